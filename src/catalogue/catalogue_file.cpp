@@ -1,0 +1,102 @@
+#include "catalogue_file.h"
+
+#include "platform/code_page.h"
+#include "platform/file_io.h"
+#include "platform/profile_string.h"
+
+#include <algorithm>
+
+namespace quorvane {
+namespace {
+
+CatalogueText toCatalogueText(const std::string &bytes)
+{
+    return {bytes.size(), decodeCodePage(bytes)};
+}
+
+int highestIndexOf(const ProfileDocument &document)
+{
+    const auto stored = document.value(totalSection, highestIndexKey, highestIndexLimit);
+    return parseHighestIndex(decodeCodePage(stored));
+}
+
+} // namespace
+
+std::filesystem::path cataloguePath(const std::filesystem::path &programFolder)
+{
+    return programFolder / catalogueFileName;
+}
+
+CatalogueText readCatalogue(const std::filesystem::path &file, std::string_view section,
+                            std::string_view key, std::size_t limit)
+{
+    const auto sectionBytes = encodeCodePage(section);
+    const auto keyBytes = encodeCodePage(key);
+    if (!sectionBytes || !keyBytes)
+        return {};
+    return toCatalogueText(readProfileString(file, *sectionBytes, *keyBytes, limit));
+}
+
+CatalogueWrite writeCatalogue(const std::filesystem::path &file,
+                              const std::vector<CatalogueEntry> &entries)
+{
+    std::vector<ProfileEntry> encoded;
+    encoded.reserve(entries.size());
+    for (const auto &entry : entries) {
+        auto section = encodeCodePage(entry.section);
+        auto key = encodeCodePage(entry.key);
+        auto text = encodeCodePage(entry.text);
+        if (!section || !key || !text)
+            return CatalogueWrite::Unrepresentable;
+        encoded.push_back({std::move(*section), std::move(*key), std::move(*text)});
+    }
+    return writeProfileStrings(file, encoded) ? CatalogueWrite::Written : CatalogueWrite::Failed;
+}
+
+CatalogueWrite writeCatalogue(const std::filesystem::path &file, std::string_view section,
+                              std::string_view key, std::string_view text)
+{
+    return writeCatalogue(file, {{section, std::string(key), std::string(text)}});
+}
+
+int parseHighestIndex(std::string_view text)
+{
+    bool negative = false;
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    long value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            break;
+        value = std::min<long>(value * 10 + (c - '0'), maxHighestIndex + 1L);
+    }
+    return static_cast<int>(
+        std::clamp<long>(negative ? -value : value, minHighestIndex, maxHighestIndex));
+}
+
+int readHighestIndex(const std::filesystem::path &file)
+{
+    return highestIndexOf(ProfileDocument(readFileBytes(file).value_or(std::string())));
+}
+
+bool storeHighestIndex(const std::filesystem::path &file, int highestIndex)
+{
+    return writeCatalogue(file, totalSection, highestIndexKey, std::to_string(highestIndex))
+        == CatalogueWrite::Written;
+}
+
+std::vector<std::string> readCommandNames(const std::filesystem::path &file)
+{
+    const ProfileDocument document(readFileBytes(file).value_or(std::string()));
+    const int highest = highestIndexOf(document);
+    std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(highest + 1));
+    for (int index = 0; index <= highest; ++index)
+        names.push_back(
+            decodeCodePage(document.value(commandsSection, std::to_string(index), nameLimit)));
+    return names;
+}
+
+} // namespace quorvane

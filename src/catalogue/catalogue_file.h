@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvane {
+
+inline constexpr std::string_view catalogueFileName = "Chinese.lst";
+
+inline constexpr std::string_view totalSection = "total";
+inline constexpr std::string_view highestIndexKey = "cmdtotal";
+inline constexpr std::string_view commandsSection = "commands";
+inline constexpr std::string_view argsSection = "args";
+inline constexpr std::string_view infoSection = "info";
+
+// Byte limits of the reads, the terminating NUL included.
+inline constexpr std::size_t highestIndexLimit = 1024;
+inline constexpr std::size_t nameLimit = 1024;
+inline constexpr std::size_t syntaxLimit = 100;
+inline constexpr std::size_t infoLimit = 1024;
+
+// Command indexes are signed 16-bit, so at most 32,767 commands.
+inline constexpr int minHighestIndex = -1;
+inline constexpr int maxHighestIndex = 32766;
+inline constexpr int maxCommandCount = maxHighestIndex + 1;
+
+std::filesystem::path cataloguePath(const std::filesystem::path &programFolder);
+
+struct CatalogueText
+{
+    std::size_t length = 0; // bytes read, 0 when nothing or an empty value is stored
+    std::string text; // UTF-8
+};
+
+CatalogueText readCatalogue(const std::filesystem::path &file, std::string_view section,
+                            std::string_view key, std::size_t limit);
+
+enum class CatalogueWrite {
+    Written,
+    Unrepresentable, // a character that code page 936 cannot hold
+    Failed, // refused value (line break) or the file could not be written
+};
+
+struct CatalogueEntry
+{
+    std::string_view section;
+    std::string key;
+    std::string text; // UTF-8
+};
+
+// All entries in one atomic update of the file: all of them land, or none.
+CatalogueWrite writeCatalogue(const std::filesystem::path &file,
+                              const std::vector<CatalogueEntry> &entries);
+CatalogueWrite writeCatalogue(const std::filesystem::path &file, std::string_view section,
+                              std::string_view key, std::string_view text);
+
+// The number at the start of the stored text, bounded to the index range; 0 for no digits.
+int parseHighestIndex(std::string_view text);
+int readHighestIndex(const std::filesystem::path &file);
+bool storeHighestIndex(const std::filesystem::path &file, int highestIndex);
+
+// The name of every index from 0 to the highest index, empty where none is stored, from
+// one reading of the file.
+std::vector<std::string> readCommandNames(const std::filesystem::path &file);
+
+} // namespace quorvane

@@ -1,0 +1,13 @@
+#include "main_window/main_window.h"
+#include "platform/qt/translations.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    quorvane::installChineseTranslations(application);
+    quorvane::MainWindow window(QCoreApplication::applicationDirPath().toStdString());
+    window.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,164 @@
+#include "main_window.h"
+
+#include "app_icon.h"
+#include "catalogue/catalogue_file.h"
+#include "platform/file_exists.h"
+#include "platform/qt/message_box.h"
+#include "platform/qt/qt_text.h"
+#include "platform/qt/twips.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLayout>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScreen>
+
+namespace quorvane {
+
+MainWindow::MainWindow(std::filesystem::path programFolder)
+    : QMainWindow(nullptr,
+                  Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                      | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                      | Qt::WindowCloseButtonHint)
+    , m_programFolder(std::move(programFolder))
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("QuorvaneV1.0 By Halvestre"));
+    setWindowIcon(appIcon());
+
+    buildControls();
+    buildMenus();
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    adjustSize();
+    if (const QScreen *screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    loadCatalogue();
+    m_commandList->setFocus();
+}
+
+void MainWindow::buildControls()
+{
+    auto *client = new QWidget(this);
+    client->setFixedSize(twips(9360), twips(6825));
+    setCentralWidget(client);
+
+    auto *listFrame = new QGroupBox(QStringLiteral("函数列表"), client);
+    listFrame->setObjectName(QStringLiteral("Frame1"));
+    listFrame->setGeometry(twipsRect(120, 120, 2295, 4875));
+
+    // The list row is the command index, so the list is never sorted.
+    m_commandList = new QListWidget(listFrame);
+    m_commandList->setObjectName(QStringLiteral("List1"));
+    m_commandList->setGeometry(twipsRect(120, 240, 2055, 4560));
+    m_commandList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_commandList->setSortingEnabled(false);
+    m_commandList->setUniformItemSizes(true);
+
+    m_script = new QPlainTextEdit(client);
+    m_script->setObjectName(QStringLiteral("Text2"));
+    m_script->setGeometry(twipsRect(2520, 240, 6735, 4755));
+
+    auto *detailsFrame = new QGroupBox(QStringLiteral("相关信息"), client);
+    detailsFrame->setObjectName(QStringLiteral("Frame2"));
+    detailsFrame->setGeometry(twipsRect(120, 5040, 9135, 1695));
+
+    m_details = new QPlainTextEdit(detailsFrame);
+    m_details->setObjectName(QStringLiteral("Text1"));
+    m_details->setGeometry(twipsRect(120, 240, 8895, 1335));
+    m_details->setReadOnly(true);
+    m_details->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+
+    for (QPlainTextEdit *box : {m_script, m_details}) {
+        box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // Tab walks the tab order, as in the other controls.
+        box->setTabChangesFocus(true);
+    }
+    for (QGroupBox *frame : {listFrame, detailsFrame})
+        frame->setFocusPolicy(Qt::NoFocus);
+
+    setTabOrder(m_commandList, m_script);
+    setTabOrder(m_script, m_details);
+}
+
+QAction *MainWindow::addAction(QMenu *menu, const char *name, const QString &caption,
+                               const QKeySequence &shortcut)
+{
+    QAction *action = menu->addAction(caption);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setShortcut(shortcut);
+    return action;
+}
+
+void MainWindow::buildMenus()
+{
+    QMenu *file = menuBar()->addMenu(QStringLiteral("文件(&F)"));
+    file->setObjectName(QStringLiteral("file"));
+    addAction(file, "new", QStringLiteral("新建文件"), QKeySequence(Qt::CTRL | Qt::Key_N));
+    addAction(file, "open", QStringLiteral("打开文件"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    addAction(file, "save", QStringLiteral("保存文件"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    file->addSeparator()->setObjectName(QStringLiteral("fengefu"));
+    QAction *exit
+        = addAction(file, "exit", QStringLiteral("退出"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(exit, &QAction::triggered, this, &QWidget::close);
+
+    QMenu *other = menuBar()->addMenu(QStringLiteral("其它(&O)"));
+    other->setObjectName(QStringLiteral("other"));
+    addAction(other, "ontop", QStringLiteral("总在最前(&O)"));
+    addAction(other, "add", QStringLiteral("添加函数(&T)"));
+    QMenu *examples = other->addMenu(QStringLiteral("事例脚本(&E)"));
+    examples->setObjectName(QStringLiteral("explame"));
+    addAction(examples, "ASPack", QStringLiteral("ASPack 2.12 - Tiberande"));
+    addAction(examples, "upx1",
+              QStringLiteral("UPX 0.89.6 - 1.02 1.05 - 1.24 - Fennick & Orbelin（一）"));
+    addAction(examples, "upx2",
+              QStringLiteral("UPX 0.89.6 - 1.02 1.05 - 1.24 - Fennick & Orbelin（二）"));
+
+    QMenu *help = menuBar()->addMenu(QStringLiteral("帮助(&H)"));
+    help->setObjectName(QStringLiteral("help"));
+    addAction(help, "about", QStringLiteral("关于(&A)"));
+}
+
+void MainWindow::loadCatalogue()
+{
+    const auto catalogue = cataloguePath(m_programFolder);
+    if (!fileExists(catalogue)) {
+        showMessage(nullptr,
+                    QStringLiteral("OllyDBG Script脚本文件 Chinese.lst 不存在，请重新安装程序！"),
+                    QStringLiteral("QuorvaneV1.0"), MessageStyle::Error);
+        m_commandList->clear();
+        return;
+    }
+    m_commandList->clear();
+    const auto names = readCommandNames(catalogue);
+    QStringList entries;
+    entries.reserve(static_cast<qsizetype>(names.size()));
+    for (const auto &name : names)
+        entries.push_back(toQString(name));
+    m_commandList->addItems(entries);
+}
+
+void MainWindow::runCloseSequence()
+{
+    const auto catalogue = cataloguePath(m_programFolder);
+    if (fileExists(catalogue))
+        storeHighestIndex(catalogue, m_commandList->count() - 1);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    if (m_closed)
+        return;
+    m_closed = true;
+    runCloseSequence();
+    // Other top-level windows would keep the program alive; it ends with this one.
+    QCoreApplication::quit();
+}
+
+} // namespace quorvane

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvane {
+
+// The byte encodings a text file can arrive in. Everything the program writes is
+// CodePage936; the others are recognised by their byte-order mark when reading.
+enum class TextEncoding { CodePage936, Utf8, Utf16LE, Utf16BE };
+
+struct DecodedText
+{
+    std::u16string text;
+    // offsets[i] is the byte offset where the character holding text[i] starts;
+    // offsets[text.size()] is the size of the decoded bytes.
+    std::vector<std::uint32_t> offsets;
+};
+
+// Decodes as Windows does; an invalid sequence becomes U+FFFD.
+DecodedText decodeWithOffsets(std::string_view bytes, TextEncoding encoding);
+
+// Strict: nullopt when a character has no exact code in the encoding.
+std::optional<std::string> encodeUtf16(std::u16string_view text, TextEncoding encoding);
+
+// Code page 936 bytes to UTF-8 text, and back.
+std::string decodeCodePage(std::string_view bytes);
+std::optional<std::string> encodeCodePage(std::string_view utf8);
+
+std::u16string utf8ToUtf16(std::string_view utf8);
+std::string utf16ToUtf8(std::u16string_view text);
+
+// Length in bytes of the code page 936 character that starts at bytes[pos].
+std::size_t codePageCharLength(std::string_view bytes, std::size_t pos);
+
+} // namespace quorvane
