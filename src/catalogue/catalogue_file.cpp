@@ -87,6 +87,15 @@ bool storeHighestIndex(const std::filesystem::path &file, int highestIndex)
         == CatalogueWrite::Written;
 }
 
+SyntaxAndDescription readSyntaxAndDescription(const std::filesystem::path &file,
+                                              std::string_view key)
+{
+    const ProfileDocument document(readFileBytes(file).value_or(std::string()));
+    const auto keyBytes = encodeCodePage(key).value_or(std::string());
+    return {decodeCodePage(document.value(argsSection, keyBytes, syntaxLimit)),
+            decodeCodePage(document.value(infoSection, keyBytes, infoLimit))};
+}
+
 std::vector<std::string> readCommandNames(const std::filesystem::path &file)
 {
     const ProfileDocument document(readFileBytes(file).value_or(std::string()));

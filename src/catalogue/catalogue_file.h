@@ -62,6 +62,16 @@ int parseHighestIndex(std::string_view text);
 int readHighestIndex(const std::filesystem::path &file);
 bool storeHighestIndex(const std::filesystem::path &file, int highestIndex);
 
+struct SyntaxAndDescription
+{
+    std::string syntax; // UTF-8, at most syntaxLimit - 1 bytes in the file
+    std::string description; // UTF-8, at most infoLimit - 1 bytes in the file
+};
+
+// Both values stored under the command index, from one reading of the file.
+SyntaxAndDescription readSyntaxAndDescription(const std::filesystem::path &file,
+                                              std::string_view key);
+
 // The name of every index from 0 to the highest index, empty where none is stored, from
 // one reading of the file.
 std::vector<std::string> readCommandNames(const std::filesystem::path &file);

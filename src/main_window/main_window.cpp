@@ -2,10 +2,15 @@
 
 #include "app_icon.h"
 #include "catalogue/catalogue_file.h"
+#include "catalogue/command_details.h"
 #include "platform/file_exists.h"
+#include "platform/qt/file_dialog.h"
 #include "platform/qt/message_box.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/twips.h"
+#include "script/example_scripts.h"
+#include "script/script_file.h"
+#include "script/script_text.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -24,6 +29,7 @@ MainWindow::MainWindow(std::filesystem::path programFolder)
                       | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                       | Qt::WindowCloseButtonHint)
     , m_programFolder(std::move(programFolder))
+    , m_fileDialog(std::make_unique<ScriptFileDialog>(this))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("QuorvaneV1.0 By Halvestre"));
@@ -39,6 +45,8 @@ MainWindow::MainWindow(std::filesystem::path programFolder)
     loadCatalogue();
     m_commandList->setFocus();
 }
+
+MainWindow::~MainWindow() = default;
 
 void MainWindow::buildControls()
 {
@@ -57,6 +65,10 @@ void MainWindow::buildControls()
     m_commandList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_commandList->setSortingEnabled(false);
     m_commandList->setUniformItemSizes(true);
+    connect(m_commandList, &QListWidget::itemSelectionChanged, this,
+            &MainWindow::showSelectedDetails);
+    // A double-click anywhere in the list counts, as the list box's own event does.
+    m_commandList->viewport()->installEventFilter(this);
 
     m_script = new QPlainTextEdit(client);
     m_script->setObjectName(QStringLiteral("Text2"));
@@ -99,9 +111,12 @@ void MainWindow::buildMenus()
 {
     QMenu *file = menuBar()->addMenu(QStringLiteral("文件(&F)"));
     file->setObjectName(QStringLiteral("file"));
-    addAction(file, "new", QStringLiteral("新建文件"), QKeySequence(Qt::CTRL | Qt::Key_N));
-    addAction(file, "open", QStringLiteral("打开文件"), QKeySequence(Qt::CTRL | Qt::Key_O));
-    addAction(file, "save", QStringLiteral("保存文件"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(addAction(file, "new", QStringLiteral("新建文件"), QKeySequence(Qt::CTRL | Qt::Key_N)),
+            &QAction::triggered, this, &MainWindow::newScript);
+    connect(addAction(file, "open", QStringLiteral("打开文件"), QKeySequence(Qt::CTRL | Qt::Key_O)),
+            &QAction::triggered, this, &MainWindow::openScript);
+    connect(addAction(file, "save", QStringLiteral("保存文件"), QKeySequence(Qt::CTRL | Qt::Key_S)),
+            &QAction::triggered, this, &MainWindow::saveScript);
     file->addSeparator()->setObjectName(QStringLiteral("fengefu"));
     QAction *exit
         = addAction(file, "exit", QStringLiteral("退出"), QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -113,11 +128,10 @@ void MainWindow::buildMenus()
     addAction(other, "add", QStringLiteral("添加函数(&T)"));
     QMenu *examples = other->addMenu(QStringLiteral("事例脚本(&E)"));
     examples->setObjectName(QStringLiteral("explame"));
-    addAction(examples, "ASPack", QStringLiteral("ASPack 2.12 - Tiberande"));
-    addAction(examples, "upx1",
-              QStringLiteral("UPX 0.89.6 - 1.02 1.05 - 1.24 - Fennick & Orbelin（一）"));
-    addAction(examples, "upx2",
-              QStringLiteral("UPX 0.89.6 - 1.02 1.05 - 1.24 - Fennick & Orbelin（二）"));
+    for (const ExampleScript &example : exampleScripts) {
+        QAction *entry = addAction(examples, example.entryName.data(), toQString(example.caption));
+        connect(entry, &QAction::triggered, this, [this, &example] { loadExample(example); });
+    }
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("帮助(&H)"));
     help->setObjectName(QStringLiteral("help"));
@@ -148,6 +162,108 @@ void MainWindow::runCloseSequence()
     const auto catalogue = cataloguePath(m_programFolder);
     if (fileExists(catalogue))
         storeHighestIndex(catalogue, m_commandList->count() - 1);
+}
+
+std::string MainWindow::scriptText() const
+{
+    // The editor keeps lines, not line-break characters.
+    return toUtf8(m_script->toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n")));
+}
+
+void MainWindow::setScriptText(const std::string &text)
+{
+    m_script->setPlainText(toQString(text));
+}
+
+int MainWindow::selectedPosition() const
+{
+    const auto rows = m_commandList->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+QString MainWindow::selectedEntryText() const
+{
+    const int position = selectedPosition();
+    return position < 0 ? QString() : m_commandList->item(position)->text();
+}
+
+void MainWindow::showSelectedDetails()
+{
+    m_details->setPlainText(toQString(commandDetails(
+        cataloguePath(m_programFolder), selectedPosition(), toUtf8(selectedEntryText()))));
+}
+
+void MainWindow::insertSelectedCommand()
+{
+    setScriptText(appendCommand(scriptText(), toUtf8(selectedEntryText())));
+}
+
+void MainWindow::newScript()
+{
+    m_script->setPlainText(QString());
+}
+
+void MainWindow::openScript()
+{
+    const auto path = m_fileDialog->chooseOpenPath();
+    if (!path)
+        return;
+    if (auto text = readScriptFile(toPath(*path)))
+        setScriptText(*text);
+}
+
+void MainWindow::saveScript()
+{
+    const auto path = m_fileDialog->chooseSavePath();
+    if (!path)
+        return;
+    const auto file = toPath(*path);
+    const std::string script = scriptText();
+    if (!isStorableScript(script)) {
+        showMessage(this, QStringLiteral("脚本中含有 GBK 编码无法表示的字符，文件未保存！"),
+                    QStringLiteral("提示"), MessageStyle::Error);
+        return;
+    }
+    if (fileExists(file)
+        && showMessage(this, *path + QStringLiteral("已经存在，是否覆盖？"), QStringLiteral("提示"),
+                       MessageStyle::YesNo)
+            != MessageAnswer::Yes)
+        return;
+    switch (saveScriptFile(file, script)) {
+    case ScriptSave::Saved:
+        showMessage(this, QStringLiteral("文件保存成功！"), QStringLiteral("恭喜"),
+                    MessageStyle::Information);
+        break;
+    case ScriptSave::Unrepresentable:
+    case ScriptSave::Failed:
+        showMessage(this, QStringLiteral("文件保存失败！"), QStringLiteral("提示"),
+                    MessageStyle::Error);
+        break;
+    }
+}
+
+void MainWindow::loadExample(const ExampleScript &example)
+{
+    auto load = loadExampleScript(m_programFolder, example);
+    switch (load.result) {
+    case ExampleLoad::Result::Loaded:
+        setScriptText(load.text);
+        break;
+    case ExampleLoad::Result::Missing:
+        showMessage(this, QStringLiteral("事例文件不存在！"), QStringLiteral("提示"),
+                    MessageStyle::Error);
+        newScript();
+        break;
+    case ExampleLoad::Result::Unreadable:
+        break;
+    }
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_commandList->viewport() && event->type() == QEvent::MouseButtonDblClick)
+        insertSelectedCommand();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

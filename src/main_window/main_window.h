@@ -3,6 +3,8 @@
 #include <QMainWindow>
 
 #include <filesystem>
+#include <memory>
+#include <string>
 
 class QAction;
 class QListWidget;
@@ -10,6 +12,9 @@ class QMenu;
 class QPlainTextEdit;
 
 namespace quorvane {
+
+class ScriptFileDialog;
+struct ExampleScript;
 
 // Form1: the command list, the script editor and the details pane under one menu bar.
 class MainWindow : public QMainWindow
@@ -20,9 +25,15 @@ public:
     // Loads the catalogue before the window is shown; a missing catalogue file is
     // reported here, with no window of the program on the screen yet.
     explicit MainWindow(std::filesystem::path programFolder);
+    ~MainWindow() override;
+
+    // The script editor's whole text, with CR LF line breaks.
+    std::string scriptText() const;
+    void setScriptText(const std::string &text);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildControls();
@@ -30,11 +41,21 @@ private:
     void loadCatalogue();
     void runCloseSequence();
 
+    int selectedPosition() const;
+    QString selectedEntryText() const;
+    void showSelectedDetails();
+    void insertSelectedCommand();
+    void newScript();
+    void openScript();
+    void saveScript();
+    void loadExample(const ExampleScript &example);
+
     QAction *addAction(QMenu *menu, const char *name, const QString &caption,
                        const QKeySequence &shortcut = {});
 
     const std::filesystem::path m_programFolder;
     bool m_closed = false;
+    std::unique_ptr<ScriptFileDialog> m_fileDialog;
 
     QListWidget *m_commandList = nullptr;
     QPlainTextEdit *m_script = nullptr;

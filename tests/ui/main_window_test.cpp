@@ -32,11 +32,11 @@ std::string catalogueOf(int count)
 class MainWindowTest : public ::testing::Test
 {
 protected:
-    std::unique_ptr<MainWindow> open(std::vector<test::SeenMessage> *messages = nullptr)
+    std::unique_ptr<MainWindow> open(std::vector<test::SeenModal> *messages = nullptr)
     {
         std::unique_ptr<MainWindow> window;
-        auto seen = test::answerMessageBoxes(
-            [&] { window = std::make_unique<MainWindow>(folder.path()); });
+        auto seen
+            = test::answerModals([&] { window = std::make_unique<MainWindow>(folder.path()); });
         if (messages)
             *messages = seen;
         else
@@ -178,7 +178,7 @@ TEST_F(MainWindowTest, ListsTheCatalogueInIndexOrder)
 
 TEST_F(MainWindowTest, MissingCatalogueIsReportedBeforeTheWindowOpens)
 {
-    std::vector<test::SeenMessage> messages;
+    std::vector<test::SeenModal> messages;
     auto window = open(&messages);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].title, "QuorvaneV1.0");

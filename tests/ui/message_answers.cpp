@@ -1,30 +1,93 @@
 #include "message_answers.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
 namespace quorvane::test {
+namespace {
 
-std::vector<SeenMessage> answerMessageBoxes(const std::function<void()> &action,
-                                            std::vector<QMessageBox::StandardButton> answers)
+SeenModal describe(QWidget *modal)
 {
-    std::vector<SeenMessage> seen;
-    QElapsedTimer sinceLastAnswer;
-    sinceLastAnswer.start();
+    SeenModal seen;
+    seen.title = modal->windowTitle();
+    seen.modality = modal->windowModality();
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == QLatin1String("Form1"))
+            seen.mainWindowVisible = window->isVisible();
+    }
+    if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+        seen.isMessageBox = true;
+        seen.text = box->text();
+        seen.icon = box->icon();
+        seen.buttons = box->standardButtons();
+        seen.defaultButton = box->standardButton(box->defaultButton());
+    }
+    if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+        seen.isFileDialog = true;
+        seen.acceptMode = dialog->acceptMode();
+        seen.fileMode = dialog->fileMode();
+        seen.options = dialog->options();
+        seen.nameFilters = dialog->nameFilters();
+        seen.defaultSuffix = dialog->defaultSuffix();
+        const auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (edit && !edit->text().isEmpty())
+            seen.startFile = dialog->directory().absoluteFilePath(edit->text());
+    }
+    return seen;
+}
+
+void respond(QWidget *modal, const Answer &answer)
+{
+    if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+        if (QAbstractButton *button = box->button(answer.button))
+            button->click();
+        else
+            box->close();
+        return;
+    }
+    if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (answer.fileName && edit) {
+            // As when the user types: the name replaces what the views had selected.
+            edit->setFocus();
+            for (auto *view : dialog->findChildren<QAbstractItemView *>())
+                view->clearSelection();
+            edit->setText(*answer.fileName);
+            static_cast<QDialog *>(dialog)->accept(); // public there, virtual here
+        } else {
+            dialog->reject();
+        }
+        return;
+    }
+    modal->close();
+}
+
+} // namespace
+
+std::vector<SeenModal> answerModals(const std::function<void()> &action,
+                                    std::vector<Answer> answers)
+{
+    std::vector<SeenModal> seen;
+    QElapsedTimer shownFor;
+    QWidget *pending = nullptr;
     QTimer poll;
     poll.setInterval(5);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         QWidget *modal = QApplication::activeModalWidget();
-        if (!modal) {
-            sinceLastAnswer.restart();
+        if (!modal || !modal->isVisible())
             return;
+        if (modal != pending) {
+            pending = modal;
+            shownFor.start();
         }
-        auto *box = qobject_cast<QMessageBox *>(modal);
-        if (!box) {
-            if (sinceLastAnswer.elapsed() > 10000) {
-                SeenMessage timedOut;
+        const bool known = qobject_cast<QMessageBox *>(modal) || qobject_cast<QFileDialog *>(modal);
+        if (!known) {
+            if (shownFor.elapsed() > 10000) {
+                SeenModal timedOut;
                 timedOut.title = QStringLiteral("<timeout>");
                 timedOut.text = modal->windowTitle();
                 seen.push_back(timedOut);
@@ -32,27 +95,14 @@ std::vector<SeenMessage> answerMessageBoxes(const std::function<void()> &action,
             }
             return;
         }
-        if (!box->isVisible())
-            return;
-        SeenMessage message;
-        message.title = box->windowTitle();
-        message.text = box->text();
-        message.icon = box->icon();
-        message.buttons = box->standardButtons();
-        message.defaultButton = box->standardButton(box->defaultButton());
-        message.modality = box->windowModality();
-        for (QWidget *window : QApplication::topLevelWidgets()) {
-            if (window->objectName() == QLatin1String("Form1"))
-                message.mainWindowVisible = window->isVisible();
-        }
-        seen.push_back(message);
-        const auto answer
-            = seen.size() <= answers.size() ? answers[seen.size() - 1] : QMessageBox::Ok;
-        if (QAbstractButton *button = box->button(answer))
-            button->click();
-        else
-            box->close();
-        sinceLastAnswer.restart();
+        seen.push_back(describe(modal));
+        const std::size_t index = seen.size() - 1;
+        const Answer answer = index < answers.size() ? answers[index] : Answer::cancel();
+        pending = nullptr;
+        respond(modal,
+                answer.button == QMessageBox::Cancel && seen.back().isMessageBox
+                    ? Answer::press(QMessageBox::Ok)
+                    : answer);
     });
     poll.start();
     action();

@@ -1,0 +1,163 @@
+#include "catalogue/catalogue_file.h"
+#include "catalogue/command_details.h"
+#include "platform/code_page.h"
+#include "script/example_scripts.h"
+#include "script/script_file.h"
+#include "script/script_text.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace quorvane {
+namespace {
+
+TEST(ScriptText, BlankMeansOnlySpaces)
+{
+    for (const char *blank : {"", " ", "    "})
+        EXPECT_TRUE(isBlank(blank)) << '"' << blank << '"';
+    for (const char *text : {"\t", "\r\n", " a ", "\xE3\x80\x80"})
+        EXPECT_FALSE(isBlank(text)) << '"' << text << '"';
+}
+
+TEST(ScriptText, AppendingACommand)
+{
+    const struct
+    {
+        const char *script;
+        const char *name;
+        const char *expected;
+    } cases[] = {
+        {"", "MOV", "MOV"},
+        {"   ", "MOV", "MOV"},
+        {"BP eip", "MOV", "BP eip\r\nMOV"},
+        {"BP eip  ", "MOV", "BP eip  \r\nMOV"},
+        {"BP eip\r\n", "MOV", "BP eip\r\n\r\nMOV"},
+        {"\r\n", "MOV", "\r\n\r\nMOV"},
+        {"\t", "MOV", "\t\r\nMOV"},
+        {"MOV", "MOV", "MOV\r\nMOV"},
+        {"BP eip", "", "BP eip\r\n"},
+        {"  ", "", ""},
+        {"x", " MOV ", "x\r\n MOV "},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(appendCommand(c.script, c.name), c.expected) << '"' << c.script << '"';
+}
+
+TEST(CommandDetails, HasFourLayouts)
+{
+    const struct
+    {
+        const char *syntax;
+        const char *description;
+        const char *expected;
+    } cases[] = {
+        {"MOV dest, src", "复制", "函数名:MOV\r\n\r\n语法:MOV dest, src\r\n\r\n说明:复制"},
+        {"MOV dest, src", "", "函数名:MOV\r\n\r\n语法:MOV dest, src\r\n\r\n说明:"},
+        {"", "复制", "函数名:MOV\r\n\r\n\r\n说明:复制"},
+        {"", "", "函数名:MOV\r\n\r\n\r\n说明:"},
+        {"   ", "", "函数名:MOV\r\n\r\n\r\n说明:"},
+        {" MOV a ", "x", "函数名:MOV\r\n\r\n语法: MOV a \r\n\r\n说明:x"},
+        {"\t", "x", "函数名:MOV\r\n\r\n语法:\t\r\n\r\n说明:x"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(composeDetails("MOV", c.syntax, c.description), c.expected) << c.syntax;
+}
+
+TEST(CommandDetails, ReadsTheFileUnderThePosition)
+{
+    test::TempFolder folder;
+    const auto catalogue = cataloguePath(folder.path());
+    test::writeBytes(
+        catalogue,
+        "[commands]\r\n0=OTHER\r\n[args]\r\n0=MOV dest, src\r\n1=" + std::string(150, 's')
+            + "\r\n-1=none\r\n[info]\r\n0=\xB8\xB4\xD6\xC6\r\n1=" + std::string(2000, 'i')
+            + "\r\n");
+    EXPECT_EQ(commandDetails(catalogue, 0, "MOV"),
+              "函数名:MOV\r\n\r\n语法:MOV dest, src\r\n\r\n说明:复制")
+        << "the name is the list's, not the file's";
+    EXPECT_EQ(commandDetails(catalogue, 1, "LONG"),
+              "函数名:LONG\r\n\r\n语法:" + std::string(99, 's')
+                  + "\r\n\r\n说明:" + std::string(1023, 'i'));
+    EXPECT_EQ(commandDetails(catalogue, -1, ""), "函数名:\r\n\r\n语法:none\r\n\r\n说明:");
+    EXPECT_EQ(commandDetails(catalogue, 2, "X"), "函数名:X\r\n\r\n\r\n说明:");
+    EXPECT_EQ(commandDetails(folder / "gone.lst", 0, "MOV"), "函数名:MOV\r\n\r\n\r\n说明:");
+}
+
+class ScriptFile : public ::testing::Test
+{
+protected:
+    test::TempFolder folder;
+    std::filesystem::path file = folder / "script.txt";
+};
+
+TEST_F(ScriptFile, SavesTheTextAndOneLineBreakInTheCodePage)
+{
+    const struct
+    {
+        const char *text;
+        std::string bytes;
+    } cases[] = {
+        {"abc", "abc\r\n"},
+        {"", "\r\n"},
+        {"msg \"你好\"\r\nret", "msg \"\xC4\xE3\xBA\xC3\"\r\nret\r\n"},
+        {"€（一）", "\x80\xA3\xA8\xD2\xBB\xA3\xA9\r\n"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_EQ(saveScriptFile(file, c.text), ScriptSave::Saved) << c.text;
+        EXPECT_EQ(test::readBytes(file), c.bytes) << c.text;
+        EXPECT_EQ(readScriptFile(file), std::string(c.text) + "\r\n") << "read back";
+    }
+}
+
+TEST_F(ScriptFile, ReadsWhatIsThereAndNothingElse)
+{
+    test::writeBytes(file, "a\rb\nc\r\n\xEF\xBB\xBF");
+    EXPECT_EQ(readScriptFile(file), "a\rb\nc\r\n\xE9\x94\x98\xEF\xBF\xBD")
+        << "line breaks as they stand, no byte-order mark recognised";
+    test::writeBytes(folder / "empty.txt", "");
+    std::filesystem::create_directory(folder / "dir.txt");
+    EXPECT_EQ(readScriptFile(folder / "empty.txt"), std::nullopt);
+    EXPECT_EQ(readScriptFile(folder / "dir.txt"), std::nullopt);
+    EXPECT_EQ(readScriptFile(folder / "missing.txt"), std::nullopt);
+}
+
+TEST_F(ScriptFile, ASaveThatCannotBeDoneWritesNothing)
+{
+    test::writeBytes(file, "old\r\n");
+    EXPECT_FALSE(isStorableScript("表情😀"));
+    EXPECT_TRUE(isStorableScript("中文 abc"));
+    EXPECT_EQ(saveScriptFile(file, "表情😀"), ScriptSave::Unrepresentable);
+    EXPECT_EQ(test::readBytes(file), "old\r\n");
+
+    ::chmod(file.c_str(), 0444);
+    EXPECT_EQ(saveScriptFile(file, "new"), ScriptSave::Failed);
+    EXPECT_EQ(test::readBytes(file), "old\r\n");
+    EXPECT_EQ(saveScriptFile(folder / "no" / "such.txt", "new"), ScriptSave::Failed);
+    std::filesystem::create_directory(folder / "dir.txt");
+    EXPECT_EQ(saveScriptFile(folder / "dir.txt", "new"), ScriptSave::Failed);
+}
+
+TEST(ExampleScripts, LoadFromTheProgramFolder)
+{
+    test::TempFolder folder;
+    const auto &aspack = exampleScripts[0];
+    const auto &upx1 = exampleScripts[1];
+    const auto &upx2 = exampleScripts[2];
+    test::writeBytes(folder / "ASPack 2.12 - Tiberande.lst", "var x\r\nret\r\n");
+    test::writeBytes(folder / "upx\xEF\xBC\x88\xE4\xB8\x80\xEF\xBC\x89.lst", "");
+    test::writeBytes(folder / "upx(\xE4\xBA\x8C).lst", "ascii parentheses");
+
+    const auto loaded = loadExampleScript(folder.path(), aspack);
+    EXPECT_EQ(loaded.result, ExampleLoad::Result::Loaded);
+    EXPECT_EQ(loaded.text, "var x\r\nret\r\n");
+    EXPECT_EQ(loadExampleScript(folder.path(), upx1).result, ExampleLoad::Result::Unreadable);
+    EXPECT_EQ(loadExampleScript(folder.path(), upx2).result, ExampleLoad::Result::Missing);
+    std::filesystem::create_directory(folder / "upx\xEF\xBC\x88\xE4\xBA\x8C\xEF\xBC\x89.lst");
+    EXPECT_EQ(loadExampleScript(folder.path(), upx2).result, ExampleLoad::Result::Missing)
+        << "a folder counts as missing";
+}
+
+} // namespace
+} // namespace quorvane

@@ -1,0 +1,289 @@
+#include "core/temp_folder.h"
+#include "main_window/main_window.h"
+#include "message_answers.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sys/stat.h>
+
+namespace quorvane {
+namespace {
+
+using test::Answer;
+
+class ScriptEditing : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        test::writeBytes(folder / "Chinese.lst",
+                         "[total]\r\ncmdtotal=3\r\n[commands]\r\n0=MOV\r\n1=BP\r\n2=RET\r\n3=SP\r\n"
+                         "[args]\r\n0=MOV dest, src\r\n1=BP addr\r\n3=\"   \"\r\n"
+                         "[info]\r\n0=\xB8\xB4\xD6\xC6\r\n2=\xBD\xE1\xCA\xF8\r\n");
+        window = std::make_unique<MainWindow>(folder.path());
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        list = window->findChild<QListWidget *>(QStringLiteral("List1"));
+        details = window->findChild<QPlainTextEdit *>(QStringLiteral("Text1"));
+        editor = window->findChild<QPlainTextEdit *>(QStringLiteral("Text2"));
+        ASSERT_TRUE(list && details && editor);
+    }
+
+    QPoint rowCentre(int row) { return list->visualItemRect(list->item(row)).center(); }
+    void click(int row) { QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(row)); }
+    void doubleClick(int row)
+    {
+        click(row);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rowCentre(row));
+    }
+    void trigger(const char *name)
+    {
+        window->findChild<QAction *>(QString::fromLatin1(name))->trigger();
+    }
+    QString script() const { return editor->toPlainText(); }
+
+    test::TempFolder folder;
+    std::unique_ptr<MainWindow> window;
+    QListWidget *list = nullptr;
+    QPlainTextEdit *details = nullptr;
+    QPlainTextEdit *editor = nullptr;
+};
+
+TEST_F(ScriptEditing, SelectingShowsTheDetailsOfThatEntry)
+{
+    EXPECT_TRUE(details->toPlainText().isEmpty());
+    click(0);
+    EXPECT_EQ(details->toPlainText(), "函数名:MOV\n\n语法:MOV dest, src\n\n说明:复制");
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(details->toPlainText(), "函数名:BP\n\n语法:BP addr\n\n说明:");
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(details->toPlainText(), "函数名:RET\n\n\n说明:结束");
+    click(3);
+    EXPECT_EQ(details->toPlainText(), "函数名:SP\n\n\n说明:") << "a syntax of spaces is blank";
+    click(3);
+    EXPECT_EQ(details->toPlainText(), "函数名:SP\n\n\n说明:");
+
+    std::filesystem::remove(folder / "Chinese.lst");
+    click(0);
+    EXPECT_EQ(details->toPlainText(), "函数名:MOV\n\n\n说明:") << "read at each selection";
+}
+
+TEST_F(ScriptEditing, DoubleClickAppendsTheCommandAtTheEnd)
+{
+    const struct
+    {
+        QString before;
+        QString after;
+    } cases[] = {
+        {"", "MOV"},
+        {"   ", "MOV"},
+        {"BP eip  ", "BP eip  \nMOV"},
+        {"BP eip\n", "BP eip\n\nMOV"},
+        {"\n\n", "\n\n\nMOV"},
+        {"\t", "\t\nMOV"},
+    };
+    for (const auto &c : cases) {
+        editor->setPlainText(c.before);
+        doubleClick(0);
+        EXPECT_EQ(script(), c.after) << c.before.toStdString();
+    }
+
+    editor->setPlainText(QStringLiteral("first\nsecond"));
+    QTextCursor cursor = editor->textCursor();
+    cursor.setPosition(2);
+    cursor.setPosition(8, QTextCursor::KeepAnchor);
+    editor->setTextCursor(cursor);
+    doubleClick(1);
+    doubleClick(1);
+    EXPECT_EQ(script(), "first\nsecond\nBP\nBP") << "the selection is not replaced";
+    EXPECT_EQ(window->scriptText(), "first\r\nsecond\r\nBP\r\nBP");
+}
+
+TEST_F(ScriptEditing, DoubleClickWithNothingSelectedInsertsNothingButABreak)
+{
+    editor->setPlainText(QStringLiteral("x"));
+    list->clearSelection();
+    const QPoint belowTheEntries(10, list->viewport()->height() - 5);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, belowTheEntries);
+    EXPECT_EQ(script(), "x\n");
+}
+
+TEST_F(ScriptEditing, NewEmptiesTheEditorFromAnywhere)
+{
+    editor->setPlainText(QStringLiteral("unsaved"));
+    trigger("new");
+    EXPECT_TRUE(script().isEmpty());
+    trigger("new");
+    EXPECT_TRUE(script().isEmpty());
+
+    editor->setFocus();
+    QTest::keyClicks(editor, QStringLiteral("typed"));
+    EXPECT_EQ(script(), "typed");
+    QTest::keyClick(editor, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(script().isEmpty());
+}
+
+TEST_F(ScriptEditing, SaveWritesTheBytesAndConfirms)
+{
+    const QString target = QString::fromStdString((folder / "a.txt").string());
+    editor->setPlainText(QStringLiteral("msg \"你好\"\nret"));
+    auto seen = test::answerModals([&] { trigger("save"); }, {Answer::type(target)});
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_TRUE(seen[0].isFileDialog);
+    EXPECT_EQ(seen[0].acceptMode, QFileDialog::AcceptSave);
+    EXPECT_EQ(seen[0].fileMode, QFileDialog::AnyFile);
+    EXPECT_EQ(seen[0].nameFilters, QStringList {"文本文档(*.txt)"});
+    EXPECT_EQ(seen[0].defaultSuffix, "ini");
+    EXPECT_TRUE(seen[0].options.testFlag(QFileDialog::DontConfirmOverwrite));
+    EXPECT_TRUE(seen[0].startFile.isEmpty());
+    EXPECT_TRUE(seen[1].isMessageBox);
+    EXPECT_EQ(seen[1].title, "恭喜");
+    EXPECT_EQ(seen[1].text, "文件保存成功！");
+    EXPECT_EQ(seen[1].icon, QMessageBox::Information);
+    EXPECT_EQ(seen[1].buttons, QMessageBox::Ok);
+    EXPECT_EQ(test::readBytes(folder / "a.txt"), "msg \"\xC4\xE3\xBA\xC3\"\r\nret\r\n");
+
+    editor->clear();
+    seen = test::answerModals([&] { trigger("open"); }, {Answer::type(target)});
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].acceptMode, QFileDialog::AcceptOpen);
+    EXPECT_EQ(seen[0].nameFilters, QStringList {"文本文档(*.txt)"});
+    EXPECT_EQ(seen[0].startFile, target) << "starts where the last dialog ended";
+    EXPECT_EQ(window->scriptText(), "msg \"你好\"\r\nret\r\n") << "each round trip adds a break";
+}
+
+TEST_F(ScriptEditing, SavingOverAFileAsksFirst)
+{
+    const auto file = folder / "old.txt";
+    const QString target = QString::fromStdString(file.string());
+    test::writeBytes(file, "old\r\n");
+    editor->setPlainText(QStringLiteral("abc"));
+
+    auto seen = test::answerModals([&] { trigger("save"); },
+                                   {Answer::type(target), Answer::press(QMessageBox::No)});
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].title, "提示");
+    EXPECT_EQ(seen[1].text, target + "已经存在，是否覆盖？");
+    EXPECT_EQ(seen[1].icon, QMessageBox::NoIcon);
+    EXPECT_EQ(seen[1].buttons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(seen[1].defaultButton, QMessageBox::Yes);
+    EXPECT_EQ(test::readBytes(file), "old\r\n");
+
+    seen = test::answerModals([&] { trigger("save"); },
+                              {Answer::type(target), Answer::press(QMessageBox::Yes)});
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].startFile, target);
+    EXPECT_EQ(seen[2].text, "文件保存成功！");
+    EXPECT_EQ(test::readBytes(file), "abc\r\n");
+}
+
+TEST_F(ScriptEditing, FailedSavesAreReportedAndLoseNothing)
+{
+    const auto file = folder / "locked.txt";
+    test::writeBytes(file, "old\r\n");
+    ::chmod(file.c_str(), 0444);
+    editor->setPlainText(QStringLiteral("new"));
+    auto seen = test::answerModals(
+        [&] { trigger("save"); },
+        {Answer::type(QString::fromStdString(file.string())), Answer::press(QMessageBox::Yes)});
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[2].title, "提示");
+    EXPECT_EQ(seen[2].text, "文件保存失败！");
+    EXPECT_EQ(seen[2].icon, QMessageBox::Critical);
+    EXPECT_EQ(test::readBytes(file), "old\r\n");
+
+    editor->setPlainText(QStringLiteral("表情😀"));
+    seen = test::answerModals([&] { trigger("save"); },
+                              {Answer::type(QString::fromStdString((folder / "b.txt").string()))});
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].text, "脚本中含有 GBK 编码无法表示的字符，文件未保存！");
+    EXPECT_EQ(seen[1].icon, QMessageBox::Critical);
+    EXPECT_FALSE(std::filesystem::exists(folder / "b.txt"));
+}
+
+TEST_F(ScriptEditing, ABareNameGetsTheDefaultExtension)
+{
+    editor->setPlainText(QStringLiteral("x"));
+    auto seen
+        = test::answerModals([&] { trigger("save"); },
+                             {Answer::type(QString::fromStdString((folder / "bare").string()))});
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(test::readBytes(folder / "bare.ini"), "x\r\n");
+}
+
+TEST_F(ScriptEditing, OpenKeepsTheScriptWhenThereIsNothingToRead)
+{
+    test::writeBytes(folder / "empty.txt", "");
+    editor->setPlainText(QStringLiteral("kept"));
+    for (const char *name : {"empty.txt", "missing.txt"}) {
+        const auto seen
+            = test::answerModals([&] { trigger("open"); },
+                                 {Answer::type(QString::fromStdString((folder / name).string()))});
+        EXPECT_EQ(seen.size(), 1u) << "no message for " << name;
+        EXPECT_EQ(script(), "kept") << name;
+    }
+    const auto seen = test::answerModals([&] { trigger("open"); }, {Answer::cancel()});
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(script(), "kept");
+    const auto next = test::answerModals([&] { trigger("save"); }, {Answer::cancel()});
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_EQ(next[0].startFile, QString::fromStdString((folder / "missing.txt").string()))
+        << "a cancel keeps the last confirmed name";
+}
+
+TEST_F(ScriptEditing, ShortcutsWorkWhileTyping)
+{
+    test::writeBytes(folder / "in.txt", "line\r\n");
+    editor->setFocus();
+    auto seen
+        = test::answerModals([&] { QTest::keyClick(editor, Qt::Key_O, Qt::ControlModifier); },
+                             {Answer::type(QString::fromStdString((folder / "in.txt").string()))});
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].acceptMode, QFileDialog::AcceptOpen);
+    EXPECT_EQ(window->scriptText(), "line\r\n");
+    window->activateWindow(); // the window manager's part once a dialog has closed
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    seen = test::answerModals([&] { QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier); },
+                              {Answer::cancel()});
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].acceptMode, QFileDialog::AcceptSave);
+}
+
+TEST_F(ScriptEditing, ExamplesReplaceTheScript)
+{
+    test::writeBytes(folder / "ASPack 2.12 - Tiberande.lst", "var x\r\n// \xD6\xD0\r\nret\r\n");
+    test::writeBytes(folder / "upx\xEF\xBC\x88\xE4\xB8\x80\xEF\xBC\x89.lst", "");
+    editor->setPlainText(QStringLiteral("old"));
+
+    for (int twice = 0; twice < 2; ++twice) {
+        EXPECT_TRUE(test::answerModals([&] { trigger("ASPack"); }).empty());
+        EXPECT_EQ(window->scriptText(), "var x\r\n// 中\r\nret\r\n");
+    }
+    editor->setPlainText(QStringLiteral("old"));
+    EXPECT_TRUE(test::answerModals([&] { trigger("upx1"); }).empty()) << "empty file";
+    EXPECT_EQ(script(), "old");
+
+    QString shownWhileAsking;
+    const auto seen = test::answerModals([&] {
+        QTimer::singleShot(0, [&] { shownWhileAsking = script(); });
+        trigger("upx2");
+    });
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].title, "提示");
+    EXPECT_EQ(seen[0].text, "事例文件不存在！");
+    EXPECT_EQ(seen[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(shownWhileAsking, "old");
+    EXPECT_TRUE(script().isEmpty());
+}
+
+} // namespace
+} // namespace quorvane
