@@ -3,11 +3,14 @@
 #include "app_icon.h"
 #include "catalogue/catalogue_file.h"
 #include "catalogue/command_details.h"
+#include "dialogs/about_box.h"
+#include "dialogs/add_command_dialog.h"
 #include "platform/file_exists.h"
 #include "platform/qt/file_dialog.h"
 #include "platform/qt/message_box.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/twips.h"
+#include "platform/qt/window_order.h"
 #include "script/example_scripts.h"
 #include "script/script_file.h"
 #include "script/script_text.h"
@@ -22,6 +25,12 @@
 #include <QScreen>
 
 namespace quorvane {
+namespace {
+
+const QString ordinaryOrderCaption = QStringLiteral("总在最前(&O)");
+const QString onTopCaption = QStringLiteral("取消置顶(&C)");
+
+} // namespace
 
 MainWindow::MainWindow(std::filesystem::path programFolder)
     : QMainWindow(nullptr,
@@ -46,7 +55,12 @@ MainWindow::MainWindow(std::filesystem::path programFolder)
     m_commandList->setFocus();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The other windows have no owner; they end with this one.
+    delete m_addCommandDialog;
+    delete m_aboutBox;
+}
 
 void MainWindow::buildControls()
 {
@@ -124,8 +138,10 @@ void MainWindow::buildMenus()
 
     QMenu *other = menuBar()->addMenu(QStringLiteral("其它(&O)"));
     other->setObjectName(QStringLiteral("other"));
-    addAction(other, "ontop", QStringLiteral("总在最前(&O)"));
-    addAction(other, "add", QStringLiteral("添加函数(&T)"));
+    m_onTop = addAction(other, "ontop", ordinaryOrderCaption);
+    connect(m_onTop, &QAction::triggered, this, &MainWindow::toggleOnTop);
+    connect(addAction(other, "add", QStringLiteral("添加函数(&T)")), &QAction::triggered, this,
+            &MainWindow::openAddCommandDialog);
     QMenu *examples = other->addMenu(QStringLiteral("事例脚本(&E)"));
     examples->setObjectName(QStringLiteral("explame"));
     for (const ExampleScript &example : exampleScripts) {
@@ -135,7 +151,8 @@ void MainWindow::buildMenus()
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("帮助(&H)"));
     help->setObjectName(QStringLiteral("help"));
-    addAction(help, "about", QStringLiteral("关于(&A)"));
+    connect(addAction(help, "about", QStringLiteral("关于(&A)")), &QAction::triggered, this,
+            &MainWindow::openAboutBox);
 }
 
 void MainWindow::loadCatalogue()
@@ -257,6 +274,42 @@ void MainWindow::loadExample(const ExampleScript &example)
     case ExampleLoad::Result::Unreadable:
         break;
     }
+}
+
+void MainWindow::toggleOnTop()
+{
+    // The caption is the state.
+    if (m_onTop->text() == ordinaryOrderCaption) {
+        setStaysOnTop(this, true);
+        m_onTop->setText(onTopCaption);
+    } else {
+        m_onTop->setText(ordinaryOrderCaption);
+        setStaysOnTop(this, false);
+    }
+}
+
+void MainWindow::openAddCommandDialog()
+{
+    // A closed dialog is only waiting to be deleted; it is never shown again.
+    if (!m_addCommandDialog || m_addCommandDialog->isHidden()) {
+        m_addCommandDialog
+            = new AddCommandDialog(m_programFolder,
+                                   {[this] { return m_commandList->count(); },
+                                    [this](const QString &name) { m_commandList->addItem(name); }},
+                                   windowIcon());
+    }
+    m_addCommandDialog->show();
+    m_addCommandDialog->raise();
+    m_addCommandDialog->activateWindow();
+}
+
+void MainWindow::openAboutBox()
+{
+    if (!m_aboutBox || m_aboutBox->isHidden())
+        m_aboutBox = new AboutBox(windowIcon());
+    m_aboutBox->show();
+    m_aboutBox->raise();
+    m_aboutBox->activateWindow();
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)

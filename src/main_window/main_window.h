@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <filesystem>
 #include <memory>
@@ -13,6 +14,8 @@ class QPlainTextEdit;
 
 namespace quorvane {
 
+class AboutBox;
+class AddCommandDialog;
 class ScriptFileDialog;
 struct ExampleScript;
 
@@ -49,6 +52,9 @@ private:
     void openScript();
     void saveScript();
     void loadExample(const ExampleScript &example);
+    void toggleOnTop();
+    void openAddCommandDialog();
+    void openAboutBox();
 
     QAction *addAction(QMenu *menu, const char *name, const QString &caption,
                        const QKeySequence &shortcut = {});
@@ -56,6 +62,9 @@ private:
     const std::filesystem::path m_programFolder;
     bool m_closed = false;
     std::unique_ptr<ScriptFileDialog> m_fileDialog;
+    QPointer<AddCommandDialog> m_addCommandDialog;
+    QPointer<AboutBox> m_aboutBox;
+    QAction *m_onTop = nullptr;
 
     QListWidget *m_commandList = nullptr;
     QPlainTextEdit *m_script = nullptr;

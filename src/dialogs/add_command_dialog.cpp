@@ -1,0 +1,117 @@
+#include "add_command_dialog.h"
+
+#include "catalogue/add_command.h"
+#include "catalogue/catalogue_file.h"
+#include "platform/qt/message_box.h"
+#include "platform/qt/qt_text.h"
+#include "platform/qt/twips.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+namespace quorvane {
+
+AddCommandDialog::AddCommandDialog(std::filesystem::path programFolder, CommandList commandList,
+                                   const QIcon &icon)
+    : QDialog(nullptr,
+              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                  | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    , m_programFolder(std::move(programFolder))
+    , m_commandList(std::move(commandList))
+{
+    setObjectName(QStringLiteral("Form3"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("添加函数"));
+    setWindowIcon(icon);
+    setFixedSize(twips(3480), twips(3105));
+
+    const auto label = [this](const char *name, const QString &text, int left, int top) {
+        auto *l = new QLabel(text, this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->move(twips(left), twips(top));
+        l->adjustSize();
+    };
+    const auto box = [this](const char *name, QRect place) {
+        auto *edit = new QLineEdit(this);
+        edit->setObjectName(QString::fromLatin1(name));
+        edit->setGeometry(place);
+        return edit;
+    };
+    label("Label1", QStringLiteral("编  号"), 120, 170);
+    QLineEdit *index = box("Text1", twipsRect(720, 120, 2655, 255));
+    index->setText(QString::number(m_commandList.count()));
+    index->setReadOnly(true);
+    index->setEnabled(false);
+    label("Label2", QStringLiteral("函数名"), 120, 530);
+    m_name = box("Text2", twipsRect(720, 480, 2655, 270));
+    label("Label3", QStringLiteral("参  数"), 120, 880);
+    label("Label4", QStringLiteral("相关信息"), 120, 1200);
+    m_syntax = box("Text3", twipsRect(720, 840, 2655, 270));
+    m_description = box("Text4", twipsRect(120, 1440, 3255, 1095));
+
+    auto *saveButton = new QPushButton(QStringLiteral("保存"), this);
+    saveButton->setObjectName(QStringLiteral("Command1"));
+    saveButton->setGeometry(twipsRect(480, 2640, 975, 375));
+    saveButton->setDefault(true);
+    connect(saveButton, &QPushButton::clicked, this, &AddCommandDialog::save);
+    auto *quitButton = new QPushButton(QStringLiteral("退出"), this);
+    quitButton->setObjectName(QStringLiteral("Command2"));
+    quitButton->setGeometry(twipsRect(2040, 2640, 975, 375));
+    quitButton->setAutoDefault(false);
+    connect(quitButton, &QPushButton::clicked, this, &QWidget::close);
+
+    setTabOrder(m_name, m_syntax);
+    setTabOrder(m_syntax, m_description);
+    setTabOrder(m_description, saveButton);
+    setTabOrder(saveButton, quitButton);
+    m_name->setFocus();
+
+    if (const QScreen *screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void AddCommandDialog::keyPressEvent(QKeyEvent *event)
+{
+    // Escape does not close this window; Enter reaches the default button as usual.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void AddCommandDialog::save()
+{
+    const QString name = m_name->text();
+    const auto result
+        = addCommand(cataloguePath(m_programFolder), m_commandList.count(), toUtf8(name),
+                     toUtf8(m_syntax->text()), toUtf8(m_description->text()));
+    const auto refuse = [this](const QString &text) {
+        showMessage(this, text, QStringLiteral("提示"), MessageStyle::Error);
+    };
+    switch (result) {
+    case AddCommand::Added:
+        m_commandList.append(name);
+        showMessage(this, QStringLiteral("函数添加成功！"), QStringLiteral("恭喜"),
+                    MessageStyle::Information);
+        close();
+        break;
+    case AddCommand::Incomplete:
+        refuse(QStringLiteral("请输入完整信息！"));
+        break;
+    case AddCommand::CatalogueFull:
+        refuse(QStringLiteral("函数数量已达上限，不能再添加！"));
+        break;
+    case AddCommand::Unrepresentable:
+        refuse(QStringLiteral("输入中含有 GBK 编码无法表示的字符！"));
+        break;
+    case AddCommand::WriteFailed:
+        refuse(QStringLiteral("函数添加失败：无法写入 Chinese.lst！"));
+        break;
+    }
+}
+
+} // namespace quorvane
