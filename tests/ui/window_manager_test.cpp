@@ -56,13 +56,13 @@ QString xprop(const QStringList &arguments)
 
 QString windowState(QWidget *window)
 {
-    return xprop({ QStringLiteral("-id"), QString::number(window->winId()),
-                   QStringLiteral("_NET_WM_STATE") });
+    return xprop(
+        {QStringLiteral("-id"), QString::number(window->winId()), QStringLiteral("_NET_WM_STATE")});
 }
 
 QString activeWindow()
 {
-    return xprop({ QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW") });
+    return xprop({QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")});
 }
 
 // Waits for the window manager to act on a request, or for the deadline.
@@ -94,13 +94,12 @@ TEST(WindowManager, AlwaysOnTopTogglesInPlace)
     const QRect place = window.frameGeometry();
     const QString active = activeWindow();
     int visibilityChanges = 0;
-    QObject::connect(window.windowHandle(), &QWindow::visibleChanged,
-                     [&] { ++visibilityChanges; });
+    QObject::connect(window.windowHandle(), &QWindow::visibleChanged, [&] { ++visibilityChanges; });
 
     onTop->trigger();
     EXPECT_EQ(onTop->text(), "取消置顶(&C)");
     EXPECT_TRUE(waitFor([&] { return windowState(&window).contains(above); }))
-            << windowState(&window).toStdString();
+        << windowState(&window).toStdString();
     QTest::qWait(200);
     EXPECT_EQ(window.winId(), id) << "the window is not re-created";
     EXPECT_EQ(window.frameGeometry(), place);
@@ -118,7 +117,7 @@ TEST(WindowManager, AlwaysOnTopTogglesInPlace)
         EXPECT_FALSE(state.contains(above)) << name.toStdString();
         EXPECT_EQ(state.contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")),
                   name == QLatin1String("about1"))
-                << name.toStdString() << ": " << state.toStdString();
+            << name.toStdString() << ": " << state.toStdString();
     }
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -143,17 +142,17 @@ int main(int argc, char **argv)
     while (std::filesystem::exists("/tmp/.X" + std::to_string(display) + "-lock"))
         ++display;
     const std::string name = ":" + std::to_string(display);
-    const pid_t server = quorvane::start({ "Xvfb", name, "-screen", "0", "1280x1024x24",
-                                           "-nolisten", "tcp" });
+    const pid_t server
+        = quorvane::start({"Xvfb", name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
     const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
     for (int i = 0; i < 250 && !std::filesystem::exists(socket); ++i)
         ::usleep(20000);
     ::setenv("DISPLAY", name.c_str(), 1);
-    const pid_t manager = quorvane::start({ "openbox" });
+    const pid_t manager = quorvane::start({"openbox"});
     // The manager is ready once it has announced itself on the root window.
     for (int i = 0; i < 250; ++i) {
-        if (quorvane::xprop({ QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK") })
-                    .contains(QStringLiteral("window id")))
+        if (quorvane::xprop({QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                .contains(QStringLiteral("window id")))
             break;
         ::usleep(20000);
     }
