@@ -100,11 +100,20 @@ std::vector<std::string> readCommandNames(const std::filesystem::path &file)
 {
     const ProfileDocument document(readFileBytes(file).value_or(std::string()));
     const int highest = highestIndexOf(document);
-    std::vector<std::string> names;
-    names.reserve(static_cast<std::size_t>(highest + 1));
-    for (int index = 0; index <= highest; ++index)
-        names.push_back(
-            decodeCodePage(document.value(commandsSection, std::to_string(index), nameLimit)));
+    const auto count = static_cast<std::size_t>(highest + 1);
+    std::vector<std::string> names(count);
+    std::vector<bool> found(count, false);
+    // One pass over the section; only the key written as the index itself names it.
+    document.forEachKey(commandsSection, nameLimit, [&](std::string_view key, std::string name) {
+        if (key.empty() || key.size() > 5 || (key.size() > 1 && key.front() == '0')
+            || key.find_first_not_of("0123456789") != std::string_view::npos)
+            return;
+        const auto index = static_cast<std::size_t>(std::stoi(std::string(key)));
+        if (index < count && !found[index]) {
+            found[index] = true;
+            names[index] = decodeCodePage(name);
+        }
+    });
     return names;
 }
 

@@ -134,13 +134,30 @@ std::string utf16ToUtf8(std::u16string_view text)
     return out;
 }
 
+namespace {
+
+bool isAscii(std::string_view bytes)
+{
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 std::string decodeCodePage(std::string_view bytes)
 {
+    if (isAscii(bytes))
+        return std::string(bytes);
     return utf16ToUtf8(decodeWithOffsets(bytes, TextEncoding::CodePage936).text);
 }
 
 std::optional<std::string> encodeCodePage(std::string_view utf8)
 {
+    if (isAscii(utf8))
+        return std::string(utf8);
     std::u16string text(utf8.size(), u'\0');
     int32_t length = 0;
     UErrorCode status = U_ZERO_ERROR;

@@ -2,61 +2,40 @@
 
 #include "file_io.h"
 
-#include <algorithm>
+#include <cstring>
+#include <limits>
 #include <system_error>
 #include <utility>
 
 namespace quorvane {
 namespace {
 
-bool isBlank(char16_t c)
-{
-    return c == u' ' || c == u'\t' || c == u'\v' || c == u'\f';
-}
+constexpr std::size_t noLimit = std::numeric_limits<std::size_t>::max();
 
-bool isBlankByte(char c)
+// Blanks, quotes, brackets' partners and line breaks are all below 0x40, so none of them
+// is ever the second byte of a double-byte character; only ']' and letters can be.
+bool isBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\v' || c == '\f';
 }
 
-bool isQuote(char16_t c)
+bool isQuote(char c)
 {
-    return c == u'"' || c == u'\'';
+    return c == '"' || c == '\'';
 }
 
-std::u16string fold(std::u16string_view text)
+char foldAscii(char c)
 {
-    std::u16string folded(text);
-    for (auto &c : folded) {
-        if (c >= u'A' && c <= u'Z')
-            c = static_cast<char16_t>(c - u'A' + u'a');
-    }
-    return folded;
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-std::u16string_view trimmed(std::u16string_view text)
+std::string_view trimmed(std::string_view text)
 {
     while (!text.empty() && isBlank(text.front()))
         text.remove_prefix(1);
     while (!text.empty() && isBlank(text.back()))
         text.remove_suffix(1);
     return text;
-}
-
-// Blank bytes are ASCII and never the second byte of a double-byte character, so code
-// page 936 text can be trimmed byte by byte.
-std::string_view trimmedBytes(std::string_view bytes)
-{
-    while (!bytes.empty() && isBlankByte(bytes.front()))
-        bytes.remove_prefix(1);
-    while (!bytes.empty() && isBlankByte(bytes.back()))
-        bytes.remove_suffix(1);
-    return bytes;
-}
-
-std::u16string decodeName(std::string_view bytes)
-{
-    return std::u16string(trimmed(decodeWithOffsets(bytes, TextEncoding::CodePage936).text));
 }
 
 bool breaksLine(std::string_view bytes)
@@ -81,145 +60,285 @@ std::string toCodePageLossy(std::u16string_view text)
     return out;
 }
 
+// UTF-16 text as UTF-8, with the byte offset each UTF-8 byte came from.
+void toUtf8WithOffsets(const DecodedText &decoded, std::string &utf8,
+                       std::vector<std::uint32_t> &offsets)
+{
+    const std::u16string &units = decoded.text;
+    utf8.reserve(units.size() * 3);
+    offsets.reserve(units.size() * 3 + 1);
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        char32_t c = units[i];
+        const std::uint32_t from = decoded.offsets[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00
+            && units[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c < 0xE000) {
+            c = 0xFFFD;
+        }
+        char bytes[4];
+        int length = 0;
+        if (c < 0x80) {
+            bytes[length++] = static_cast<char>(c);
+        } else if (c < 0x800) {
+            bytes[length++] = static_cast<char>(0xC0 | (c >> 6));
+            bytes[length++] = static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            bytes[length++] = static_cast<char>(0xE0 | (c >> 12));
+            bytes[length++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            bytes[length++] = static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            bytes[length++] = static_cast<char>(0xF0 | (c >> 18));
+            bytes[length++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            bytes[length++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            bytes[length++] = static_cast<char>(0x80 | (c & 0x3F));
+        }
+        utf8.append(bytes, static_cast<std::size_t>(length));
+        offsets.insert(offsets.end(), static_cast<std::size_t>(length), from);
+    }
+    offsets.push_back(decoded.offsets.back());
+}
+
 } // namespace
 
 ProfileDocument::ProfileDocument()
 {
-    parse();
+    detectEncoding();
 }
 
 ProfileDocument::ProfileDocument(std::string bytes)
     : m_bytes(std::move(bytes))
 {
-    parse();
+    detectEncoding();
 }
 
-void ProfileDocument::parse()
+std::string_view ProfileDocument::text() const
 {
-    m_lines.clear();
-    m_sections.clear();
-
-    const std::string_view all(m_bytes);
-    if (all.starts_with("\xEF\xBB\xBF")) {
-        m_encoding = TextEncoding::Utf8;
-        m_bomSize = 3;
-    } else if (all.starts_with("\xFF\xFE")) {
-        m_encoding = TextEncoding::Utf16LE;
-        m_bomSize = 2;
-    } else if (all.starts_with("\xFE\xFF")) {
-        m_encoding = TextEncoding::Utf16BE;
-        m_bomSize = 2;
-    } else {
-        m_encoding = TextEncoding::CodePage936;
-        m_bomSize = 0;
-    }
-    m_decoded = decodeWithOffsets(all.substr(m_bomSize), m_encoding);
-    if (m_bomSize != 0) {
-        for (auto &offset : m_decoded.offsets)
-            offset += static_cast<std::uint32_t>(m_bomSize);
-    }
-
-    const std::u16string_view text(m_decoded.text);
-    Section *current = nullptr;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        Line line;
-        line.begin = pos;
-        std::size_t end = pos;
-        while (end < text.size() && text[end] != u'\r' && text[end] != u'\n')
-            ++end;
-        line.contentEnd = end;
-        if (end < text.size())
-            end += (text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n') ? 2 : 1;
-        line.end = end;
-        pos = end;
-
-        const std::size_t index = m_lines.size();
-        std::size_t first = line.begin;
-        while (first < line.contentEnd && isBlank(text[first]))
-            ++first;
-        const std::u16string_view content = text.substr(first, line.contentEnd - first);
-
-        if (content.starts_with(u'[')) {
-            const std::size_t close = content.rfind(u']');
-            if (close != std::u16string_view::npos && close > 0) {
-                line.kind = Line::Kind::Header;
-                const auto name = fold(trimmed(content.substr(1, close - 1)));
-                auto [it, inserted] = m_sections.try_emplace(name);
-                if (inserted)
-                    it->second.lastLine = index;
-                // A repeated section is not read: the first one wins entirely.
-                current = inserted ? &it->second : nullptr;
-                m_lines.push_back(line);
-                continue;
-            }
-        }
-        const std::size_t equals = content.find(u'=');
-        if (content.starts_with(u';') || equals == std::u16string_view::npos) {
-            m_lines.push_back(line);
-            continue;
-        }
-
-        line.kind = Line::Kind::Key;
-        const auto key = trimmed(content.substr(0, equals));
-        line.keyBegin = first + static_cast<std::size_t>(key.data() - content.data());
-        line.keyEnd = line.keyBegin + key.size();
-
-        auto value = content.substr(equals + 1);
-        if (const std::size_t nul = value.find(u'\0'); nul != std::u16string_view::npos)
-            value = value.substr(0, nul);
-        value = trimmed(value);
-        if (value.size() >= 2 && isQuote(value.front()) && value.back() == value.front())
-            value = value.substr(1, value.size() - 2);
-        line.valueBegin = first + static_cast<std::size_t>(value.data() - content.data());
-        line.valueEnd = line.valueBegin + value.size();
-
-        if (current) {
-            current->lastLine = index;
-            current->keys.try_emplace(fold(key), index);
-        }
-        m_lines.push_back(line);
-    }
+    if (m_encoding == TextEncoding::Utf16LE || m_encoding == TextEncoding::Utf16BE)
+        return m_utf8;
+    return m_bytes;
 }
 
-const ProfileDocument::Line *ProfileDocument::findKey(std::u16string_view section,
-                                                      std::u16string_view key) const
+std::size_t ProfileDocument::byteOffset(std::size_t pos) const
 {
-    const auto sectionIt = m_sections.find(fold(section));
-    if (sectionIt == m_sections.end())
-        return nullptr;
-    const auto keyIt = sectionIt->second.keys.find(fold(key));
-    return keyIt == sectionIt->second.keys.end() ? nullptr : &m_lines[keyIt->second];
+    return m_utf8Offsets.empty() ? pos : m_utf8Offsets[pos];
 }
 
-std::string ProfileDocument::rawValue(const Line &line) const
+std::size_t ProfileDocument::charLength(std::string_view units, std::size_t pos) const
 {
-    if (m_encoding == TextEncoding::CodePage936) {
-        const auto from = m_decoded.offsets[line.valueBegin];
-        const auto to = m_decoded.offsets[line.valueEnd];
-        return m_bytes.substr(from, to - from);
-    }
-    return toCodePageLossy(std::u16string_view(m_decoded.text)
-                               .substr(line.valueBegin, line.valueEnd - line.valueBegin));
+    // In UTF-8 no byte of a longer character is ASCII, so bytes can be taken one by one.
+    return m_encoding == TextEncoding::CodePage936 ? codePageCharLength(units, pos) : 1;
 }
 
-std::string ProfileDocument::encodeForFile(std::string_view codePageBytes) const
+std::string ProfileDocument::folded(std::string_view units) const
+{
+    std::string result(units);
+    for (std::size_t i = 0; i < result.size();) {
+        const std::size_t length = charLength(result, i);
+        if (length == 1)
+            result[i] = foldAscii(result[i]);
+        i += length;
+    }
+    return result;
+}
+
+bool ProfileDocument::matches(std::size_t begin, std::size_t end, std::string_view foldedName) const
+{
+    if (end - begin != foldedName.size())
+        return false;
+    const std::string_view units = text();
+    for (std::size_t i = begin; i < end;) {
+        const std::size_t length = charLength(units, i);
+        if (length == 1) {
+            if (foldAscii(units[i]) != foldedName[i - begin])
+                return false;
+        } else if (units.compare(i, length, foldedName, i - begin, length) != 0) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+std::string ProfileDocument::toTextForm(std::string_view codePageBytes) const
 {
     if (m_encoding == TextEncoding::CodePage936)
         return std::string(codePageBytes);
+    return decodeCodePage(codePageBytes);
+}
+
+std::string ProfileDocument::toFileBytes(std::string_view codePageBytes) const
+{
+    switch (m_encoding) {
+    case TextEncoding::CodePage936:
+        return std::string(codePageBytes);
+    case TextEncoding::Utf8:
+        return decodeCodePage(codePageBytes);
+    case TextEncoding::Utf16LE:
+    case TextEncoding::Utf16BE:
+        break;
+    }
     const auto text = decodeWithOffsets(codePageBytes, TextEncoding::CodePage936).text;
     return encodeUtf16(text, m_encoding).value_or(std::string());
 }
 
-std::string ProfileDocument::value(std::string_view section, std::string_view key,
-                                   std::size_t limit) const
+void ProfileDocument::detectEncoding()
+{
+    m_lines.clear();
+    m_sections.clear();
+    m_sectionIndex.clear();
+    m_utf8.clear();
+    m_utf8Offsets.clear();
+
+    const std::string_view all(m_bytes);
+    m_encoding = TextEncoding::CodePage936;
+    m_bomSize = 0;
+    if (all.starts_with("\xEF\xBB\xBF")) {
+        m_encoding = TextEncoding::Utf8;
+        m_bomSize = 3;
+    } else if (all.starts_with("\xFF\xFE") || all.starts_with("\xFE\xFF")) {
+        m_encoding = all[0] == '\xFF' ? TextEncoding::Utf16LE : TextEncoding::Utf16BE;
+        m_bomSize = 2;
+        DecodedText decoded = decodeWithOffsets(all.substr(2), m_encoding);
+        for (auto &offset : decoded.offsets)
+            offset += 2;
+        toUtf8WithOffsets(decoded, m_utf8, m_utf8Offsets);
+    }
+}
+
+template<typename OnLine> void ProfileDocument::scanLines(OnLine onLine) const
+{
+    const std::string_view t = text();
+    std::size_t pos = m_utf8Offsets.empty() ? m_bomSize : 0;
+    while (pos < t.size()) {
+        Line line;
+        line.begin = pos;
+        std::size_t end = pos;
+        while (end < t.size() && t[end] != '\r' && t[end] != '\n')
+            ++end;
+        line.contentEnd = end;
+        if (end < t.size())
+            end += (t[end] == '\r' && end + 1 < t.size() && t[end + 1] == '\n') ? 2 : 1;
+        line.end = end;
+        pos = end;
+
+        std::size_t first = line.begin;
+        while (first < line.contentEnd && isBlank(t[first]))
+            ++first;
+        const std::string_view content = t.substr(first, line.contentEnd - first);
+
+        if (content.starts_with('[')) {
+            std::size_t close = std::string_view::npos;
+            for (std::size_t i = 1; i < content.size();) {
+                const std::size_t length = charLength(content, i);
+                if (length == 1 && content[i] == ']')
+                    close = i;
+                i += length;
+            }
+            if (close != std::string_view::npos) {
+                line.kind = Line::Kind::Header;
+                const auto name = trimmed(content.substr(1, close - 1));
+                line.keyBegin = static_cast<std::size_t>(name.data() - t.data());
+                line.keyEnd = line.keyBegin + name.size();
+                if (!onLine(line))
+                    return;
+                continue;
+            }
+        }
+        const std::size_t equals = content.find('=');
+        if (!content.starts_with(';') && equals != std::string_view::npos) {
+            line.kind = Line::Kind::Key;
+            const auto key = trimmed(content.substr(0, equals));
+            line.keyBegin = static_cast<std::size_t>(key.data() - t.data());
+            line.keyEnd = line.keyBegin + key.size();
+            auto value = content.substr(equals + 1);
+            if (const std::size_t nul = value.find('\0'); nul != std::string_view::npos)
+                value = value.substr(0, nul);
+            value = trimmed(value);
+            if (value.size() >= 2 && isQuote(value.front()) && value.back() == value.front())
+                value = value.substr(1, value.size() - 2);
+            line.valueBegin = static_cast<std::size_t>(value.data() - t.data());
+            line.valueEnd = line.valueBegin + value.size();
+        }
+        if (!onLine(line))
+            return;
+    }
+}
+
+template<typename OnKey>
+void ProfileDocument::forEachKeyUntil(std::string_view section, OnKey onKey) const
+{
+    const std::string name = folded(toTextForm(trimmed(section)));
+    bool inside = false;
+    scanLines([&](const Line &line) {
+        if (line.kind == Line::Kind::Header) {
+            // Only the first section of the name counts; once it ends, nothing else does.
+            if (inside)
+                return false;
+            inside = matches(line.keyBegin, line.keyEnd, name);
+            return true;
+        }
+        return !inside || line.kind != Line::Kind::Key || onKey(line);
+    });
+}
+
+void ProfileDocument::index()
+{
+    if (!m_lines.empty() || m_bytes.size() <= m_bomSize)
+        return;
+    constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+    std::size_t current = none;
+    scanLines([&](const Line &line) {
+        const std::size_t at = m_lines.size();
+        m_lines.push_back(line);
+        if (line.kind == Line::Kind::Header) {
+            const auto name = text().substr(line.keyBegin, line.keyEnd - line.keyBegin);
+            const auto [it, inserted] = m_sectionIndex.try_emplace(folded(name), m_sections.size());
+            // A repeated section is not read: the first one wins entirely.
+            current = inserted ? m_sections.size() : none;
+            if (inserted)
+                m_sections.push_back({at, at, at});
+            return true;
+        }
+        if (current != none) {
+            m_sections[current].lastLine = at;
+            if (line.kind == Line::Kind::Key)
+                m_sections[current].lastKeyLine = at;
+        }
+        return true;
+    });
+}
+
+const ProfileDocument::Section *ProfileDocument::findSection(std::string_view section) const
+{
+    const auto it = m_sectionIndex.find(folded(toTextForm(trimmed(section))));
+    return it == m_sectionIndex.end() ? nullptr : &m_sections[it->second];
+}
+
+const ProfileDocument::Line *ProfileDocument::findKey(std::string_view section,
+                                                      std::string_view key) const
+{
+    const Section *found = findSection(section);
+    if (!found)
+        return nullptr;
+    const std::string name = folded(toTextForm(trimmed(key)));
+    for (std::size_t i = found->headerLine + 1; i <= found->lastKeyLine; ++i) {
+        const Line &line = m_lines[i];
+        if (line.kind == Line::Kind::Key && matches(line.keyBegin, line.keyEnd, name))
+            return &line;
+    }
+    return nullptr;
+}
+
+std::string ProfileDocument::valueOf(const Line &line, std::size_t limit) const
 {
     if (limit == 0)
         return {};
-    const Line *line = findKey(decodeName(section), decodeName(key));
-    if (!line)
-        return {};
-    std::string bytes = rawValue(*line);
+    const std::string_view units = text().substr(line.valueBegin, line.valueEnd - line.valueBegin);
+    std::string bytes = m_encoding == TextEncoding::CodePage936
+        ? std::string(units)
+        : toCodePageLossy(utf8ToUtf16(units));
     std::size_t kept = 0;
     while (kept < bytes.size()) {
         const std::size_t length = codePageCharLength(bytes, kept);
@@ -231,57 +350,79 @@ std::string ProfileDocument::value(std::string_view section, std::string_view ke
     return bytes;
 }
 
+std::string ProfileDocument::value(std::string_view section, std::string_view key,
+                                   std::size_t limit) const
+{
+    std::string result;
+    const std::string name = folded(toTextForm(trimmed(key)));
+    forEachKeyUntil(section, [&](const Line &line) {
+        if (!matches(line.keyBegin, line.keyEnd, name))
+            return true;
+        result = valueOf(line, limit);
+        return false;
+    });
+    return result;
+}
+
+void ProfileDocument::forEachKey(
+    std::string_view section, std::size_t limit,
+    const std::function<void(std::string_view key, std::string value)> &visit) const
+{
+    forEachKeyUntil(section, [&](const Line &line) {
+        visit(text().substr(line.keyBegin, line.keyEnd - line.keyBegin), valueOf(line, limit));
+        return true;
+    });
+}
+
 bool ProfileDocument::setValue(std::string_view section, std::string_view key,
                                std::string_view value)
 {
     if (breaksLine(section) || breaksLine(key) || breaksLine(value)
         || key.find('=') != std::string_view::npos)
         return false;
-    const std::string_view sectionBytes = trimmedBytes(section);
-    const std::string_view keyBytes = trimmedBytes(key);
+    const std::string_view sectionName = trimmed(section);
+    const std::string_view keyName = trimmed(key);
     // Such a key line would read as a section header or a comment.
-    if (keyBytes.empty() || keyBytes.front() == '[' || keyBytes.front() == ';')
+    if (keyName.empty() || keyName.front() == '[' || keyName.front() == ';')
         return false;
 
-    const auto sectionName = decodeName(sectionBytes);
-    const auto keyName = decodeName(keyBytes);
-    const auto valueText = decodeWithOffsets(value, TextEncoding::CodePage936).text;
-    const bool needsQuotes = !valueText.empty()
-        && (isBlank(valueText.front()) || isBlank(valueText.back())
-            || (valueText.size() >= 2 && isQuote(valueText.front())
-                && valueText.back() == valueText.front()));
-    std::string stored = needsQuotes ? "\"" + std::string(value) + "\"" : std::string(value);
+    // A value the reading rules would change is wrapped in a pair of quotes they remove.
+    const bool needsQuotes = !value.empty()
+        && (isBlank(value.front()) || isBlank(value.back())
+            || (value.size() >= 2 && isQuote(value.front()) && value.back() == value.front()));
+    const std::string stored = needsQuotes ? "\"" + std::string(value) + "\"" : std::string(value);
 
-    const auto offset = [this](std::size_t unit) { return m_decoded.offsets[unit]; };
+    index();
     std::string updated;
     if (const Line *line = findKey(sectionName, keyName)) {
-        const auto keyFrom = offset(line->keyBegin);
-        const std::string keySpelling = m_bytes.substr(keyFrom, offset(line->keyEnd) - keyFrom);
-        updated = m_bytes.substr(0, offset(line->begin)) + keySpelling + encodeForFile("=")
-            + encodeForFile(stored) + m_bytes.substr(offset(line->contentEnd));
-    } else if (const auto it = m_sections.find(fold(sectionName)); it != m_sections.end()) {
-        const Line &last = m_lines[it->second.lastLine];
+        const auto keyFrom = byteOffset(line->keyBegin);
+        const std::string keySpelling = m_bytes.substr(keyFrom, byteOffset(line->keyEnd) - keyFrom);
+        updated = m_bytes.substr(0, byteOffset(line->begin)) + keySpelling + toFileBytes("=")
+            + toFileBytes(stored) + m_bytes.substr(byteOffset(line->contentEnd));
+    } else if (const Section *found = findSection(sectionName)) {
+        const Line &last = m_lines[found->lastKeyLine];
         std::string insert;
         if (last.end == last.contentEnd)
-            insert = encodeForFile("\r\n");
-        insert += encodeForFile(std::string(keyBytes) + "=" + stored + "\r\n");
-        const auto at = offset(last.end);
+            insert = toFileBytes("\r\n");
+        insert += toFileBytes(std::string(keyName) + "=" + stored + "\r\n");
+        const auto at = byteOffset(last.end);
         updated = m_bytes.substr(0, at) + insert + m_bytes.substr(at);
     } else {
         updated = m_bytes;
         if (!m_lines.empty() && m_lines.back().end == m_lines.back().contentEnd)
-            updated += encodeForFile("\r\n");
-        updated += encodeForFile("[" + std::string(sectionBytes) + "]\r\n" + std::string(keyBytes)
-                                 + "=" + stored + "\r\n");
+            updated += toFileBytes("\r\n");
+        updated += toFileBytes("[" + std::string(sectionName) + "]\r\n" + std::string(keyName) + "="
+                               + stored + "\r\n");
     }
 
     std::string previous = std::exchange(m_bytes, std::move(updated));
-    parse();
+    detectEncoding();
+    index();
     const Line *written = findKey(sectionName, keyName);
-    if (written && rawValue(*written) == value)
+    if (written && valueOf(*written, noLimit) == value)
         return true;
     m_bytes = std::move(previous);
-    parse();
+    detectEncoding();
     return false;
 }
 

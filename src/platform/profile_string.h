@@ -3,7 +3,9 @@
 #include "code_page.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -23,6 +25,12 @@ public:
     // double-byte character; empty when nothing or an empty value is stored.
     std::string value(std::string_view section, std::string_view key, std::size_t limit) const;
 
+    // Calls visit(key, value) for each key line of the section in file order, the value cut
+    // as value() cuts it. A repeated key is visited each time; the first one is the one read.
+    void
+    forEachKey(std::string_view section, std::size_t limit,
+               const std::function<void(std::string_view key, std::string value)> &visit) const;
+
     // Stores the value so that value() gives it back unchanged; every other byte of the
     // file stays. False, with nothing changed, for a value holding CR, LF or NUL and for a
     // section or key that could not be read back as given.
@@ -35,9 +43,11 @@ private:
     {
         enum class Kind { Other, Header, Key };
         Kind kind = Kind::Other;
-        std::size_t begin = 0; // code units of m_text
+        // Positions in text(): the line, its content before the break, and for a header its
+        // name, for a key line its key and its value, trimmed and unquoted.
+        std::size_t begin = 0;
         std::size_t contentEnd = 0;
-        std::size_t end = 0; // after the line break
+        std::size_t end = 0;
         std::size_t keyBegin = 0;
         std::size_t keyEnd = 0;
         std::size_t valueBegin = 0;
@@ -45,21 +55,37 @@ private:
     };
     struct Section
     {
-        std::size_t lastLine = 0; // the header, or the section's last key line
-        std::unordered_map<std::u16string, std::size_t> keys; // folded key -> first line
+        std::size_t headerLine = 0;
+        std::size_t lastLine = 0; // its last line of any kind
+        std::size_t lastKeyLine = 0; // the header when it has no key line
     };
 
-    void parse();
-    const Line *findKey(std::u16string_view section, std::u16string_view key) const;
-    std::string rawValue(const Line &line) const;
-    std::string encodeForFile(std::string_view codePageBytes) const;
+    void detectEncoding();
+    // Calls onLine for each line in file order until it returns false.
+    template<typename OnLine> void scanLines(OnLine onLine) const;
+    template<typename OnKey> void forEachKeyUntil(std::string_view section, OnKey onKey) const;
+    void index();
+    std::string_view text() const;
+    std::size_t byteOffset(std::size_t pos) const;
+    std::size_t charLength(std::string_view units, std::size_t pos) const;
+    std::string folded(std::string_view units) const;
+    bool matches(std::size_t begin, std::size_t end, std::string_view foldedName) const;
+    std::string toTextForm(std::string_view codePageBytes) const;
+    std::string toFileBytes(std::string_view codePageBytes) const;
+    const Section *findSection(std::string_view section) const;
+    const Line *findKey(std::string_view section, std::string_view key) const;
+    std::string valueOf(const Line &line, std::size_t limit) const;
 
     std::string m_bytes;
     TextEncoding m_encoding = TextEncoding::CodePage936;
     std::size_t m_bomSize = 0;
-    DecodedText m_decoded;
+    // A UTF-16 file is read in its UTF-8 form; m_utf8Offsets maps each of its bytes back.
+    std::string m_utf8;
+    std::vector<std::uint32_t> m_utf8Offsets;
+    // Built for changes only; reading scans the text and stops at what it looks for.
     std::vector<Line> m_lines;
-    std::unordered_map<std::u16string, Section> m_sections; // folded name -> first section
+    std::vector<Section> m_sections; // the first of each name, in file order
+    std::unordered_map<std::string, std::size_t> m_sectionIndex; // folded name -> section
 };
 
 struct ProfileEntry
