@@ -58,6 +58,12 @@ void substituteReplacementCharacter(const void *, UConverterToUnicodeArgs *args,
     ucnv_cbToUWriteUChars(args, &replacement, 1, 0, status);
 }
 
+// ICU's own stop callback lets default-ignorable characters (U+034F, U+200B...) vanish
+// silently; a character without a code is always an error here.
+void refuseUnmappable(const void *, UConverterFromUnicodeArgs *, const UChar *, int32_t, UChar32,
+                      UConverterCallbackReason, UErrorCode *)
+{ }
+
 } // namespace
 
 DecodedText decodeWithOffsets(std::string_view bytes, TextEncoding encoding)
@@ -98,7 +104,7 @@ std::optional<std::string> encodeUtf16(std::u16string_view text, TextEncoding en
     if (!cnv)
         return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
-    ucnv_setFromUCallBack(cnv, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    ucnv_setFromUCallBack(cnv, refuseUnmappable, nullptr, nullptr, nullptr, &status);
     ucnv_setFallback(cnv, false);
     out.resize(text.size() * 4 + 4);
     const int32_t written = ucnv_fromUChars(cnv, out.data(), static_cast<int32_t>(out.size()),
