@@ -23,9 +23,36 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QTextDocument>
 
 namespace quorvane {
 namespace {
+
+// Replaces the editor's whole text. A new text that only adds lines at the end is appended
+// rather than rebuilt block by block, which is what makes a double-click into a long
+// script slow; either way the editor ends as setPlainText leaves it.
+void replaceWholeText(QPlainTextEdit *editor, const QString &text)
+{
+    QTextDocument *document = editor->document();
+    QString current = document->toRawText();
+    current.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    QString lines = text;
+    lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    const auto plain = [](const QString &t) {
+        return !t.contains(QLatin1Char('\r')) && !t.contains(QChar::ParagraphSeparator)
+            && !t.contains(QChar::LineSeparator) && !t.contains(QChar::Nbsp);
+    };
+    if (current.isEmpty() || !plain(current) || !plain(lines) || !lines.startsWith(current)) {
+        editor->setPlainText(text);
+        return;
+    }
+    QTextCursor end(document);
+    end.movePosition(QTextCursor::End);
+    end.insertText(lines.mid(current.size()));
+    document->clearUndoRedoStacks();
+    document->setModified(false);
+    editor->moveCursor(QTextCursor::Start);
+}
 
 const QString ordinaryOrderCaption = QStringLiteral("总在最前(&O)");
 const QString onTopCaption = QStringLiteral("取消置顶(&C)");
@@ -189,7 +216,7 @@ std::string MainWindow::scriptText() const
 
 void MainWindow::setScriptText(const std::string &text)
 {
-    m_script->setPlainText(toQString(text));
+    replaceWholeText(m_script, toQString(text));
 }
 
 int MainWindow::selectedPosition() const

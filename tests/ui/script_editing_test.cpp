@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -106,6 +107,38 @@ TEST_F(ScriptEditing, DoubleClickAppendsTheCommandAtTheEnd)
     doubleClick(1);
     EXPECT_EQ(script(), "first\nsecond\nBP\nBP") << "the selection is not replaced";
     EXPECT_EQ(window->scriptText(), "first\r\nsecond\r\nBP\r\nBP");
+}
+
+TEST_F(ScriptEditing, InsertionLeavesTheEditorAsAWholeReplacementDoes)
+{
+    QString lines;
+    for (int i = 0; i < 300; ++i)
+        lines += QStringLiteral("line %1\n").arg(i);
+    for (const QString &before : {lines, lines + QChar::Nbsp + QStringLiteral("x\u2028y")}) {
+        editor->setPlainText(QString());
+        editor->textCursor().insertText(before); // typed, so there is something to undo
+        QTextCursor cursor = editor->textCursor();
+        cursor.setPosition(40);
+        cursor.setPosition(90, QTextCursor::KeepAnchor);
+        editor->setTextCursor(cursor);
+        editor->verticalScrollBar()->setValue(editor->verticalScrollBar()->maximum() / 2);
+        const QString expected = editor->toPlainText() + QStringLiteral("\nMOV");
+        doubleClick(0);
+
+        QPlainTextEdit reference;
+        reference.resize(editor->size());
+        reference.setLineWrapMode(editor->lineWrapMode());
+        reference.show();
+        reference.textCursor().insertText(before);
+        reference.setPlainText(expected);
+        EXPECT_EQ(editor->document()->toRawText(), reference.document()->toRawText());
+        EXPECT_EQ(editor->toPlainText(), expected);
+        EXPECT_EQ(editor->textCursor().position(), reference.textCursor().position());
+        EXPECT_EQ(editor->textCursor().anchor(), reference.textCursor().anchor());
+        EXPECT_EQ(editor->verticalScrollBar()->value(), reference.verticalScrollBar()->value());
+        EXPECT_EQ(editor->document()->isUndoAvailable(), reference.document()->isUndoAvailable());
+        EXPECT_EQ(editor->document()->isModified(), reference.document()->isModified());
+    }
 }
 
 TEST_F(ScriptEditing, DoubleClickWithNothingSelectedInsertsNothingButABreak)
