@@ -1,0 +1,81 @@
+// Times the start-up programs as whole processes, alternating, on the same platform plugin,
+// and reports the medians of wall time and peak memory and their ratios to the first
+// reference (the bare window).
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct Run
+{
+    double milliseconds = 0;
+    long peakKilobytes = 0;
+};
+
+Run runOnce(const std::string &program)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::freopen("/dev/null", "w", stderr);
+        ::execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage {};
+    ::wait4(pid, &status, 0, &usage);
+    const auto stop = std::chrono::steady_clock::now();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "%s failed\n", program.c_str());
+        std::exit(1);
+    }
+    return {std::chrono::duration<double, std::milli>(stop - start).count(), usage.ru_maxrss};
+}
+
+template<typename T> T median(std::vector<T> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: startup_bench RUNS REAL_PROGRAM BARE_PROGRAM [OTHER...]\n");
+        return 2;
+    }
+    const int runs = std::atoi(argv[1]);
+    std::vector<std::string> programs(argv + 2, argv + argc);
+    std::vector<std::vector<double>> times(programs.size());
+    std::vector<std::vector<long>> memory(programs.size());
+    for (const auto &program : programs)
+        runOnce(program); // warms the file cache for each
+    for (int i = 0; i < runs; ++i) {
+        for (std::size_t p = 0; p < programs.size(); ++p) {
+            const Run run = runOnce(programs[p]);
+            times[p].push_back(run.milliseconds);
+            memory[p].push_back(run.peakKilobytes);
+        }
+    }
+    const char *platform = std::getenv("QT_QPA_PLATFORM");
+    std::printf("platform %s, %d runs each, alternating; medians\n",
+                platform ? platform : "(default)", runs);
+    const double bareTime = median(times[1]);
+    const double bareMemory = static_cast<double>(median(memory[1]));
+    for (std::size_t p = 0; p < programs.size(); ++p) {
+        std::printf("%-40s %7.1f ms %8ld KiB   x%.3f time  x%.3f memory (to the bare window)\n",
+                    programs[p].substr(programs[p].rfind('/') + 1).c_str(), median(times[p]),
+                    median(memory[p]), median(times[p]) / bareTime,
+                    static_cast<double>(median(memory[p])) / bareMemory);
+    }
+    return 0;
+}

@@ -1,0 +1,52 @@
+// The programs the start-up benchmark times: the real main window on the shipped catalogue
+// (QUORVANE_REAL_WINDOW), a bare window of the same size, and that bare window with one
+// Chinese label (QUORVANE_TEXT_WINDOW), which pays what any window showing text pays for
+// the font database. Each ends as soon as its window is exposed.
+#include <QApplication>
+#include <QLabel>
+#include <QWidget>
+#include <QWindow>
+
+#include <unistd.h>
+
+#ifdef QUORVANE_REAL_WINDOW
+#include "main_window/main_window.h"
+#include "platform/qt/qt_text.h"
+#include "platform/qt/translations.h"
+#endif
+
+namespace {
+
+class QuitWhenExposed : public QObject
+{
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Ends at once: quitting would also time the close sequence and the teardown.
+        if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed())
+            ::_exit(0);
+        return false;
+    }
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+#ifdef QUORVANE_REAL_WINDOW
+    quorvane::installChineseTranslations(application);
+    quorvane::MainWindow window(quorvane::toPath(QCoreApplication::applicationDirPath()));
+#else
+    QWidget window;
+    window.setFixedSize(624, 455);
+#ifdef QUORVANE_TEXT_WINDOW
+    QLabel label(QStringLiteral("函数列表"), &window);
+#endif
+#endif
+    QuitWhenExposed quit;
+    window.winId();
+    window.windowHandle()->installEventFilter(&quit);
+    window.show();
+    return QApplication::exec();
+}
