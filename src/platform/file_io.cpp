@@ -74,7 +74,9 @@ std::string temporaryName(const fs::path &target)
     std::string suffix;
     for (int i = 0; i < 10; ++i)
         suffix += digits[generator() % 36];
-    return "." + target.filename().string() + "." + suffix + ".tmp";
+    std::string name = ".";
+    name.append(target.filename().string()).append(".").append(suffix).append(".tmp");
+    return name;
 }
 
 } // namespace

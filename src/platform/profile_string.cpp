@@ -390,7 +390,9 @@ bool ProfileDocument::setValue(std::string_view section, std::string_view key,
     const bool needsQuotes = !value.empty()
         && (isBlank(value.front()) || isBlank(value.back())
             || (value.size() >= 2 && isQuote(value.front()) && value.back() == value.front()));
-    const std::string stored = needsQuotes ? "\"" + std::string(value) + "\"" : std::string(value);
+    std::string stored(value);
+    if (needsQuotes)
+        stored.insert(0, 1, '"').push_back('"');
 
     index();
     std::string updated;

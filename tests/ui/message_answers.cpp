@@ -14,6 +14,7 @@ SeenModal describe(QWidget *modal)
 {
     SeenModal seen;
     seen.title = modal->windowTitle();
+    seen.objectName = modal->objectName();
     seen.modality = modal->windowModality();
     for (QWidget *window : QApplication::topLevelWidgets()) {
         if (window->objectName() == QLatin1String("Form1"))

@@ -14,6 +14,7 @@ namespace quorvane::test {
 struct SeenModal
 {
     QString title;
+    QString objectName;
     bool mainWindowVisible = false;
     Qt::WindowModality modality = Qt::NonModal;
 

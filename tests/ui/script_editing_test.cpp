@@ -172,6 +172,7 @@ TEST_F(ScriptEditing, SaveWritesTheBytesAndConfirms)
     auto seen = test::answerModals([&] { trigger("save"); }, {Answer::type(target)});
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_TRUE(seen[0].isFileDialog);
+    EXPECT_EQ(seen[0].objectName, "CommonDialog1");
     EXPECT_EQ(seen[0].acceptMode, QFileDialog::AcceptSave);
     EXPECT_EQ(seen[0].fileMode, QFileDialog::AnyFile);
     EXPECT_EQ(seen[0].nameFilters, QStringList {"文本文档(*.txt)"});

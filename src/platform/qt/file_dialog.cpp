@@ -9,6 +9,7 @@ std::optional<QString> ScriptFileDialog::choose(bool save)
     // Qt's own dialog: the native ones refuse a missing name when opening, and would add
     // the filter's extension rather than "ini" to a bare name.
     QFileDialog dialog(m_owner);
+    dialog.setObjectName(QStringLiteral("CommonDialog1"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setFileMode(QFileDialog::AnyFile);
