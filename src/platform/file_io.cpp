@@ -83,17 +83,15 @@ std::string temporaryName(const fs::path &target)
 
 std::optional<std::string> readFileBytes(const fs::path &path)
 {
-    FileDescriptor fd {::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    // Without blocking on a pipe: only a regular file has a whole content to read.
+    FileDescriptor fd {::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
     if (fd.get() < 0)
         return std::nullopt;
-    struct stat info
-    {
-    };
-    if (::fstat(fd.get(), &info) != 0 || S_ISDIR(info.st_mode))
+    struct stat info = {};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
     std::string bytes;
-    if (S_ISREG(info.st_mode))
-        bytes.reserve(static_cast<std::size_t>(info.st_size));
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
@@ -116,16 +114,12 @@ bool writeFileAtomically(const fs::path &path, std::string_view bytes)
     if (folder.empty())
         folder = ".";
 
-    struct stat folderInfo
-    {
-    };
+    struct stat folderInfo = {};
     if (::stat(folder.c_str(), &folderInfo) != 0 || !S_ISDIR(folderInfo.st_mode)
         || (folderInfo.st_mode & anyWriteBit) == 0 || ::access(folder.c_str(), W_OK) != 0)
         return false;
 
-    struct stat targetInfo
-    {
-    };
+    struct stat targetInfo = {};
     const bool exists = ::stat(target.c_str(), &targetInfo) == 0;
     if (exists
         && (!S_ISREG(targetInfo.st_mode) || (targetInfo.st_mode & anyWriteBit) == 0

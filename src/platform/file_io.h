@@ -7,7 +7,8 @@
 
 namespace quorvane {
 
-// The whole file; nullopt when it is missing, unreadable or a folder.
+// The whole file; nullopt when it is missing, unreadable or not a regular file (a folder,
+// a pipe, a device).
 std::optional<std::string> readFileBytes(const std::filesystem::path &path);
 
 // Replaces the file's content as one step: the bytes go to a new file beside the target,

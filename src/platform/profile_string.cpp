@@ -14,7 +14,7 @@ constexpr std::size_t noLimit = std::numeric_limits<std::size_t>::max();
 
 // Blanks, quotes, brackets' partners and line breaks are all below 0x40, so none of them
 // is ever the second byte of a double-byte character; only ']' and letters can be.
-bool isBlank(char c)
+bool isIniBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\v' || c == '\f';
 }
@@ -31,9 +31,9 @@ char foldAscii(char c)
 
 std::string_view trimmed(std::string_view text)
 {
-    while (!text.empty() && isBlank(text.front()))
+    while (!text.empty() && isIniBlank(text.front()))
         text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
+    while (!text.empty() && isIniBlank(text.back()))
         text.remove_suffix(1);
     return text;
 }
@@ -224,7 +224,7 @@ template<typename OnLine> void ProfileDocument::scanLines(OnLine onLine) const
         pos = end;
 
         std::size_t first = line.begin;
-        while (first < line.contentEnd && isBlank(t[first]))
+        while (first < line.contentEnd && isIniBlank(t[first]))
             ++first;
         const std::string_view content = t.substr(first, line.contentEnd - first);
 
@@ -388,7 +388,7 @@ bool ProfileDocument::setValue(std::string_view section, std::string_view key,
 
     // A value the reading rules would change is wrapped in a pair of quotes they remove.
     const bool needsQuotes = !value.empty()
-        && (isBlank(value.front()) || isBlank(value.back())
+        && (isIniBlank(value.front()) || isIniBlank(value.back())
             || (value.size() >= 2 && isQuote(value.front()) && value.back() == value.front()));
     std::string stored(value);
     if (needsQuotes)

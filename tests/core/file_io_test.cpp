@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace quorvane {
 namespace {
 
@@ -40,6 +42,9 @@ TEST(ReadFileBytes, GivesTheWholeFileOrNothing)
     EXPECT_EQ(readFileBytes(folder / "empty"), "");
     EXPECT_EQ(readFileBytes(folder / "dir"), std::nullopt);
     EXPECT_EQ(readFileBytes(folder / "missing"), std::nullopt);
+    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+    EXPECT_EQ(readFileBytes(folder / "pipe"), std::nullopt) << "and does not wait for a writer";
+    EXPECT_EQ(readFileBytes("/dev/zero"), std::nullopt);
 }
 
 TEST(WriteFileAtomically, ReplacesTheWholeContent)

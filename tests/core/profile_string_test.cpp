@@ -240,9 +240,7 @@ TEST_F(ProfileFile, KeepsPermissionsAndFollowsLinks)
     ASSERT_TRUE(writeProfileStrings(file, {{"total", "cmdtotal", "5"}}));
     EXPECT_TRUE(std::filesystem::is_symlink(file));
     EXPECT_EQ(test::readBytes(target), "[total]\r\ncmdtotal=5\r\n");
-    struct stat info
-    {
-    };
+    struct stat info = {};
     ASSERT_EQ(::stat(target.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
