@@ -1,3 +1,4 @@
+#include "about_settings.h"
 #include "catalogue/catalogue_file.h"
 #include "core/temp_folder.h"
 #include "main_window/main_window.h"
@@ -319,8 +320,14 @@ TEST_F(Dialogs, AboutBoxHasItsFixedLayout)
         {"Label9", QStringLiteral("支持论坛："), {120, 80}, buttonText},
         {"Label5", QStringLiteral("Miroquet论坛"), {179, 80}, buttonText},
         {"Label2", QStringLiteral("作  者：Halvestre"), {32, 120}, black},
-        {"Label7", QStringLiteral("联系QQ：10000"), {32, 144}, buttonText},
-        {"Label8", QStringLiteral("E-mail：author@example.com"), {32, 168}, buttonText},
+        {"Label7",
+         QStringLiteral("联系QQ：") + QString::fromUtf8(aboutContactQq),
+         {32, 144},
+         buttonText},
+        {"Label8",
+         QStringLiteral("E-mail：") + QString::fromUtf8(aboutContactEmail),
+         {32, 168},
+         buttonText},
     };
     for (const auto &l : labels) {
         auto *label = about->findChild<QLabel *>(QString::fromLatin1(l.name));
@@ -402,7 +409,8 @@ TEST_F(Dialogs, ForumLinkColoursAndOpens)
     QTest::mouseClick(about->windowHandle(), Qt::LeftButton, {}, centreOf("Label5"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
     ASSERT_EQ(recorder.urls.size(), 2);
-    EXPECT_EQ(recorder.urls[0], QUrl(QStringLiteral("http://forum.example.com/bbs/")));
+    EXPECT_EQ(recorder.urls[0], QUrl(QString::fromUtf8(aboutForumUrl)));
+    EXPECT_EQ(recorder.urls[0].scheme(), "http");
     EXPECT_EQ(recorder.urls[0].path(), "/bbs/");
     EXPECT_TRUE(about->isVisible()) << "the box stays open";
 }
