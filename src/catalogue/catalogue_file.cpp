@@ -1,7 +1,6 @@
 #include "catalogue_file.h"
 
 #include "platform/code_page.h"
-#include "platform/file_io.h"
 #include "platform/profile_string.h"
 
 #include <algorithm>
@@ -78,7 +77,7 @@ int parseHighestIndex(std::string_view text)
 
 int readHighestIndex(const std::filesystem::path &file)
 {
-    return highestIndexOf(ProfileDocument(readFileBytes(file).value_or(std::string())));
+    return highestIndexOf(readProfileDocument(file));
 }
 
 bool storeHighestIndex(const std::filesystem::path &file, int highestIndex)
@@ -90,7 +89,7 @@ bool storeHighestIndex(const std::filesystem::path &file, int highestIndex)
 SyntaxAndDescription readSyntaxAndDescription(const std::filesystem::path &file,
                                               std::string_view key)
 {
-    const ProfileDocument document(readFileBytes(file).value_or(std::string()));
+    const ProfileDocument document = readProfileDocument(file);
     const auto keyBytes = encodeCodePage(key).value_or(std::string());
     return {decodeCodePage(document.value(argsSection, keyBytes, syntaxLimit)),
             decodeCodePage(document.value(infoSection, keyBytes, infoLimit))};
@@ -98,7 +97,7 @@ SyntaxAndDescription readSyntaxAndDescription(const std::filesystem::path &file,
 
 std::vector<std::string> readCommandNames(const std::filesystem::path &file)
 {
-    const ProfileDocument document(readFileBytes(file).value_or(std::string()));
+    const ProfileDocument document = readProfileDocument(file);
     const int highest = highestIndexOf(document);
     const auto count = static_cast<std::size_t>(highest + 1);
     std::vector<std::string> names(count);

@@ -428,13 +428,15 @@ bool ProfileDocument::setValue(std::string_view section, std::string_view key,
     return false;
 }
 
+ProfileDocument readProfileDocument(const std::filesystem::path &file)
+{
+    return ProfileDocument(readFileBytes(file).value_or(std::string()));
+}
+
 std::string readProfileString(const std::filesystem::path &file, std::string_view section,
                               std::string_view key, std::size_t limit)
 {
-    const auto bytes = readFileBytes(file);
-    if (!bytes)
-        return {};
-    return ProfileDocument(*bytes).value(section, key, limit);
+    return readProfileDocument(file).value(section, key, limit);
 }
 
 bool writeProfileStrings(const std::filesystem::path &file,

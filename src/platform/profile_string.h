@@ -95,6 +95,9 @@ struct ProfileEntry
     std::string value;
 };
 
+// The file as it is now; a missing or unreadable file reads as an empty one.
+ProfileDocument readProfileDocument(const std::filesystem::path &file);
+
 std::string readProfileString(const std::filesystem::path &file, std::string_view section,
                               std::string_view key, std::size_t limit);
 

@@ -21,8 +21,6 @@ public:
     // Asks nothing about replacing a file; the caller does.
     std::optional<QString> chooseSavePath() { return choose(true); }
 
-    QString fileName() const { return m_fileName; }
-
 private:
     std::optional<QString> choose(bool save);
 
