@@ -104,6 +104,41 @@ std::string countText(OperandCountMask mask)
     return text;
 }
 
+// Names, numbers, strings, byte strings and [ ] joined by operators: what the engine's
+// evaluator takes. Anything else (assembler syntax such as "DWORD PTR DS:[eax]") fails for
+// reasons of its own, so nothing more is said about its parts.
+bool isExpression(std::string_view text)
+{
+    bool afterTerm = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"' || c == '#') {
+            const std::size_t close = text.find(c, i + 1);
+            if (close == std::string_view::npos)
+                return false;
+            i = close;
+            afterTerm = true;
+        } else if (c == ' ' || c == '\t') {
+            continue;
+        } else if (isOperatorChar(c) || c == '[' || c == ']') {
+            afterTerm = c == ']';
+        } else if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '!'
+                   || c == '.' || c == '(' || c == ')' || static_cast<unsigned char>(c) >= 0x80) {
+            if (afterTerm && (text[i - 1] == ' ' || text[i - 1] == '\t'))
+                return false; // two names side by side
+            while (i + 1 < text.size()
+                   && (std::isalnum(static_cast<unsigned char>(text[i + 1])) || text[i + 1] == '_'
+                       || text[i + 1] == '.' || text[i + 1] == '(' || text[i + 1] == ')'
+                       || text[i + 1] == '$' || static_cast<unsigned char>(text[i + 1]) >= 0x80))
+                ++i;
+            afterTerm = true;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 class Analyzer
 {
 public:
@@ -369,8 +404,17 @@ private:
                            + std::to_string(count) + " 个：执行时出错");
             }
         }
-        for (int i = 0; i < count; ++i)
-            checkOperand(n, line, word, name, operands[static_cast<std::size_t>(i)], i, maxOne);
+        // A destination is looked at last: its warning says the command succeeds, which
+        // holds only when the other operands are sound.
+        const std::size_t before = m_result.diagnostics.size();
+        for (int i = 0; i < count; ++i) {
+            if (operandRole(word, i) != OperandRole::Destination)
+                checkOperand(n, line, word, name, operands[static_cast<std::size_t>(i)], i, maxOne);
+        }
+        const bool othersSound = m_result.diagnostics.size() == before
+            && (count < 2 || isExpression(view(line.text, operands[1])));
+        if (count > 0 && operandRole(word, 0) == OperandRole::Destination && othersSound)
+            checkOperand(n, line, word, name, operands[0], 0, maxOne);
         if (count == 0 && operandRole(word, 0) == OperandRole::Label && word != "eob"
             && word != "eoe")
             report(n, read.word, Severity::Error, name + " 缺少标签：执行时出错");
@@ -388,7 +432,7 @@ private:
             return;
         }
         OperandRole role = operandRole(word, position);
-        if (maxOne && hasBareComma(text)) {
+        if (maxOne && hasBareComma(text) && !isQuotedWhole(text)) {
             const bool fails = role == OperandRole::Label || role == OperandRole::Value;
             report(n, span, fails ? Severity::Error : Severity::Warning,
                    name + " 只有一个操作数，不按逗号拆分：" + quoted(text) + "整个作为一个操作数"
@@ -482,6 +526,8 @@ private:
     void checkValue(int n, const Line &line, Span span)
     {
         const std::string_view text = line.text;
+        if (!isExpression(view(text, span)))
+            return;
         if (text[span.begin] == '[') {
             int depth = 0;
             for (std::size_t i = span.begin; i < span.end; ++i) {
