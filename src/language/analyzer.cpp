@@ -307,11 +307,16 @@ private:
                    "标签" + quoted(view(l.text, l.read.word)) + "重复定义：只有第 "
                        + std::to_string(first + 1) + " 行的定义有效");
         }
+        // Such a name hides the constant written the same way, and a computed operand, which
+        // the engine hands on as bare lower-case hex, may come out as the name.
         for (const auto &[line, span] : m_hexNamedVariables) {
             const std::string_view name = view(m_lines[static_cast<std::size_t>(line)].text, span);
+            if (!m_computes && !std::isdigit(static_cast<unsigned char>(name.front())))
+                continue;
             report(line, span, Severity::Warning,
-                   "变量名" + quoted(name) + "也是十六进制数：引擎先查变量，常数 " + upper(name)
-                       + " 因此被它遮住");
+                   "变量名" + quoted(name) + "也是十六进制数：引擎先查变量，写成 "
+                       + std::string(name) + " 的常数和算得 " + toLowerAscii(name)
+                       + " 的算式都读到这个变量");
         }
     }
 
@@ -528,6 +533,15 @@ private:
         const std::string_view text = line.text;
         if (!isExpression(view(text, span)))
             return;
+        if (!m_computes) {
+            bool inString = false;
+            for (std::size_t i = span.begin; i < span.end && !m_computes; ++i) {
+                if (text[i] == '"' || text[i] == '#')
+                    inString = !inString;
+                else if (!inString && isOperatorChar(text[i]))
+                    m_computes = true;
+            }
+        }
         if (text[span.begin] == '[') {
             int depth = 0;
             for (std::size_t i = span.begin; i < span.end; ++i) {
@@ -709,6 +723,7 @@ private:
     std::unordered_set<std::string> m_included;
     std::vector<IncludeStatus> m_includeStatus; // of the main file's #inc lines, in order
     bool m_includesUnknown = false;
+    bool m_computes = false; // some evaluated operand has arithmetic in it
     std::unordered_map<std::string_view, int> m_labels; // first line in the main file, or -1
     std::unordered_set<std::string_view> m_maybeLabels;
     std::unordered_set<std::string_view> m_variables;
