@@ -336,6 +336,12 @@ QString ScriptEditor::toolTipAt(const QPoint &viewportPosition)
 
 bool ScriptEditor::viewportEvent(QEvent *event)
 {
+    if (event->type() == QEvent::Paint && !m_prepared) {
+        // Once the window is on the screen: the catalogue is read and the command list built
+        // while the writer looks, not when the first line or Ctrl+Space needs them.
+        m_prepared = true;
+        QTimer::singleShot(0, this, [this] { commandModel(); });
+    }
     if (event->type() == QEvent::ToolTip) {
         auto *help = static_cast<QHelpEvent *>(event);
         const QString text = toolTipAt(help->pos());

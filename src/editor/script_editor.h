@@ -103,6 +103,7 @@ private:
     int m_commandNameWidth = 0;
     CompletionModel *m_words = nullptr;
     int m_completionStart = -1;
+    bool m_prepared = false;
 };
 
 } // namespace quorvane
