@@ -265,10 +265,24 @@ private:
     void report(int line, Span span, Severity severity, std::string message)
     {
         const std::string_view text = m_lines[static_cast<std::size_t>(line)].text;
-        const int start = static_cast<int>(columnOf(text, span.begin));
-        const int end = static_cast<int>(columnOf(text, span.end));
+        const int start = column(line, text, span.begin);
+        const int end = column(line, text, span.end);
         m_result.diagnostics.push_back(
             {line, start, std::max(end, start + 1), severity, std::move(message)});
+    }
+
+    // Columns of one line are mostly asked for left to right, so the count goes on from the
+    // last one asked and a long line is not counted over and over.
+    int column(int line, std::string_view text, std::size_t byte)
+    {
+        if (line != m_columnLine || byte < m_columnByte) {
+            m_columnLine = line;
+            m_columnByte = 0;
+            m_column = 0;
+        }
+        m_column += columnOf(text.substr(m_columnByte), byte - m_columnByte);
+        m_columnByte = byte;
+        return static_cast<int>(m_column);
     }
 
     bool isDeclared(std::string_view name) const
@@ -490,13 +504,13 @@ private:
             return;
         std::string message = name + " 的目标" + quoted(text)
             + "不是本脚本的标签：跳转时引擎报错（标签区分大小写）";
-        const std::string lower = toLowerAscii(text);
-        for (const auto &[label, line] : m_labels) {
-            if (toLowerAscii(label) == lower) {
-                message += "；有标签" + quoted(label) + "，大小写不同";
-                break;
-            }
+        if (m_foldedLabels.empty()) {
+            for (const auto &label : m_result.labels)
+                m_foldedLabels.try_emplace(toLowerAscii(label), label);
         }
+        const auto similar = m_foldedLabels.find(toLowerAscii(text));
+        if (similar != m_foldedLabels.end())
+            message += "；有标签" + quoted(similar->second) + "，大小写不同";
         report(n, span, Severity::Error, std::move(message));
     }
 
@@ -726,9 +740,13 @@ private:
     bool m_computes = false; // some evaluated operand has arithmetic in it
     std::unordered_map<std::string_view, int> m_labels; // first line in the main file, or -1
     std::unordered_set<std::string_view> m_maybeLabels;
+    std::unordered_map<std::string, std::string_view> m_foldedLabels; // built on first need
     std::unordered_set<std::string_view> m_variables;
     std::vector<std::pair<int, int>> m_duplicateLabels;
     std::vector<std::pair<int, Span>> m_hexNamedVariables;
+    int m_columnLine = -1;
+    std::size_t m_columnByte = 0;
+    std::size_t m_column = 0;
     ScriptAnalysis m_result;
 };
 

@@ -222,6 +222,10 @@ ReadLine readLine(std::string_view line, LineState state)
     std::size_t cut = std::string_view::npos;
     bool anySlashes = false;
     bool onlyShieldedSlashes = true;
+    // Quotes before the marker, counted as the search moves along, tell a "//" inside a
+    // string from one between two strings.
+    std::size_t counted = 0;
+    bool inString = false;
     for (std::size_t pos = text.find("//"); pos != std::string_view::npos;
          pos = text.find("//", pos + 1)) {
         anySlashes = true;
@@ -230,7 +234,11 @@ ReadLine readLine(std::string_view line, LineState state)
             onlyShieldedSlashes = false;
             break;
         }
-        if (!insideString(text, 0, pos) && !(read.flags & ShieldedSlashes)) {
+        for (; counted < pos; ++counted) {
+            if (text[counted] == '"')
+                inString = !inString;
+        }
+        if (!inString && !(read.flags & ShieldedSlashes)) {
             read.flags |= ShieldedSlashes;
             read.marker = {all.begin + pos, all.begin + pos + 2};
         }
