@@ -167,6 +167,9 @@ private:
     {
         LineState state = LineState::Normal;
         bool assembler = false;
+        if (main)
+            m_lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'))
+                            + 1);
         std::vector<Span> operands;
         forEachLine(text, [&](std::string_view line, std::size_t index) {
             ReadLine read = readLine(line, state);
