@@ -293,6 +293,12 @@ private:
         return m_variables.contains(name) || isReservedVariable(name);
     }
 
+    // An #inc file whose text is not known may declare any name.
+    bool mayBeVariable(std::string_view name) const
+    {
+        return m_includesUnknown || isDeclared(name);
+    }
+
     void checkLines()
     {
         std::size_t includeIndex = 0;
@@ -359,6 +365,9 @@ private:
             report(n, read.marker, Severity::Warning,
                    "注释中的 /* 开启了块注释：以下各行直到 */ 都被跳过");
         }
+        if (flags & BlockOpenedInString)
+            report(n, read.marker, Severity::Warning,
+                   "引号挡不住 /*：此行从 /* 起被删去，并开启块注释，以下各行直到 */ 都被跳过");
         if ((flags & SemicolonNotComment) && read.kind != LineKind::Directive) {
             const bool wholeLine = read.code.begin == read.marker.begin;
             if (wholeLine && read.kind == LineKind::Command)
@@ -470,6 +479,7 @@ private:
             checkLabel(n, span, text, name);
             break;
         case OperandRole::Keyword:
+            checkKeywordCase(n, span, text, word);
             if (isQuotedWhole(text) && text.size() > 2
                 && std::all_of(text.begin() + 1, text.end() - 1,
                                [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
@@ -480,7 +490,7 @@ private:
         case OperandRole::Destination:
             if (text.front() == '[') {
                 checkValue(n, line, span);
-            } else if (isRegisterInAnyCase(text) && !isRegister(text) && !isDeclared(text)) {
+            } else if (isRegisterInAnyCase(text) && !isRegister(text) && !mayBeVariable(text)) {
                 // "Eax" happens to reach the register; other spellings never do.
                 const bool capitalised = std::all_of(text.begin() + 1, text.end(), [](char c) {
                     return !std::isupper(static_cast<unsigned char>(c));
@@ -496,8 +506,34 @@ private:
             break;
         case OperandRole::Declared:
         case OperandRole::Other:
+            // BPHWS takes its mode in lower case only.
+            if (word == "bphws" && position == 1 && isQuotedWhole(text) && text != "\"r\""
+                && text != "\"w\"" && text != "\"x\"")
+                report(n, span, Severity::Error,
+                       "BPHWS 的方式只能是 \"r\"、\"w\" 或 \"x\"（小写）：" + quoted(text)
+                           + "执行时出错");
             break;
         }
+    }
+
+    // GPI's keywords and RBP's STRICT are compared in upper case.
+    void checkKeywordCase(int n, Span span, std::string_view text, const std::string &word)
+    {
+        static constexpr std::string_view gpiKeywords[]
+            = {"HPROCESS",    "PROCESSID",   "HMAINTHREAD", "MAINTHREADID", "MAINBASE",
+               "PROCESSNAME", "EXEFILENAME", "CURRENTDIR",  "SYSTEMDIR"};
+        const std::string upperText = upper(text);
+        if (upperText == text)
+            return;
+        if (word == "gpi"
+            && std::find(std::begin(gpiKeywords), std::end(gpiKeywords), upperText)
+                != std::end(gpiKeywords))
+            report(n, span, Severity::Error,
+                   "GPI 的关键字区分大小写，必须写作 " + upperText + "：" + quoted(text)
+                       + "执行时出错");
+        else if (word == "rbp" && upperText == "STRICT")
+            report(n, span, Severity::Warning,
+                   "RBP 的 STRICT 必须大写：写成" + quoted(text) + "时引擎不删除现有断点就恢复");
     }
 
     void checkLabel(int n, Span span, std::string_view text, const std::string &name)
@@ -610,7 +646,7 @@ private:
     {
         if (isDeclared(term) || afterDot)
             return;
-        if (isRegisterInAnyCase(term) && !isRegister(term)) {
+        if (isRegisterInAnyCase(term) && !isRegister(term) && !mayBeVariable(term)) {
             report(n, span, Severity::Error,
                    "寄存器名必须小写：引擎读不到" + quoted(term) + "，执行时出错（应写 "
                        + toLowerAscii(term) + "）");

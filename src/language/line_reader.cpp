@@ -186,6 +186,10 @@ ReadLine readLine(std::string_view line, LineState state)
         }
         read.endState = LineState::InBlockComment;
         read.code = trimmed(line, {all.begin, at});
+        if (insideString(line, all.begin, at)) {
+            read.flags |= BlockOpenedInString;
+            read.marker = {at, at + 2};
+        }
         const std::string_view code = line.substr(read.code.begin, read.code.size());
         if (startsWith(code, "//") || startsWith(code, ";")) {
             read.flags |= BlockOpenedInComment;
