@@ -1,4 +1,5 @@
 #include "catalogue/catalogue_file.h"
+#include "catalogue_source.h"
 #include "platform/code_page.h"
 #include "platform/file_io.h"
 
@@ -11,14 +12,15 @@ namespace quorvane {
 namespace {
 
 const std::filesystem::path shippedCatalogue = cataloguePath(QUORVANE_PROGRAM_DIR);
+constexpr int shippedCommands = 100;
 
 TEST(ShippedCatalogue, EveryCommandIsCompleteAndFitsItsLimits)
 {
     const int highest = readHighestIndex(shippedCatalogue);
-    ASSERT_EQ(highest, 99);
+    ASSERT_EQ(highest, shippedCommands - 1);
     const auto names = readCommandNames(shippedCatalogue);
-    ASSERT_EQ(names.size(), 100u);
-    EXPECT_TRUE(std::is_sorted(names.begin(), names.end())) << "alphabetical by name";
+    ASSERT_EQ(names.size(), static_cast<std::size_t>(shippedCommands));
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end())) << "byte order of the name";
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size())
         << "names are unique";
 
@@ -42,6 +44,49 @@ TEST(ShippedCatalogue, EveryCommandIsCompleteAndFitsItsLimits)
     }
 }
 
+TEST(CatalogueSource, RefusesALineTheProgramWouldNotShowWholeOrInPlace)
+{
+    std::string han; // 49 characters of two bytes each in code page 936
+    for (int i = 0; i < 49; ++i)
+        han += "字";
+    std::string longInfo; // 511 such characters
+    for (int i = 0; i < 511; ++i)
+        longInfo += "字";
+    const struct
+    {
+        const char *what;
+        std::string source;
+        std::string error; // empty: accepted
+    } cases[] = {
+        {"syntax of 99 bytes", "A\t" + std::string(99, 's') + "\td\n", ""},
+        {"syntax of 100 bytes", "A\t" + std::string(100, 's') + "\td\n", "line 1: syntax over 99"},
+        {"syntax counted in code page 936", "A\t" + han + "s\td\n", ""},
+        {"syntax of 50 Chinese characters", "A\t" + han + "字\td\n", "syntax over 99"},
+        {"description of 1023 bytes", "A\ts\t" + longInfo + "d\n", ""},
+        {"description of 1024 bytes", "A\ts\t" + longInfo + "dd\n", "description over 1023"},
+        {"directives first, then byte order", "# note\n#INC\ts\td\nBPHWC\ts\td\nBPHWCALL\ts\td\n",
+         ""},
+        {"name out of byte order", "BPHWS\ts\td\nBPHWC\ts\td\n",
+         "line 2: the name is out of byte order"},
+        {"name repeats", "MOV\ts\td\r\nMOV\ts\td\r\n", "line 2: the name repeats"},
+        {"name repeats later", "A\ts\td\nB\ts\td\n\nA\ts\td\n", "line 4: the name repeats"},
+        {"missing field", "A\ts\td\nB\ts\n", "line 2: not three fields"},
+        {"no name", "\ts\td\n", "no name"},
+        {"not in code page 936", "A\ts\t\xF0\x9F\x98\x80\n", "code page 936"},
+    };
+    for (const auto &c : cases) {
+        const CatalogueSource source = readCatalogueSource(c.source);
+        if (c.error.empty()) {
+            EXPECT_EQ(source.error, "") << c.what;
+            EXPECT_FALSE(source.commands.empty()) << c.what;
+        } else {
+            EXPECT_NE(source.error.find(c.error), std::string::npos)
+                << c.what << ": " << source.error;
+            EXPECT_TRUE(source.commands.empty()) << c.what;
+        }
+    }
+}
+
 TEST(ShippedCatalogue, IsWrittenAsTheWindowsFunctionsWriteIt)
 {
     const auto bytes = readFileBytes(shippedCatalogue);
@@ -59,7 +104,7 @@ TEST(ShippedCatalogue, IsWrittenAsTheWindowsFunctionsWriteIt)
             EXPECT_EQ((*bytes)[pos + 1], '\n');
         }
     }
-    EXPECT_EQ(lines, 4u + 3u * 100u + 1u);
+    EXPECT_EQ(lines, 4u + 3u * static_cast<std::size_t>(shippedCommands) + 1u);
     EXPECT_EQ(bytes->find(" = "), std::string::npos);
 }
 
