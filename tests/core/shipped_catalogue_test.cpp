@@ -12,7 +12,7 @@ namespace quorvane {
 namespace {
 
 const std::filesystem::path shippedCatalogue = cataloguePath(QUORVANE_PROGRAM_DIR);
-constexpr int shippedCommands = 149;
+constexpr int shippedCommands = 166;
 
 TEST(ShippedCatalogue, EveryCommandIsCompleteAndFitsItsLimits)
 {
@@ -92,7 +92,7 @@ TEST(ShippedCatalogue, IsWrittenAsTheWindowsFunctionsWriteIt)
     const auto bytes = readFileBytes(shippedCatalogue);
     ASSERT_TRUE(bytes);
     EXPECT_TRUE(
-        bytes->starts_with("[total]\r\ncmdtotal=148\r\n[commands]\r\n0=#INC\r\n1=#LOG\r\n"));
+        bytes->starts_with("[total]\r\ncmdtotal=165\r\n[commands]\r\n0=#INC\r\n1=#LOG\r\n"));
     EXPECT_TRUE(bytes->ends_with("\r\n"));
     std::size_t lines = 0;
     for (std::size_t pos = 0; pos < bytes->size(); ++pos) {
