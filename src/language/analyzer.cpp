@@ -334,8 +334,6 @@ private:
         // the engine hands on as bare lower-case hex, may come out as the name.
         for (const auto &[line, span] : m_hexNamedVariables) {
             const std::string_view name = view(m_lines[static_cast<std::size_t>(line)].text, span);
-            if (!m_computes && !std::isdigit(static_cast<unsigned char>(name.front())))
-                continue;
             report(line, span, Severity::Warning,
                    "变量名" + quoted(name) + "也是十六进制数：引擎先查变量，写成 "
                        + std::string(name) + " 的常数和算得 " + toLowerAscii(name)
@@ -586,15 +584,7 @@ private:
         const std::string_view text = line.text;
         if (!isExpression(view(text, span)))
             return;
-        if (!m_computes) {
-            bool inString = false;
-            for (std::size_t i = span.begin; i < span.end && !m_computes; ++i) {
-                if (text[i] == '"' || text[i] == '#')
-                    inString = !inString;
-                else if (!inString && isOperatorChar(text[i]))
-                    m_computes = true;
-            }
-        }
+
         if (text[span.begin] == '[') {
             int depth = 0;
             for (std::size_t i = span.begin; i < span.end; ++i) {
@@ -776,7 +766,6 @@ private:
     std::unordered_set<std::string> m_included;
     std::vector<IncludeStatus> m_includeStatus; // of the main file's #inc lines, in order
     bool m_includesUnknown = false;
-    bool m_computes = false; // some evaluated operand has arithmetic in it
     std::unordered_map<std::string_view, int> m_labels; // first line in the main file, or -1
     std::unordered_set<std::string_view> m_maybeLabels;
     std::unordered_map<std::string, std::string_view> m_foldedLabels; // built on first need

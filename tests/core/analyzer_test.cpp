@@ -122,7 +122,7 @@ const std::vector<Case> &cases()
         {"memory first", "mov x, [esp]+4", {{0, 7, 12, W, "浮点数"}}},
         {"0x number", "mov x, 0x10", {{0, 7, 11, W, "应写 10"}}},
         {"h number", "mov x, 10h", {{0, 7, 10, W, "应写 10"}}},
-        {"hex-like name with arithmetic", "var a\nmov x, 5+5", {{0, 4, 5, W, "“a”"}}},
+        {"hex-like name", "var a\nmov x, 5+5\nmov cafe, 1", {{0, 4, 5, W, "“a”"}, {2, 4, 8, W, "cafe"}}},
         {"digit name", "var 4", {{0, 4, 5, W, "“4”"}}},
         {"added command counts", "mycmd 1", {{0, 6, 7, E, "MYCMD"}}},
 
@@ -153,7 +153,7 @@ const std::vector<Case> &cases()
         {"Eax as destination", "mov Eax, 1", {}},
         {"declared upper-case name", "var EAX\nmov x, EAX", {}},
         {"comment text", "// mov x, EAX 中文注释\n; foo bar", {}},
-        {"hex-like name without arithmetic", "var a\nmov a, 1\nbp a", {}},
+        {"names that are no hex numbers", "var ax1\nmov g, 1\nmov [a], 1", {}},
         {"unreadable syntax line", "prose 1, 2, 3", {}},
         {"byte order mark", "\xEF\xBB\xBF// note\nmov x, 1", {}},
         {"log with prefix", "log x, \"value: \"", {}},
