@@ -122,7 +122,9 @@ const std::vector<Case> &cases()
         {"memory first", "mov x, [esp]+4", {{0, 7, 12, W, "浮点数"}}},
         {"0x number", "mov x, 0x10", {{0, 7, 11, W, "应写 10"}}},
         {"h number", "mov x, 10h", {{0, 7, 10, W, "应写 10"}}},
-        {"hex-like name", "var a\nmov x, 5+5\nmov cafe, 1", {{0, 4, 5, W, "“a”"}, {2, 4, 8, W, "cafe"}}},
+        {"hex-like name",
+         "var a\nmov x, 5+5\nmov cafe, 1",
+         {{0, 4, 5, W, "“a”"}, {2, 4, 8, W, "cafe"}}},
         {"digit name", "var 4", {{0, 4, 5, W, "“4”"}}},
         {"added command counts", "mycmd 1", {{0, 6, 7, E, "MYCMD"}}},
 
@@ -212,6 +214,22 @@ TEST(Analyzer, FindsNothingInTheShippedExamples)
         ++examples;
     }
     EXPECT_EQ(examples, 3);
+}
+
+// The counts read from the shipped catalogue's syntax lines are the engine's own.
+TEST(SyntaxLine, ShippedCatalogueGivesTheEngineCounts)
+{
+    const auto catalogue = readCommandSyntaxes(cataloguePath(programFolder));
+    ASSERT_TRUE(catalogue);
+    int engineCommands = 0;
+    for (const auto &entry : *catalogue) {
+        const OperandCountMask engine = engineOperandCounts(toLowerAscii(entry.name));
+        if (engine == 0)
+            continue;
+        ++engineCommands;
+        EXPECT_EQ(parseOperandCounts(entry.syntax), engine) << entry.name << ": " << entry.syntax;
+    }
+    EXPECT_EQ(engineCommands, 185);
 }
 
 TEST(SyntaxLine, GivesTheOperandCountsItAllows)
