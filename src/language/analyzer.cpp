@@ -354,8 +354,7 @@ private:
             report(n, read.marker, Severity::Warning, "只有一个字符的行被当作注释，不会执行");
         }
         if (flags & CodeEndsInBlockClose)
-            report(n, read.marker, Severity::Warning,
-                   "以 */ 结尾的行整行是注释：这一行的命令不会执行");
+            report(n, read.marker, Severity::Warning, "以 */ 结尾的行整行是注释：这一行不会执行");
         if (flags & CommentKeptByBlock) {
             report(n, read.marker, Severity::Warning,
                    "含 /* 的行不去掉 // 或 ; 注释：它们留在命令中；/* 之后的各行直到 */ 都被跳过");

@@ -106,6 +106,7 @@ const std::vector<Case> &cases()
          "/*\n*\n* note\n*/",
          {{1, 0, 1, W, "结束了未关闭"}, {2, 0, 1, E, "“*”"}}},
         {"code ending in */", "mov x, 1 /* note */", {{0, 0, 8, W, "不会执行"}}},
+        {"label ending in */", "jmp lbl\nlbl: /* note */", {{1, 0, 4, W, "不会执行"}}},
         {"; before //", "mov x, 1 ; a // b", {{0, 9, 10, W, "; 不是注释"}}},
         {"; line with //", "; a // b", {{0, 0, 1, E, "No such command"}}},
         {"// between quotes", "log \"a\" // say \"b\"", {{0, 8, 10, W, "不把它当作注释"}}},
