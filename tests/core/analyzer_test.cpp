@@ -297,6 +297,12 @@ TEST(Lexer, CarriesAnOpenBlockComment)
     lexLine(commands, "nosuch:", LineState::Normal, tokens);
     ASSERT_EQ(tokens.size(), 1u);
     EXPECT_EQ(tokens[0].kind, TokenKind::LabelDefinition);
+    // A quoted operand runs from its first to its last quote, inner quotes and commas too.
+    lexLine(commands, "msg \"say \"hi\", go\"", LineState::Normal, tokens);
+    ASSERT_EQ(tokens.size(), 2u);
+    EXPECT_EQ(tokens[1].kind, TokenKind::String);
+    EXPECT_EQ(tokens[1].start, 4u);
+    EXPECT_EQ(tokens[1].length, 14u);
     lexLine(commands, "frob $RESULT, #90#", LineState::Normal, tokens);
     ASSERT_EQ(tokens.size(), 4u);
     EXPECT_EQ(tokens[0].kind, TokenKind::UnknownCommand);
