@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace quorvane::test {
 namespace {
 
@@ -16,6 +18,7 @@ SeenModal describe(QWidget *modal)
     seen.title = modal->windowTitle();
     seen.objectName = modal->objectName();
     seen.modality = modal->windowModality();
+    seen.windowIconKey = modal->windowIcon().cacheKey();
     for (QWidget *window : QApplication::topLevelWidgets()) {
         if (window->objectName() == QLatin1String("Form1"))
             seen.mainWindowVisible = window->isVisible();
@@ -26,6 +29,12 @@ SeenModal describe(QWidget *modal)
         seen.icon = box->icon();
         seen.buttons = box->standardButtons();
         seen.defaultButton = box->standardButton(box->defaultButton());
+        QList<QAbstractButton *> buttons = box->buttons();
+        std::sort(buttons.begin(), buttons.end(), [](QAbstractButton *a, QAbstractButton *b) {
+            return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
+        });
+        for (QAbstractButton *button : buttons)
+            seen.buttonOrder.push_back(box->standardButton(button));
     }
     if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
         seen.isFileDialog = true;
