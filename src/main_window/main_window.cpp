@@ -18,16 +18,19 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QIconEngine>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QTextDocument>
 
 #include <functional>
+#include <optional>
 
 namespace quorvane {
 namespace {
@@ -57,6 +60,61 @@ void replaceWholeText(QPlainTextEdit *editor, const QString &text)
     document->setModified(false);
     editor->moveCursor(QTextCursor::Start);
 }
+
+// Draws an icon from the one that load() gives, loaded when it is first drawn.
+class DeferredIconEngine : public QIconEngine
+{
+public:
+    explicit DeferredIconEngine(std::function<QIcon()> load)
+        : m_load(std::move(load))
+    { }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().actualSize(size, mode, state);
+    }
+    QIconEngine *clone() const override { return new DeferredIconEngine(*this); }
+
+private:
+    const QIcon &icon()
+    {
+        if (!m_icon)
+            m_icon = m_load();
+        return *m_icon;
+    }
+
+    std::function<QIcon()> m_load;
+    std::optional<QIcon> m_icon;
+};
+
+// The menu bar asks for its overflow button's icon when it is built, and reading an icon
+// file loads every image-format plugin to ask which of them reads it. The fixed window
+// never shows that button, so its icon is loaded only if it is ever drawn.
+class ProgramStyle : public QProxyStyle
+{
+public:
+    explicit ProgramStyle(const QString &base)
+        : QProxyStyle(base)
+    { }
+
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption *option,
+                       const QWidget *widget) const override
+    {
+        if (icon != SP_ToolBarHorizontalExtensionButton)
+            return QProxyStyle::standardIcon(icon, option, widget);
+        const QPointer<QStyle> base = baseStyle();
+        return QIcon(new DeferredIconEngine(
+            [base, icon] { return base ? base->standardIcon(icon) : QIcon(); }));
+    }
+};
 
 // Shows a window, restored if it was minimised, above the others and with the focus.
 void bringForward(QWidget *window)
@@ -145,6 +203,8 @@ MainWindow::MainWindow(std::filesystem::path programFolder)
     , m_fileDialog(std::make_unique<ScriptFileDialog>(this))
 {
     setObjectName(QStringLiteral("Form1"));
+    if (!dynamic_cast<ProgramStyle *>(QApplication::style()))
+        QApplication::setStyle(new ProgramStyle(QApplication::style()->name()));
     setWindowTitle(QStringLiteral("QuorvaneV1.0 By Halvestre"));
     // The one icon of the program, on every window and message box, before the first of them.
     QApplication::setWindowIcon(appIcon());

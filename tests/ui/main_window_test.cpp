@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QStandardPaths>
+#include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
 
@@ -258,6 +259,14 @@ TEST_F(MainWindowTest, ClosingEndsTheProgramWhileOtherWindowsAreOpen)
     EXPECT_EQ(readHighestIndex(catalogue), 1);
 }
 
+QString styleKey()
+{
+    const QStyle *style = QApplication::style();
+    if (const auto *proxy = qobject_cast<const QProxyStyle *>(style))
+        style = proxy->baseStyle();
+    return style->name();
+}
+
 // Stands in for a desktop whose own order of dialog buttons is the one given.
 class DesktopButtonOrder : public QProxyStyle
 {
@@ -283,7 +292,7 @@ TEST_F(MainWindowTest, QuestionPutsYesFirstOnEveryDesktop)
 {
     test::writeBytes(catalogue, catalogueOf(1));
     auto window = open();
-    const QString styleName = QApplication::style()->name();
+    const QString styleName = styleKey();
     for (auto layout :
          {QDialogButtonBox::WinLayout, QDialogButtonBox::MacLayout, QDialogButtonBox::KdeLayout,
           QDialogButtonBox::GnomeLayout, QDialogButtonBox::AndroidLayout}) {
@@ -301,6 +310,20 @@ TEST_F(MainWindowTest, QuestionPutsYesFirstOnEveryDesktop)
         EXPECT_EQ(seen[0].windowIconKey, window->windowIcon().cacheKey());
     }
     QApplication::setStyle(styleName);
+}
+
+TEST_F(MainWindowTest, MenuBarOverflowIconIsLoadedWhenDrawn)
+{
+    test::writeBytes(catalogue, catalogueOf(1));
+    auto window = open();
+    const QString styleName = styleKey();
+    const QIcon deferred
+        = QApplication::style()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+    std::unique_ptr<QStyle> plain(QStyleFactory::create(styleName));
+    const QIcon direct = plain->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+    ASSERT_FALSE(direct.pixmap(16, 16).isNull());
+    EXPECT_EQ(deferred.pixmap(16, 16).toImage(), direct.pixmap(16, 16).toImage());
+    EXPECT_EQ(deferred.actualSize(QSize(16, 16)), direct.actualSize(QSize(16, 16)));
 }
 
 TEST_F(MainWindowTest, FileDialogLeavesNoSettingsOnDisk)

@@ -1,5 +1,6 @@
 #include "message_box.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QProxyStyle>
@@ -11,6 +12,10 @@ namespace {
 class YesFirstStyle : public QProxyStyle
 {
 public:
+    explicit YesFirstStyle(const QString &base)
+        : QProxyStyle(base)
+    { }
+
     int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
                   QStyleHintReturn *returnData) const override
     {
@@ -19,6 +24,15 @@ public:
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 };
+
+// The key of the program's style, under any proxy of ours.
+QString styleKey()
+{
+    const QStyle *style = QApplication::style();
+    if (const auto *proxy = qobject_cast<const QProxyStyle *>(style))
+        style = proxy->baseStyle();
+    return style->name();
+}
 
 } // namespace
 
@@ -37,7 +51,7 @@ MessageAnswer showMessage(QWidget *parent, const QString &text, const QString &t
         box.setDefaultButton(QMessageBox::Yes);
         box.setEscapeButton(QMessageBox::No);
         if (auto *buttons = box.findChild<QDialogButtonBox *>()) {
-            auto *yesFirst = new YesFirstStyle;
+            auto *yesFirst = new YesFirstStyle(styleKey());
             yesFirst->setParent(&box);
             buttons->setStyle(yesFirst);
         }
