@@ -5,6 +5,7 @@
 #include "platform/qt/message_box.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/twips.h"
+#include "platform/qt/window_order.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -73,8 +74,7 @@ AddCommandDialog::AddCommandDialog(std::filesystem::path programFolder, CommandL
     setTabOrder(saveButton, quitButton);
     m_name->setFocus();
 
-    if (const QScreen *screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(this);
 }
 
 void AddCommandDialog::keyPressEvent(QKeyEvent *event)

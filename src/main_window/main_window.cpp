@@ -214,8 +214,7 @@ MainWindow::MainWindow(std::filesystem::path programFolder)
     buildMenus();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();
-    if (const QScreen *screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(this);
 
     loadCatalogue();
     m_commandList->setFocus();

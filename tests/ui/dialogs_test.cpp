@@ -309,7 +309,7 @@ TEST_F(Dialogs, ReturnPressesTheButtonWithTheFocus)
         QPointer<QWidget> guard(dialog);
         const auto modifier = c.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
         const auto seen = test::answerModals([&] { QTest::keyClick(focus, c.key, modifier); });
-        QTRY_VERIFY(guard.isNull());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }));
         if (c.saves) {
             ASSERT_EQ(seen.size(), 1u) << c.what;
             EXPECT_EQ(seen[0].text, "函数添加成功！") << c.what;
@@ -352,14 +352,14 @@ TEST_F(Dialogs, MinimisedDialogComesBackWhenChosenAgain)
     ASSERT_TRUE(dialog);
     box(dialog, "Text2")->setText(QStringLiteral("typed"));
     dialog->showMinimized();
-    QTRY_VERIFY(dialog->isMinimized());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isMinimized(); }));
     window->activateWindow();
-    QTRY_VERIFY(window->isActiveWindow());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isActiveWindow(); }));
 
     window->findChild<QAction *>(QStringLiteral("add"))->trigger();
     EXPECT_EQ(topLevel("Form3"), dialog);
     EXPECT_FALSE(dialog->isMinimized());
-    QTRY_VERIFY(dialog->isActiveWindow());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isActiveWindow(); }));
     EXPECT_EQ(box(dialog, "Text2")->text(), "typed");
 }
 
@@ -468,7 +468,7 @@ TEST_F(Dialogs, AboutBoxClosesOnTheKeysOfItsButton)
         QPointer<QWidget> guard(about);
         QTest::keyClick(close, k.key, k.modifiers);
         if (k.closes) {
-            QTRY_VERIFY(guard.isNull());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }));
         } else {
             QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             ASSERT_FALSE(guard.isNull()) << k.key;
