@@ -50,8 +50,7 @@ protected:
     QWidget *topLevel(const char *name)
     {
         for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (w->objectName() == QLatin1String(name) && !w->testAttribute(Qt::WA_WState_Hidden)
-                && w->isVisible())
+            if (w->objectName() == QLatin1String(name) && w->isVisible())
                 return w;
         }
         return nullptr;
