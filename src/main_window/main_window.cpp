@@ -210,6 +210,10 @@ MainWindow::MainWindow(std::filesystem::path programFolder)
     QApplication::setWindowIcon(appIcon());
     setWindowIcon(QApplication::windowIcon());
 
+    // The menu bar belongs in the window, whose layout is fixed around it, even on a
+    // desktop that offers a menu bar of its own.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+
     buildControls();
     buildMenus();
     layout()->setSizeConstraint(QLayout::SetFixedSize);

@@ -149,6 +149,7 @@ TEST_F(MainWindowTest, MenusMatchTheTable)
     for (QAction *action : window->menuBar()->actions())
         titles << action->menu()->objectName() + QLatin1Char('=') + action->text();
     EXPECT_EQ(titles, QStringList({"file=文件(&F)", "other=其它(&O)", "help=帮助(&H)"}));
+    EXPECT_FALSE(window->menuBar()->isNativeMenuBar()) << "the menu bar stays in the window";
 
     std::map<QString, int> position;
     for (const auto &e : entries) {
