@@ -62,9 +62,13 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched != m_window || event->type() != QEvent::Move || !m_window->windowHandle())
+        // Asking for the frame costs a round trip to the X server: not before the window is
+        // on the screen, where the window manager has framed it.
+        const bool movedOrPainted = event->type() == QEvent::Move || event->type() == QEvent::Paint;
+        QWindow *handle = m_window->windowHandle();
+        if (watched != m_window || !movedOrPainted || !handle || !handle->isExposed())
             return false;
-        const QMargins frame = m_window->windowHandle()->frameMargins();
+        const QMargins frame = handle->frameMargins();
         if (m_window->pos() != m_place) {
             deleteLater(); // moved by someone else
         } else if (!frame.isNull()) {
