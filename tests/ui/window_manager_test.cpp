@@ -145,6 +145,8 @@ TEST(WindowManager, AlwaysOnTopTogglesInPlace)
                   std::string_view(name) == "about1")
             << name << ": " << state.toStdString();
     }
+    // The about box asked for the focus last; once it has it, the main window asks again.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(topLevel("about1")));
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     const QString activeAgain = activeWindow();
