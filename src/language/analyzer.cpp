@@ -167,6 +167,9 @@ private:
     {
         LineState state = LineState::Normal;
         bool assembler = false;
+        if (main)
+            m_lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'))
+                            + 1);
         std::vector<Span> operands;
         forEachLine(text, [&](std::string_view line, std::size_t index) {
             ReadLine read = readLine(line, state);
@@ -265,15 +268,35 @@ private:
     void report(int line, Span span, Severity severity, std::string message)
     {
         const std::string_view text = m_lines[static_cast<std::size_t>(line)].text;
-        const int start = static_cast<int>(columnOf(text, span.begin));
-        const int end = static_cast<int>(columnOf(text, span.end));
+        const int start = column(line, text, span.begin);
+        const int end = column(line, text, span.end);
         m_result.diagnostics.push_back(
             {line, start, std::max(end, start + 1), severity, std::move(message)});
+    }
+
+    // Columns of one line are mostly asked for left to right, so the count goes on from the
+    // last one asked and a long line is not counted over and over.
+    int column(int line, std::string_view text, std::size_t byte)
+    {
+        if (line != m_columnLine || byte < m_columnByte) {
+            m_columnLine = line;
+            m_columnByte = 0;
+            m_column = 0;
+        }
+        m_column += columnOf(text.substr(m_columnByte), byte - m_columnByte);
+        m_columnByte = byte;
+        return static_cast<int>(m_column);
     }
 
     bool isDeclared(std::string_view name) const
     {
         return m_variables.contains(name) || isReservedVariable(name);
+    }
+
+    // An #inc file whose text is not known may declare any name.
+    bool mayBeVariable(std::string_view name) const
+    {
+        return m_includesUnknown || isDeclared(name);
     }
 
     void checkLines()
@@ -311,8 +334,6 @@ private:
         // the engine hands on as bare lower-case hex, may come out as the name.
         for (const auto &[line, span] : m_hexNamedVariables) {
             const std::string_view name = view(m_lines[static_cast<std::size_t>(line)].text, span);
-            if (!m_computes && !std::isdigit(static_cast<unsigned char>(name.front())))
-                continue;
             report(line, span, Severity::Warning,
                    "变量名" + quoted(name) + "也是十六进制数：引擎先查变量，写成 "
                        + std::string(name) + " 的常数和算得 " + toLowerAscii(name)
@@ -333,8 +354,7 @@ private:
             report(n, read.marker, Severity::Warning, "只有一个字符的行被当作注释，不会执行");
         }
         if (flags & CodeEndsInBlockClose)
-            report(n, read.marker, Severity::Warning,
-                   "以 */ 结尾的行整行是注释：这一行的命令不会执行");
+            report(n, read.marker, Severity::Warning, "以 */ 结尾的行整行是注释：这一行不会执行");
         if (flags & CommentKeptByBlock) {
             report(n, read.marker, Severity::Warning,
                    "含 /* 的行不去掉 // 或 ; 注释：它们留在命令中；/* 之后的各行直到 */ 都被跳过");
@@ -342,6 +362,9 @@ private:
             report(n, read.marker, Severity::Warning,
                    "注释中的 /* 开启了块注释：以下各行直到 */ 都被跳过");
         }
+        if (flags & BlockOpenedInString)
+            report(n, read.marker, Severity::Warning,
+                   "引号挡不住 /*：此行从 /* 起被删去，并开启块注释，以下各行直到 */ 都被跳过");
         if ((flags & SemicolonNotComment) && read.kind != LineKind::Directive) {
             const bool wholeLine = read.code.begin == read.marker.begin;
             if (wholeLine && read.kind == LineKind::Command)
@@ -453,6 +476,7 @@ private:
             checkLabel(n, span, text, name);
             break;
         case OperandRole::Keyword:
+            checkKeywordCase(n, span, text, word);
             if (isQuotedWhole(text) && text.size() > 2
                 && std::all_of(text.begin() + 1, text.end() - 1,
                                [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
@@ -463,7 +487,7 @@ private:
         case OperandRole::Destination:
             if (text.front() == '[') {
                 checkValue(n, line, span);
-            } else if (isRegisterInAnyCase(text) && !isRegister(text) && !isDeclared(text)) {
+            } else if (isRegisterInAnyCase(text) && !isRegister(text) && !mayBeVariable(text)) {
                 // "Eax" happens to reach the register; other spellings never do.
                 const bool capitalised = std::all_of(text.begin() + 1, text.end(), [](char c) {
                     return !std::isupper(static_cast<unsigned char>(c));
@@ -479,8 +503,34 @@ private:
             break;
         case OperandRole::Declared:
         case OperandRole::Other:
+            // BPHWS takes its mode in lower case only.
+            if (word == "bphws" && position == 1 && isQuotedWhole(text) && text != "\"r\""
+                && text != "\"w\"" && text != "\"x\"")
+                report(n, span, Severity::Error,
+                       "BPHWS 的方式只能是 \"r\"、\"w\" 或 \"x\"（小写）：" + quoted(text)
+                           + "执行时出错");
             break;
         }
+    }
+
+    // GPI's keywords and RBP's STRICT are compared in upper case.
+    void checkKeywordCase(int n, Span span, std::string_view text, const std::string &word)
+    {
+        static constexpr std::string_view gpiKeywords[]
+            = {"HPROCESS",    "PROCESSID",   "HMAINTHREAD", "MAINTHREADID", "MAINBASE",
+               "PROCESSNAME", "EXEFILENAME", "CURRENTDIR",  "SYSTEMDIR"};
+        const std::string upperText = upper(text);
+        if (upperText == text)
+            return;
+        if (word == "gpi"
+            && std::find(std::begin(gpiKeywords), std::end(gpiKeywords), upperText)
+                != std::end(gpiKeywords))
+            report(n, span, Severity::Error,
+                   "GPI 的关键字区分大小写，必须写作 " + upperText + "：" + quoted(text)
+                       + "执行时出错");
+        else if (word == "rbp" && upperText == "STRICT")
+            report(n, span, Severity::Warning,
+                   "RBP 的 STRICT 必须大写：写成" + quoted(text) + "时引擎不删除现有断点就恢复");
     }
 
     void checkLabel(int n, Span span, std::string_view text, const std::string &name)
@@ -490,13 +540,13 @@ private:
             return;
         std::string message = name + " 的目标" + quoted(text)
             + "不是本脚本的标签：跳转时引擎报错（标签区分大小写）";
-        const std::string lower = toLowerAscii(text);
-        for (const auto &[label, line] : m_labels) {
-            if (toLowerAscii(label) == lower) {
-                message += "；有标签" + quoted(label) + "，大小写不同";
-                break;
-            }
+        if (m_foldedLabels.empty()) {
+            for (const auto &label : m_result.labels)
+                m_foldedLabels.try_emplace(toLowerAscii(label), label);
         }
+        const auto similar = m_foldedLabels.find(toLowerAscii(text));
+        if (similar != m_foldedLabels.end())
+            message += "；有标签" + quoted(similar->second) + "，大小写不同";
         report(n, span, Severity::Error, std::move(message));
     }
 
@@ -533,15 +583,7 @@ private:
         const std::string_view text = line.text;
         if (!isExpression(view(text, span)))
             return;
-        if (!m_computes) {
-            bool inString = false;
-            for (std::size_t i = span.begin; i < span.end && !m_computes; ++i) {
-                if (text[i] == '"' || text[i] == '#')
-                    inString = !inString;
-                else if (!inString && isOperatorChar(text[i]))
-                    m_computes = true;
-            }
-        }
+
         if (text[span.begin] == '[') {
             int depth = 0;
             for (std::size_t i = span.begin; i < span.end; ++i) {
@@ -593,7 +635,7 @@ private:
     {
         if (isDeclared(term) || afterDot)
             return;
-        if (isRegisterInAnyCase(term) && !isRegister(term)) {
+        if (isRegisterInAnyCase(term) && !isRegister(term) && !mayBeVariable(term)) {
             report(n, span, Severity::Error,
                    "寄存器名必须小写：引擎读不到" + quoted(term) + "，执行时出错（应写 "
                        + toLowerAscii(term) + "）");
@@ -723,12 +765,15 @@ private:
     std::unordered_set<std::string> m_included;
     std::vector<IncludeStatus> m_includeStatus; // of the main file's #inc lines, in order
     bool m_includesUnknown = false;
-    bool m_computes = false; // some evaluated operand has arithmetic in it
     std::unordered_map<std::string_view, int> m_labels; // first line in the main file, or -1
     std::unordered_set<std::string_view> m_maybeLabels;
+    std::unordered_map<std::string, std::string_view> m_foldedLabels; // built on first need
     std::unordered_set<std::string_view> m_variables;
     std::vector<std::pair<int, int>> m_duplicateLabels;
     std::vector<std::pair<int, Span>> m_hexNamedVariables;
+    int m_columnLine = -1;
+    std::size_t m_columnByte = 0;
+    std::size_t m_column = 0;
     ScriptAnalysis m_result;
 };
 

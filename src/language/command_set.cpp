@@ -16,8 +16,10 @@ bool isOperandNameChar(char c)
 std::string toLowerAscii(std::string_view text)
 {
     std::string lower(text);
-    for (char &c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char &c : lower) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
     return lower;
 }
 

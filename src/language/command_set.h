@@ -25,7 +25,9 @@ std::optional<OperandCountMask> parseOperandCounts(std::string_view syntax);
 class CommandSet
 {
 public:
-    CommandSet() = default;
+    CommandSet()
+        : CommandSet(std::vector<CatalogueCommand>())
+    { } // the engine's own only
     explicit CommandSet(const std::vector<CatalogueCommand> &catalogue);
 
     struct Command

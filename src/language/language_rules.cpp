@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <unordered_map>
 
 namespace quorvane::language {
 namespace {
@@ -179,28 +180,61 @@ bool isReservedVariable(std::string_view name)
     return contains(reservedVariables, name);
 }
 
+namespace {
+
+struct Roles
+{
+    static constexpr int listed = 4;
+    OperandRole at[listed]
+        = {OperandRole::Other, OperandRole::Other, OperandRole::Other, OperandRole::Other};
+    OperandRole rest = OperandRole::Other;
+};
+
+// Built once from the tables above, so a lookup is one hash per operand.
+const std::unordered_map<std::string_view, Roles> &roleTable()
+{
+    static const auto table = [] {
+        std::unordered_map<std::string_view, Roles> roles;
+        for (const auto &entry : valueOperands) {
+            Roles &r = roles[entry.command];
+            for (int i = 0; i < Roles::listed; ++i) {
+                if ((entry.positions >> i) & 1)
+                    r.at[i] = OperandRole::Value;
+            }
+        }
+        for (const auto &keyword : keywordOperands)
+            roles[keyword.command].at[keyword.position] = OperandRole::Keyword;
+        roles["mov"].at[0] = OperandRole::Destination;
+        roles["pop"].at[0] = OperandRole::Destination;
+        roles["tick"] = Roles {};
+        roles["tick"].at[0] = OperandRole::Declared;
+        roles["tick"].at[1] = OperandRole::Value;
+        Roles declared;
+        for (auto &role : declared.at)
+            role = OperandRole::Declared;
+        declared.rest = OperandRole::Declared;
+        roles["var"] = declared;
+        roles["bpgoto"] = Roles {};
+        roles["bpgoto"].at[0] = OperandRole::Value;
+        roles["bpgoto"].at[1] = OperandRole::Label;
+        for (const auto name : labelCommands) {
+            roles[name] = Roles {};
+            roles[name].at[0] = OperandRole::Label;
+        }
+        return roles;
+    }();
+    return table;
+}
+
+} // namespace
+
 OperandRole operandRole(std::string_view lowerCommand, int position)
 {
-    if (contains(labelCommands, lowerCommand))
-        return position == 0 ? OperandRole::Label : OperandRole::Other;
-    if (lowerCommand == "bpgoto")
-        return position == 1 ? OperandRole::Label : OperandRole::Value;
-    if (lowerCommand == "var")
-        return OperandRole::Declared;
-    if (lowerCommand == "tick")
-        return position == 0 ? OperandRole::Declared : OperandRole::Value;
-    if ((lowerCommand == "mov" || lowerCommand == "pop") && position == 0)
-        return OperandRole::Destination;
-    for (const auto &keyword : keywordOperands) {
-        if (keyword.command == lowerCommand && keyword.position == position)
-            return OperandRole::Keyword;
-    }
-    for (const auto &entry : valueOperands) {
-        if (entry.command == lowerCommand)
-            return position < 8 && (entry.positions >> position) & 1 ? OperandRole::Value
-                                                                     : OperandRole::Other;
-    }
-    return OperandRole::Other;
+    const auto &table = roleTable();
+    const auto found = table.find(lowerCommand);
+    if (found == table.end() || position < 0)
+        return OperandRole::Other;
+    return position < Roles::listed ? found->second.at[position] : found->second.rest;
 }
 
 bool rejectsBadPattern(std::string_view lowerCommand)

@@ -13,9 +13,10 @@ namespace quorvane::language {
 // Bit n set: the engine's handler accepts n operands.
 using OperandCountMask = std::uint16_t;
 
+// 0 for a count the mask cannot hold, which no command allows.
 inline constexpr OperandCountMask countBit(int count)
 {
-    return static_cast<OperandCountMask>(1u << count);
+    return count >= 0 && count < 16 ? static_cast<OperandCountMask>(1u << count) : 0;
 }
 
 // The operand counts the engine's own handler accepts, 0 for a command it does not have.

@@ -73,10 +73,39 @@ void lexOperands(std::string_view line, Span operands, std::string_view lowerCom
 {
     int position = 0;
     std::size_t i = operands.begin;
+    std::size_t lastStart = static_cast<std::size_t>(-1);
     while (i < operands.end) {
         const char c = line[i];
+        // At the start of an operand: nothing but blanks since the last comma that splits.
+        const bool atOperandStart = lastStart == static_cast<std::size_t>(-1);
+        if (c != ' ' && c != '\t')
+            lastStart = i;
+        if (c == ',' && !maxOne)
+            lastStart = static_cast<std::size_t>(-1);
         if (c == ' ' || c == '\t') {
             ++i;
+        } else if (c == '"' && atOperandStart) {
+            // A quoted operand runs from its first to its last character, inner quotes and all.
+            std::size_t end = i + 1;
+            bool inString = true;
+            while (end < operands.end && (maxOne || inString || line[end] != ',')) {
+                if (line[end] == '"')
+                    inString = !inString;
+                ++end;
+            }
+            std::size_t last = end;
+            while (last > i && (line[last - 1] == ' ' || line[last - 1] == '\t'))
+                --last;
+            if (last - i >= 2 && line[last - 1] == '"') {
+                sink.add(TokenKind::String, i, last);
+                i = last;
+            } else {
+                std::size_t close = line.find('"', i + 1);
+                close = close == std::string_view::npos || close >= operands.end ? operands.end
+                                                                                 : close + 1;
+                sink.add(TokenKind::String, i, close);
+                i = close;
+            }
         } else if (c == '"') {
             std::size_t close = line.find('"', i + 1);
             close = close == std::string_view::npos || close >= operands.end ? operands.end

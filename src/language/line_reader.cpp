@@ -112,6 +112,15 @@ void classifyCode(std::string_view line, ReadLine &read)
     read.operands = trimmed(line, {wordEnd, code.end});
 }
 
+// A "name:" the engine may or may not keep as a label: jumps to it are not reported.
+void markPossibleLabel(std::string_view line, Span code, ReadLine &read)
+{
+    if (code.empty() || line[code.end - 1] != ':')
+        return;
+    read.flags |= LabelInBlock;
+    read.word = trimmed(line, {code.begin, code.end - 1});
+}
+
 void readInBlock(std::string_view line, Span all, ReadLine &read)
 {
     const std::string_view text = line.substr(all.begin, all.size());
@@ -123,10 +132,7 @@ void readInBlock(std::string_view line, Span all, ReadLine &read)
     } else if (close == std::string_view::npos && text.find("/*") == std::string_view::npos) {
         read.kind = LineKind::Comment;
         read.endState = LineState::InBlockComment;
-        if (text.back() == ':') {
-            read.flags |= LabelInBlock;
-            read.word = trimmed(line, {all.begin, all.end - 1});
-        }
+        markPossibleLabel(line, all, read);
     } else {
         read.kind = LineKind::Unclear;
         read.endState
@@ -172,6 +178,7 @@ ReadLine readLine(std::string_view line, LineState state)
             && line[before.begin] != ';') {
             read.flags |= CodeEndsInBlockClose;
             read.marker = before;
+            markPossibleLabel(line, before, read);
         }
         findDirective(line, all, true, false, read);
         return read;
@@ -182,10 +189,15 @@ ReadLine readLine(std::string_view line, LineState state)
         read.commentBegin = at;
         if (blockClose != std::string_view::npos && blockClose > blockOpen) {
             read.kind = LineKind::Unclear;
+            markPossibleLabel(line, trimmed(line, {all.begin, at}), read);
             return read;
         }
         read.endState = LineState::InBlockComment;
         read.code = trimmed(line, {all.begin, at});
+        if (insideString(line, all.begin, at)) {
+            read.flags |= BlockOpenedInString;
+            read.marker = {at, at + 2};
+        }
         const std::string_view code = line.substr(read.code.begin, read.code.size());
         if (startsWith(code, "//") || startsWith(code, ";")) {
             read.flags |= BlockOpenedInComment;
@@ -222,6 +234,10 @@ ReadLine readLine(std::string_view line, LineState state)
     std::size_t cut = std::string_view::npos;
     bool anySlashes = false;
     bool onlyShieldedSlashes = true;
+    // Quotes before the marker, counted as the search moves along, tell a "//" inside a
+    // string from one between two strings.
+    std::size_t counted = 0;
+    bool inString = false;
     for (std::size_t pos = text.find("//"); pos != std::string_view::npos;
          pos = text.find("//", pos + 1)) {
         anySlashes = true;
@@ -230,7 +246,11 @@ ReadLine readLine(std::string_view line, LineState state)
             onlyShieldedSlashes = false;
             break;
         }
-        if (!insideString(text, 0, pos) && !(read.flags & ShieldedSlashes)) {
+        for (; counted < pos; ++counted) {
+            if (text[counted] == '"')
+                inString = !inString;
+        }
+        if (!inString && !(read.flags & ShieldedSlashes)) {
             read.flags |= ShieldedSlashes;
             read.marker = {all.begin + pos, all.begin + pos + 2};
         }

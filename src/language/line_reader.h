@@ -44,7 +44,8 @@ enum LineFlag : std::uint16_t {
     DirectiveInString = 1 << 8,
     DirectiveIgnored = 1 << 9, // #log inside a block comment
     BadInclude = 1 << 10, // #inc without a quoted file name
-    LabelInBlock = 1 << 11, // "name:" inside a block comment (may count as a label)
+    LabelInBlock = 1 << 11, // "name:" in or before a block comment (may count as a label)
+    BlockOpenedInString = 1 << 12, // quotes do not shield "/*"
 };
 
 struct ReadLine

@@ -72,6 +72,9 @@ const std::vector<Case> &cases()
         {"unknown command", "foo 1", {{0, 0, 3, E, "“foo”"}}},
         {"too few operands", "add x", {{0, 4, 5, E, "ADD"}}},
         {"too many operands", "mov x, 1, 2, 3", {{0, 4, 14, E, "这里是 4 个"}}},
+        {"more operands than any count",
+         "mov x,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1",
+         {{0, 4, 45, E, "这里是 21 个"}}},
         {"glued operand", "bp eip, 1", {{0, 3, 9, E, "不按逗号拆分"}}},
         {"ignored operand", "pause 1", {{0, 6, 7, W, "被忽略"}}},
         {"missing label", "jmp nowhere", {{0, 4, 11, E, "“nowhere”"}}},
@@ -103,23 +106,33 @@ const std::vector<Case> &cases()
          "/*\n*\n* note\n*/",
          {{1, 0, 1, W, "结束了未关闭"}, {2, 0, 1, E, "“*”"}}},
         {"code ending in */", "mov x, 1 /* note */", {{0, 0, 8, W, "不会执行"}}},
+        {"label ending in */", "jmp lbl\nlbl: /* note */", {{1, 0, 4, W, "不会执行"}}},
         {"; before //", "mov x, 1 ; a // b", {{0, 9, 10, W, "; 不是注释"}}},
         {"; line with //", "; a // b", {{0, 0, 1, E, "No such command"}}},
         {"// between quotes", "log \"a\" // say \"b\"", {{0, 8, 10, W, "不把它当作注释"}}},
         {"/* in a // comment", "// see /*\nmov x, 1\n*/", {{0, 7, 9, W, "开启了块注释"}}},
         {"// kept by /*", "mov x, 1 // see /*\n*/", {{0, 16, 18, W, "留在命令中"}}},
+        {"/* in a string",
+         "msg \"a /* b\"\nmov x, 1\n*/",
+         {{0, 4, 6, E, "双引号"}, {0, 7, 9, W, "引号挡不住"}}},
+        {"upper-case mode", "bphws x, \"R\"", {{0, 9, 12, E, "BPHWS"}}},
+        {"lower-case GPI keyword", "gpi processid", {{0, 4, 13, E, "PROCESSID"}}},
+        {"lower-case STRICT", "rbp strict", {{0, 4, 10, W, "STRICT"}}},
         {"duplicate label", "a1:\na1:", {{1, 0, 2, W, "第 1 行"}}},
         {"quoted keyword", "gmi eip, \"CODEBASE\"", {{0, 9, 19, W, "CODEBASE"}}},
         {"memory first", "mov x, [esp]+4", {{0, 7, 12, W, "浮点数"}}},
         {"0x number", "mov x, 0x10", {{0, 7, 11, W, "应写 10"}}},
         {"h number", "mov x, 10h", {{0, 7, 10, W, "应写 10"}}},
-        {"hex-like name with arithmetic", "var a\nmov x, 5+5", {{0, 4, 5, W, "“a”"}}},
+        {"hex-like name",
+         "var a\nmov x, 5+5\nmov cafe, 1",
+         {{0, 4, 5, W, "“a”"}, {2, 4, 8, W, "cafe"}}},
         {"digit name", "var 4", {{0, 4, 5, W, "“4”"}}},
         {"added command counts", "mycmd 1", {{0, 6, 7, E, "MYCMD"}}},
 
         // Traps written the right way: no finding.
         {"label from #inc", "#inc \"lib.txt\"\njmp fromlib\nmov x, libvar", {}},
         {"unreadable #inc hides targets", "#inc \"C:\\x\\lib.txt\"\njmp anywhere", {}},
+        {"unreadable #inc may declare EAX", "#inc \"C:\\x\\lib.txt\"\nmov x, EAX", {}},
         {"label after the jump", "jmp later\nlater:", {}},
         {"variable holds a label", "mov target, \"done\"\njmp target\ndone:", {}},
         {"reserved variable as target", "call $RESULT", {}},
@@ -138,12 +151,12 @@ const std::vector<Case> &cases()
         {"block comment", "/* block\nfoo bar\n*/\nmov x, 1", {}},
         {"memory last", "mov x, 4+[esp]", {}},
         {"pattern with wildcards", "find eip, #6A??E8#", {}},
-        {"bare keyword", "gmi eip, CODEBASE", {}},
+        {"bare keyword", "gmi eip, CODEBASE\ngmi eip, codebase\ngpi PROCESSID\nbphws x, \"w\"", {}},
         {"flags", "mov x, !ZF\nmov !zf, 1", {}},
         {"Eax as destination", "mov Eax, 1", {}},
         {"declared upper-case name", "var EAX\nmov x, EAX", {}},
         {"comment text", "// mov x, EAX 中文注释\n; foo bar", {}},
-        {"hex-like name without arithmetic", "var a\nmov a, 1\nbp a", {}},
+        {"names that are no hex numbers", "var ax1\nmov g, 1\nmov [a], 1", {}},
         {"unreadable syntax line", "prose 1, 2, 3", {}},
         {"byte order mark", "\xEF\xBB\xBF// note\nmov x, 1", {}},
         {"log with prefix", "log x, \"value: \"", {}},
@@ -202,6 +215,22 @@ TEST(Analyzer, FindsNothingInTheShippedExamples)
         ++examples;
     }
     EXPECT_EQ(examples, 3);
+}
+
+// The counts read from the shipped catalogue's syntax lines are the engine's own.
+TEST(SyntaxLine, ShippedCatalogueGivesTheEngineCounts)
+{
+    const auto catalogue = readCommandSyntaxes(cataloguePath(programFolder));
+    ASSERT_TRUE(catalogue);
+    int engineCommands = 0;
+    for (const auto &entry : *catalogue) {
+        const OperandCountMask engine = engineOperandCounts(toLowerAscii(entry.name));
+        if (engine == 0)
+            continue;
+        ++engineCommands;
+        EXPECT_EQ(parseOperandCounts(entry.syntax), engine) << entry.name << ": " << entry.syntax;
+    }
+    EXPECT_EQ(engineCommands, 185);
 }
 
 TEST(SyntaxLine, GivesTheOperandCountsItAllows)
@@ -268,6 +297,12 @@ TEST(Lexer, CarriesAnOpenBlockComment)
     lexLine(commands, "nosuch:", LineState::Normal, tokens);
     ASSERT_EQ(tokens.size(), 1u);
     EXPECT_EQ(tokens[0].kind, TokenKind::LabelDefinition);
+    // A quoted operand runs from its first to its last quote, inner quotes and commas too.
+    lexLine(commands, "msg \"say \"hi\", go\"", LineState::Normal, tokens);
+    ASSERT_EQ(tokens.size(), 2u);
+    EXPECT_EQ(tokens[1].kind, TokenKind::String);
+    EXPECT_EQ(tokens[1].start, 4u);
+    EXPECT_EQ(tokens[1].length, 14u);
     lexLine(commands, "frob $RESULT, #90#", LineState::Normal, tokens);
     ASSERT_EQ(tokens.size(), 4u);
     EXPECT_EQ(tokens[0].kind, TokenKind::UnknownCommand);
