@@ -85,6 +85,13 @@ ScriptEditor::ScriptEditor(std::filesystem::path catalogueFile, QWidget *parent)
     m_checker.setMaxThreadCount(1);
     connect(document(), &QTextDocument::contentsChange, this, &ScriptEditor::contentsEdited);
 
+    m_words = new CompletionModel(this);
+}
+
+QCompleter *ScriptEditor::completer()
+{
+    if (m_completer)
+        return m_completer;
     m_popup = new QTreeView;
     m_popup->setObjectName(QStringLiteral("completionPopup"));
     m_popup->setRootIsDecorated(false);
@@ -112,7 +119,7 @@ ScriptEditor::ScriptEditor(std::filesystem::path catalogueFile, QWidget *parent)
     m_popup->installEventFilter(this);
     connect(m_completer, qOverload<const QString &>(&QCompleter::activated), this,
             &ScriptEditor::insertCompletion);
-    m_words = new CompletionModel(this);
+    return m_completer;
 }
 
 ScriptEditor::~ScriptEditor()
@@ -366,7 +373,7 @@ void ScriptEditor::changeEvent(QEvent *event)
 
 bool ScriptEditor::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_popup && event->type() == QEvent::KeyPress) {
+    if (watched == m_popup && m_popup && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
             const QModelIndex current = m_popup->currentIndex();
@@ -382,7 +389,7 @@ bool ScriptEditor::eventFilter(QObject *watched, QEvent *event)
 bool ScriptEditor::event(QEvent *event)
 {
     // While the popup is open the completer takes these keys; Tab must not move the focus.
-    if (event->type() == QEvent::KeyPress && m_popup->isVisible()) {
+    if (event->type() == QEvent::KeyPress && m_popup && m_popup->isVisible()) {
         switch (static_cast<QKeyEvent *>(event)->key()) {
         case Qt::Key_Enter:
         case Qt::Key_Return:
@@ -406,7 +413,7 @@ void ScriptEditor::keyPressEvent(QKeyEvent *event)
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
-    if (m_popup->isVisible())
+    if (m_popup && m_popup->isVisible())
         updateCompletion();
 }
 
@@ -447,7 +454,7 @@ CompletionModel *ScriptEditor::commandModel()
         std::partial_sort(longest.begin(), longest.begin() + static_cast<long>(count),
                           longest.end(),
                           [](const QString *a, const QString *b) { return a->size() > b->size(); });
-        const QFontMetrics metrics(m_popup->font());
+        const QFontMetrics metrics(completer()->popup()->font());
         m_commandNameWidth = 0;
         for (std::size_t i = 0; i < count; ++i)
             m_commandNameWidth
@@ -540,6 +547,7 @@ void ScriptEditor::openCompletion()
         model = m_words;
     }
 
+    completer();
     if (m_completer->model() != model) {
         m_completer->setModel(model);
         m_popup->header()->setSectionHidden(1, model != m_commands);

@@ -42,7 +42,8 @@ public:
     // What the last applied check found.
     const language::ScriptAnalysis &analysis() const { return m_analysis; }
 
-    QCompleter *completer() const { return m_completer; }
+    // Made on first use, so that start-up pays nothing for it.
+    QCompleter *completer();
 
     // The tooltip text for a position of the viewport, empty where there is nothing to say.
     QString toolTipAt(const QPoint &viewportPosition);
