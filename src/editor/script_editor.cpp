@@ -13,6 +13,7 @@
 #include <QCompleter>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -446,19 +447,6 @@ CompletionModel *ScriptEditor::commandModel()
             m_commands = new CompletionModel(this);
         m_commands->setEntries(std::move(entries));
         m_commandsFrom = m_snapshot;
-        // The name column fits the longest names; measuring every name would cost more.
-        std::vector<const QString *> longest;
-        for (const auto &entry : m_commands->entries())
-            longest.push_back(&entry.name);
-        const auto count = std::min<std::size_t>(longest.size(), 16);
-        std::partial_sort(longest.begin(), longest.begin() + static_cast<long>(count),
-                          longest.end(),
-                          [](const QString *a, const QString *b) { return a->size() > b->size(); });
-        const QFontMetrics metrics(completer()->popup()->font());
-        m_commandNameWidth = 0;
-        for (std::size_t i = 0; i < count; ++i)
-            m_commandNameWidth
-                = std::max(m_commandNameWidth, metrics.horizontalAdvance(*longest[i]));
     }
     return m_commands;
 }
@@ -558,14 +546,28 @@ void ScriptEditor::openCompletion()
         m_popup->hide();
         return;
     }
+    // Wide enough for the candidates near the top; measuring a whole catalogue would cost
+    // more than the popup may take.
+    QAbstractItemModel *shown = m_completer->completionModel();
+    const QFontMetrics metrics(m_popup->font());
+    const bool details = model == m_commands;
+    int nameWidth = 0;
+    int detailWidth = 0;
+    for (int row = 0; row < std::min(shown->rowCount(), 256); ++row) {
+        nameWidth = std::max(nameWidth,
+                             metrics.horizontalAdvance(shown->index(row, 0).data().toString()));
+        if (details)
+            detailWidth = std::max(
+                detailWidth, metrics.horizontalAdvance(shown->index(row, 1).data().toString()));
+    }
+    const int padding = metrics.averageCharWidth() * 3;
+    m_popup->setColumnWidth(0, nameWidth + padding);
+    const int frame = m_popup->frameWidth() * 2;
+    const int width = nameWidth + padding + (details ? detailWidth + padding : 0)
+        + m_popup->verticalScrollBar()->sizeHint().width() + frame;
     QRect at = cursorRect();
-    const int nameWidth = model == m_commands ? m_commandNameWidth : 0;
-    if (nameWidth)
-        m_popup->setColumnWidth(0, nameWidth + fontMetrics().averageCharWidth() * 3);
-    const int scrollBar = m_popup->verticalScrollBar()->sizeHint().width();
-    at.setWidth(
-        std::min(viewport()->width(),
-                 (nameWidth ? nameWidth * 3 : fontMetrics().averageCharWidth() * 24) + scrollBar));
+    at.setWidth(std::min(std::max(width, metrics.averageCharWidth() * 16),
+                         screen()->availableGeometry().width() / 2));
     m_completer->complete(at);
     m_popup->setCurrentIndex(m_completer->completionModel()->index(0, 0));
 }

@@ -101,7 +101,6 @@ private:
     QTreeView *m_popup = nullptr;
     CompletionModel *m_commands = nullptr;
     std::shared_ptr<const CatalogueSnapshot> m_commandsFrom;
-    int m_commandNameWidth = 0;
     CompletionModel *m_words = nullptr;
     int m_completionStart = -1;
     bool m_prepared = false;
