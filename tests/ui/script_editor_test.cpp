@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace quorvane {
@@ -34,6 +35,31 @@ std::string catalogueBytes(std::string_view extraCommand = {})
     text += "[args]\r\n0=MOV dest, src\r\n1=MSG message\r\n2=MSGYN message\r\n3=JMP label\r\n"
             "4=LOG src\r\n[info]\r\n0=复制一个值\r\n1=显示消息\r\n3=跳到标签\r\n";
     return *encodeCodePage(text);
+}
+
+// Contrast ratio as the accessibility guidelines define it, 1 to 21.
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF())
+            + 0.0722 * channel(c.blueF());
+    };
+    const double x = luminance(a) + 0.05;
+    const double y = luminance(b) + 0.05;
+    return std::max(x, y) / std::min(x, y);
+}
+
+QPalette darkPalette()
+{
+    QPalette palette;
+    palette.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    palette.setColor(QPalette::Window, QColor(0x2d, 0x2d, 0x2d));
+    palette.setColor(QPalette::Text, QColor(0xdc, 0xdc, 0xdc));
+    palette.setColor(QPalette::WindowText, QColor(0xdc, 0xdc, 0xdc));
+    return palette;
 }
 
 class ScriptEditorTest : public ::testing::Test
@@ -158,6 +184,33 @@ TEST_F(ScriptEditorTest, LinesCarryTheFormatsOfTheirTokensAndMarks)
     EXPECT_EQ(formatAt(4, 11).underlineStyle(), QTextCharFormat::WaveUnderline);
     EXPECT_EQ(formatAt(4, 11).underlineColor(), styles.markColour(language::Severity::Warning));
     EXPECT_NE(formatAt(4, 3).underlineStyle(), QTextCharFormat::WaveUnderline);
+}
+
+TEST_F(ScriptEditorTest, StylesAreReadableOnLightAndDarkPalettes)
+{
+    for (const QPalette &palette : {QPalette(Qt::white), darkPalette()}) {
+        const QColor base = palette.color(QPalette::Base);
+        const ScriptStyles styles(palette);
+        for (int kind = 0; kind <= static_cast<int>(language::TokenKind::Comment); ++kind) {
+            const QTextCharFormat &format = styles.token(static_cast<language::TokenKind>(kind));
+            if (format.hasProperty(QTextFormat::ForegroundBrush)) {
+                EXPECT_GE(contrast(format.foreground().color(), base), 4.5) << kind;
+            }
+        }
+        for (const auto severity : {language::Severity::Error, language::Severity::Warning})
+            EXPECT_GE(contrast(styles.markColour(severity), base), 3.0);
+    }
+
+    // The editor takes the set that fits the palette it is given.
+    load(QStringLiteral("mov eax, 1\nfoo eax"));
+    editor->setPalette(darkPalette());
+    const ScriptStyles dark(darkPalette());
+    EXPECT_EQ(formatAt(0, 0).foreground(),
+              dark.token(language::TokenKind::KnownCommand).foreground());
+    EXPECT_EQ(formatAt(1, 0).underlineColor(), dark.markColour(language::Severity::Error));
+    EXPECT_NE(
+        dark.token(language::TokenKind::KnownCommand).foreground(),
+        ScriptStyles(QPalette(Qt::white)).token(language::TokenKind::KnownCommand).foreground());
 }
 
 TEST_F(ScriptEditorTest, TooltipsExplainMarksAndCommandWords)
