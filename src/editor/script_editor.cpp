@@ -553,7 +553,7 @@ void ScriptEditor::openCompletion()
     const bool details = model == m_commands;
     int nameWidth = 0;
     int detailWidth = 0;
-    for (int row = 0; row < std::min(shown->rowCount(), 256); ++row) {
+    for (int row = 0; row < std::min(shown->rowCount(), 32); ++row) {
         nameWidth = std::max(nameWidth,
                              metrics.horizontalAdvance(shown->index(row, 0).data().toString()));
         if (details)
