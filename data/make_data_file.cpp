@@ -78,7 +78,7 @@ int makeScript(const std::string &source, const std::filesystem::path &target)
     const auto bytes = encodeCodePage(text);
     if (!bytes)
         return fail("a character that code page 936 cannot hold");
-    return writeFileAtomically(target, *bytes) ? 0 : fail("cannot write " + target.string());
+    return replaceFileContent(target, *bytes) ? 0 : fail("cannot write " + target.string());
 }
 
 } // namespace

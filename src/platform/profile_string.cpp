@@ -456,7 +456,7 @@ bool writeProfileStrings(const std::filesystem::path &file,
         if (!document.setValue(entry.section, entry.key, entry.value))
             return false;
     }
-    return writeFileAtomically(file, document.bytes());
+    return replaceFileContent(file, document.bytes());
 }
 
 } // namespace quorvane

@@ -1,5 +1,7 @@
 #include "script_text.h"
 
+#include <algorithm>
+
 namespace quorvane {
 
 bool isBlank(std::string_view text)
@@ -15,6 +17,75 @@ std::string appendCommand(std::string_view script, std::string_view name)
     result.reserve(script.size() + lineBreak.size() + name.size());
     result.append(script).append(lineBreak).append(name);
     return result;
+}
+
+
+std::string_view lineEndingText(LineEnding ending)
+{
+    switch (ending) {
+    case LineEnding::None:
+        break;
+    case LineEnding::CrLf:
+        return "\r\n";
+    case LineEnding::Lf:
+        return "\n";
+    case LineEnding::Cr:
+        return "\r";
+    }
+    return {};
+}
+
+std::vector<ScriptLine> splitLines(std::string_view script)
+{
+    std::vector<ScriptLine> lines;
+    for (;;) {
+        const std::size_t end = script.find_first_of("\r\n");
+        if (end == std::string_view::npos) {
+            lines.push_back({std::string(script), LineEnding::None});
+            return lines;
+        }
+        LineEnding ending = script[end] == '\n' ? LineEnding::Lf : LineEnding::Cr;
+        std::size_t next = end + 1;
+        if (ending == LineEnding::Cr && next < script.size() && script[next] == '\n') {
+            ending = LineEnding::CrLf;
+            ++next;
+        }
+        lines.push_back({std::string(script.substr(0, end)), ending});
+        script.remove_prefix(next);
+    }
+}
+
+std::string joinLines(const std::vector<ScriptLine> &lines)
+{
+    std::size_t size = 0;
+    for (const auto &line : lines)
+        size += line.text.size() + 2;
+    std::string script;
+    script.reserve(size);
+    for (const auto &line : lines)
+        script.append(line.text).append(lineEndingText(line.ending));
+    return script;
+}
+
+std::optional<std::string_view> appendedLines(std::string_view current, std::string_view next)
+{
+    if (!next.starts_with(current))
+        return std::nullopt;
+    std::string_view added = next.substr(current.size());
+    if (!added.starts_with(lineBreak))
+        return std::nullopt;
+    for (std::size_t at = added.find_first_of("\r\n"); at != std::string_view::npos;
+         at = added.find_first_of("\r\n", at + 2)) {
+        if (added.compare(at, 2, lineBreak) != 0)
+            return std::nullopt;
+    }
+    return added;
+}
+
+std::size_t lineNumberAt(std::string_view script, std::size_t offset)
+{
+    const auto before = splitLines(script.substr(0, std::min(offset, script.size())));
+    return before.size();
 }
 
 } // namespace quorvane

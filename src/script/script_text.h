@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorvane {
 
@@ -13,5 +16,31 @@ bool isBlank(std::string_view text);
 // The script after a command was double-clicked: the name on a line of its own at the end,
 // or the name alone when the script is blank.
 std::string appendCommand(std::string_view script, std::string_view name);
+
+// A script keeps each line's own break as it was read; a break that the user types or the
+// program inserts is CR LF.
+enum class LineEnding { None, CrLf, Lf, Cr };
+
+std::string_view lineEndingText(LineEnding ending);
+
+struct ScriptLine
+{
+    std::string text; // without its break
+    LineEnding ending = LineEnding::None;
+};
+
+// Splits at CR LF, LF and a lone CR. The last line has no ending; after a final break it
+// is empty.
+std::vector<ScriptLine> splitLines(std::string_view script);
+
+// Each line followed by its own break.
+std::string joinLines(const std::vector<ScriptLine> &lines);
+
+// What next adds to current, when next is current with more lines at its end, each after a
+// CR LF; nullopt for any other change.
+std::optional<std::string_view> appendedLines(std::string_view current, std::string_view next);
+
+// The line, counted from 1, that holds the byte at offset.
+std::size_t lineNumberAt(std::string_view script, std::size_t offset);
 
 } // namespace quorvane

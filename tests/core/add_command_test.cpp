@@ -65,11 +65,12 @@ TEST_F(AddCommandTest, RefusesAndWritesNothing)
     EXPECT_EQ(addCommand(catalogue, maxCommandCount - 1, "n", "", "d"), AddCommand::Added);
     EXPECT_EQ(readHighestIndex(catalogue), maxHighestIndex);
 
-    test::writeBytes(catalogue, original);
+    std::filesystem::remove(catalogue);
     ::chmod(folder.path().c_str(), 0555);
-    EXPECT_EQ(addCommand(catalogue, 0, "n", "s", "d"), AddCommand::WriteFailed);
+    EXPECT_EQ(addCommand(catalogue, 0, "n", "s", "d"), AddCommand::WriteFailed)
+        << "no catalogue can be created in a read-only folder";
     ::chmod(folder.path().c_str(), 0755);
-    EXPECT_EQ(test::readBytes(catalogue), original);
+    EXPECT_FALSE(std::filesystem::exists(catalogue));
 }
 
 } // namespace

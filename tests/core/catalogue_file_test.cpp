@@ -65,7 +65,7 @@ TEST_F(CatalogueFile, NamesFollowTheHighestIndex)
          {"A", "", "C", ""}},
         {"decoded from the code page",
          "[total]\r\ncmdtotal=1\r\n[commands]\r\n0=\xD2\xC6\xB6\xAF\r\n1=\x81\r\n",
-         {"移动", "\xEF\xBF\xBD"}},
+         {"移动", "\xE2\xA2\x81"}}, // the placeholder of byte 0x81
     };
     for (const auto &c : cases) {
         test::writeBytes(file, c.file);

@@ -52,9 +52,9 @@ TEST(WriteFileAtomically, ReplacesTheWholeContent)
     test::TempFolder folder;
     const auto file = folder / "script.txt";
     test::writeBytes(file, "a much longer old content\r\n");
-    ASSERT_TRUE(writeFileAtomically(file, "abc\r\n"));
+    ASSERT_TRUE(replaceFileContent(file, "abc\r\n"));
     EXPECT_EQ(test::readBytes(file), "abc\r\n");
-    ASSERT_TRUE(writeFileAtomically(folder / "new.txt", ""));
+    ASSERT_TRUE(replaceFileContent(folder / "new.txt", ""));
     EXPECT_EQ(test::readBytes(folder / "new.txt"), "");
 }
 

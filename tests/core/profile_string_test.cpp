@@ -220,9 +220,12 @@ TEST_F(ProfileFile, FailedWritesLeaveEverythingAsItWas)
     ::chmod(file.c_str(), 0644);
 
     ::chmod(folder.path().c_str(), 0555);
-    EXPECT_FALSE(writeProfileStrings(file, {{"s", "k", "v"}})) << "read-only folder";
+    EXPECT_FALSE(writeProfileStrings(folder / "new.lst", {{"s", "k", "v"}}))
+        << "nothing can be created in a read-only folder";
+    EXPECT_TRUE(writeProfileStrings(file, {{"s", "k", "v"}}))
+        << "but a writable file in it is written in place";
     ::chmod(folder.path().c_str(), 0755);
-    EXPECT_EQ(test::readBytes(file), original);
+    EXPECT_EQ(test::readBytes(file), original + "[s]\r\nk=v\r\n");
 
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator(folder.path()))

@@ -60,7 +60,7 @@ TEST(Robustness, AKilledFileReplacementLeavesTheOldOrTheNewFile)
     const std::string first(256 * 1024, 'a');
     const std::string second(128 * 1024 + 17, 'b');
     killWhileWriting(file, first, second,
-                     [&](bool toSecond) { writeFileAtomically(file, toSecond ? second : first); });
+                     [&](bool toSecond) { replaceFileContent(file, toSecond ? second : first); });
 }
 
 TEST(Robustness, AKilledCatalogueWriteLeavesTheOldOrTheNewFile)
@@ -163,10 +163,10 @@ TEST(Robustness, BadCataloguesGiveTheirDefinedResult)
         {"a 10 MB line", "[total]\r\ncmdtotal=1\r\n[commands]\r\n0=" + longName + "\r\n1=B\r\n", 2,
          std::string(1023, 'x')},
         {"invalid sequences", "[commands]\r\n0=\x81\x30\xFF\r\n", 1,
-         "\xEF\xBF\xBD"
+         "\xE2\xA2\x81"
          "0\xEF\xA3\xB5"},
-        {"lead byte before CR LF", "[commands]\r\n0=A\x81\r\n1=B\r\n", 1, "A\xEF\xBF\xBD"},
-        {"lead byte before LF", "[commands]\n0=A\x81\n", 1, "A\xEF\xBF\xBD"},
+        {"lead byte before CR LF", "[commands]\r\n0=A\x81\r\n1=B\r\n", 1, "A\xE2\xA2\x81"},
+        {"lead byte before LF", "[commands]\n0=A\x81\n", 1, "A\xE2\xA2\x81"},
         {"UTF-8 byte-order mark", "\xEF\xBB\xBF[commands]\r\n0=\xE7\xA7\xBB\r\n", 1, "移"},
         {"UTF-16 byte-order mark",
          "\xFF\xFE[\0c\0o\0m\0m\0a\0n\0d\0s\0]\0\n\0"
