@@ -64,7 +64,8 @@ int makeCatalogue(const std::string &source, const std::filesystem::path &target
         return 0;
     case CatalogueWrite::Unrepresentable:
         return fail("a character that code page 936 cannot hold");
-    case CatalogueWrite::Failed:
+    case CatalogueWrite::Refused:
+    case CatalogueWrite::WriteFailed:
         break;
     }
     return fail("cannot write " + target.string());

@@ -11,10 +11,10 @@
 #include "platform/qt/qt_text.h"
 #include "platform/qt/twips.h"
 #include "platform/qt/window_order.h"
-#include "script_editor_text.h"
 #include "script/example_scripts.h"
 #include "script/script_file.h"
 #include "script/script_text.h"
+#include "script_editor_text.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -239,8 +239,9 @@ void MainWindow::saveScript()
     const ScriptBytes script = encodeScript(scriptText());
     if (!script.bytes) {
         const QString character = QString::fromUcs4(&script.refused, 1);
-        const QString code = QStringLiteral("U+%1").arg(static_cast<uint>(script.refused), 4, 16,
-                                                        QLatin1Char('0')).toUpper();
+        const QString code = QStringLiteral("U+%1")
+                                 .arg(static_cast<uint>(script.refused), 4, 16, QLatin1Char('0'))
+                                 .toUpper();
         showMessage(this,
                     QStringLiteral("脚本第 %1 行的字符“%2”（%3）无法用 GBK 编码表示，文件未保存！")
                         .arg(script.refusedLine)

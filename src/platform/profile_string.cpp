@@ -2,9 +2,13 @@
 
 #include "file_io.h"
 
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <limits>
+#include <sys/file.h>
 #include <system_error>
+#include <unistd.h>
 #include <utility>
 
 namespace quorvane {
@@ -439,24 +443,67 @@ std::string readProfileString(const std::filesystem::path &file, std::string_vie
     return readProfileDocument(file).value(section, key, limit);
 }
 
-bool writeProfileStrings(const std::filesystem::path &file,
-                         const std::vector<ProfileEntry> &entries)
+namespace {
+
+// Advisory: every update of the program takes it. The folder, not the file, since a
+// replaced file is a new file.
+class FolderLock
 {
+public:
+    explicit FolderLock(const std::filesystem::path &file)
+    {
+        std::filesystem::path folder = file.parent_path();
+        if (folder.empty())
+            folder = ".";
+        m_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd >= 0) {
+            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) { }
+        }
+    }
+    ~FolderLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // and with it the lock
+    }
+    FolderLock(const FolderLock &) = delete;
+    FolderLock &operator=(const FolderLock &) = delete;
+
+private:
+    int m_fd = -1;
+};
+
+} // namespace
+
+ProfileWrite updateProfile(const std::filesystem::path &file,
+                           const std::function<bool(ProfileDocument &document)> &edit)
+{
+    const FolderLock lock(file);
     auto bytes = readFileBytes(file);
     if (!bytes) {
         // Only a file that is not there yet may start empty; one we cannot read must stay.
         std::error_code error;
         const auto status = std::filesystem::status(file, error);
         if (status.type() != std::filesystem::file_type::not_found)
-            return false;
+            return ProfileWrite::Failed;
         bytes.emplace();
     }
     ProfileDocument document(std::move(*bytes));
-    for (const auto &entry : entries) {
-        if (!document.setValue(entry.section, entry.key, entry.value))
-            return false;
-    }
-    return replaceFileContent(file, document.bytes());
+    if (!edit(document))
+        return ProfileWrite::Refused;
+    return replaceFileContent(file, document.bytes()) ? ProfileWrite::Written
+                                                      : ProfileWrite::Failed;
+}
+
+ProfileWrite writeProfileStrings(const std::filesystem::path &file,
+                                 const std::vector<ProfileEntry> &entries)
+{
+    return updateProfile(file, [&](ProfileDocument &document) {
+        for (const auto &entry : entries) {
+            if (!document.setValue(entry.section, entry.key, entry.value))
+                return false;
+        }
+        return true;
+    });
 }
 
 } // namespace quorvane

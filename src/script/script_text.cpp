@@ -19,7 +19,6 @@ std::string appendCommand(std::string_view script, std::string_view name)
     return result;
 }
 
-
 std::string_view lineEndingText(LineEnding ending)
 {
     switch (ending) {

@@ -131,7 +131,7 @@ TEST_F(CatalogueFile, RefusedWritesChangeNothing)
     const std::string original = "[total]\r\ncmdtotal=-1\r\n";
     test::writeBytes(file, original);
     EXPECT_EQ(writeCatalogue(file, commandsSection, "0", "表情😀"), CatalogueWrite::Unrepresentable);
-    EXPECT_EQ(writeCatalogue(file, infoSection, "0", "two\r\nlines"), CatalogueWrite::Failed);
+    EXPECT_EQ(writeCatalogue(file, infoSection, "0", "two\r\nlines"), CatalogueWrite::Refused);
     EXPECT_EQ(test::readBytes(file), original);
 }
 

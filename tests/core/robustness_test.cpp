@@ -1,4 +1,5 @@
 #include "catalogue/catalogue_file.h"
+#include "child_process.h"
 #include "platform/file_io.h"
 #include "platform/profile_string.h"
 #include "script/script_file.h"
@@ -135,11 +136,40 @@ TEST(Robustness, AFullDiskLosesNothing)
     }
 
     EXPECT_EQ(writeCatalogue(catalogue, infoSection, "1", std::string(20000, 'n')),
-              CatalogueWrite::Failed);
+              CatalogueWrite::WriteFailed);
     EXPECT_EQ(test::readBytes(catalogue), original);
     EXPECT_EQ(saveScriptFile(script, std::string(20000, 's')), ScriptSave::Failed);
     EXPECT_EQ(test::readBytes(script), "old script\r\n");
     EXPECT_EQ(temporaryFilesIn(disk), 0u);
+}
+
+TEST(Robustness, AFileSizeLimitLosesNothing)
+{
+    // The same as a full disk for any user: every write past the limit fails.
+    test::TempFolder folder;
+    const auto catalogue = cataloguePath(folder.path());
+    const std::string original
+        = "[total]\r\ncmdtotal=0\r\n[info]\r\n0=" + std::string(60000, 'i') + "\r\n";
+    test::writeBytes(catalogue, original);
+    const auto script = folder / "script.txt";
+    test::writeBytes(script, "old script\r\n");
+    test::handToUnprivilegedUser(folder.path());
+
+    const int result = test::runInChild(
+        [&] {
+            const bool catalogueKept
+                = writeCatalogue(catalogue, infoSection, "1", std::string(20000, 'n'))
+                == CatalogueWrite::WriteFailed;
+            const bool scriptKept
+                = saveScriptFile(script, std::string(70000, 's')) == ScriptSave::Failed;
+            return (catalogueKept ? 0 : 1) | (scriptKept ? 0 : 2);
+        },
+        {.unprivileged = true, .fileSizeLimit = 64 * 1024});
+    EXPECT_EQ(result, 0) << "1: catalogue written, 2: script written, " << 128 + SIGXFSZ
+                         << ": ended by SIGXFSZ";
+    EXPECT_EQ(test::readBytes(catalogue), original);
+    EXPECT_EQ(test::readBytes(script), "old script\r\n");
+    EXPECT_EQ(temporaryFilesIn(folder.path()), 0u);
 }
 
 TEST(Robustness, BadCataloguesGiveTheirDefinedResult)

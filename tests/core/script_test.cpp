@@ -45,6 +45,55 @@ TEST(ScriptText, AppendingACommand)
         EXPECT_EQ(appendCommand(c.script, c.name), c.expected) << '"' << c.script << '"';
 }
 
+TEST(ScriptText, LinesKeepTheirOwnBreaks)
+{
+    using E = LineEnding;
+    const struct
+    {
+        std::string script;
+        std::vector<std::pair<std::string, LineEnding>> lines;
+    } cases[] = {
+        {"", {{"", E::None}}},
+        {"a", {{"a", E::None}}},
+        {"a\r\n", {{"a", E::CrLf}, {"", E::None}}},
+        {"a\nb", {{"a", E::Lf}, {"b", E::None}}},
+        {"a\rb\r", {{"a", E::Cr}, {"b", E::Cr}, {"", E::None}}},
+        {"\r\r\n\n\n\r",
+         {{"", E::Cr}, {"", E::CrLf}, {"", E::Lf}, {"", E::Lf}, {"", E::Cr}, {"", E::None}}},
+        {"x\n\ry", {{"x", E::Lf}, {"", E::Cr}, {"y", E::None}}},
+        {std::string("a\0\tb\r\n", 6), {{std::string("a\0\tb", 4), E::CrLf}, {"", E::None}}},
+    };
+    for (const auto &c : cases) {
+        const auto lines = splitLines(c.script);
+        ASSERT_EQ(lines.size(), c.lines.size()) << c.script;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].text, c.lines[i].first) << c.script << " line " << i;
+            EXPECT_EQ(lines[i].ending, c.lines[i].second) << c.script << " line " << i;
+        }
+        EXPECT_EQ(joinLines(lines), c.script);
+    }
+}
+
+TEST(ScriptText, OnlyLinesAddedAtTheEndAreAnAppend)
+{
+    const struct
+    {
+        const char *current;
+        const char *next;
+        std::optional<std::string_view> added;
+    } cases[] = {
+        {"a\nb", "a\nb\r\nMOV", "\r\nMOV"},
+        {"a\r", "a\r\r\nMOV\r\nBP", "\r\nMOV\r\nBP"},
+        {"a", "a\r\n", "\r\n"},
+        {"a", "ab", std::nullopt},
+        {"a", "a\nMOV", std::nullopt},
+        {"a", "a\r\nMOV\rx", std::nullopt},
+        {"a\nb", "a\r\nb\r\nMOV", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(appendedLines(c.current, c.next), c.added) << c.current << " -> " << c.next;
+}
+
 TEST(CommandDetails, HasFourLayouts)
 {
     const struct
@@ -127,6 +176,7 @@ TEST_F(ScriptFile, ASaveThatCannotBeDoneWritesNothing)
 {
     test::writeBytes(file, "old\r\n");
     EXPECT_EQ(saveScriptFile(file, "表情😀"), ScriptSave::Unrepresentable);
+    EXPECT_EQ(saveScriptFile(file, "\u00A0"), ScriptSave::Unrepresentable) << "no-break space";
     EXPECT_EQ(test::readBytes(file), "old\r\n");
 
     ::chmod(file.c_str(), 0444);
@@ -135,6 +185,54 @@ TEST_F(ScriptFile, ASaveThatCannotBeDoneWritesNothing)
     EXPECT_EQ(saveScriptFile(folder / "no" / "such.txt", "new"), ScriptSave::Failed);
     std::filesystem::create_directory(folder / "dir.txt");
     EXPECT_EQ(saveScriptFile(folder / "dir.txt", "new"), ScriptSave::Failed);
+}
+
+TEST_F(ScriptFile, OpeningAndSavingUnchangedGivesTheSameBytes)
+{
+    const std::string cases[] = {
+        "lf\nlines\n",
+        "cr\rlines\r",
+        "crlf\r\nlines\r\n",
+        "mixed\r\nlf\ncr\rnone",
+        "\n\n\r\r\n\r",
+        "// \xCF\xF0\xE8\xE2\xE5\xF2 code page 1251\r\nmov eax, 1\n",
+        "\xEF\xBB\xBFutf-8 with a byte-order mark\n",
+        "cut \xB0\r\n\xFE",
+        std::string("nul\0bytes\0\r\n", 13),
+        "U+FFFD as UTF-8: \xEF\xBF\xBD\n",
+        "\x80\xFF\xA1\xA1\xAA\xA1",
+    };
+    for (const auto &bytes : cases) {
+        test::writeBytes(file, bytes);
+        const auto text = readScriptFile(file);
+        ASSERT_TRUE(text) << bytes;
+        const auto written = encodeScript(*text);
+        ASSERT_TRUE(written.bytes) << bytes;
+        EXPECT_EQ(*written.bytes, bytes + "\r\n");
+        ASSERT_EQ(writeScriptFile(folder / "saved.txt", *written.bytes), ScriptSave::Saved);
+        EXPECT_EQ(test::readBytes(folder / "saved.txt"), bytes + "\r\n");
+    }
+}
+
+TEST_F(ScriptFile, ARefusalNamesTheFirstCharacterAndItsLine)
+{
+    const struct
+    {
+        const char *script;
+        char32_t refused;
+        std::size_t line;
+    } cases[] = {
+        {"表情😀", U'\U0001F600', 1},
+        {"a\r\nb\nc\rd\u200B😀", U'\u200B', 4},
+        {"\u2881\r\n\u00A0", U'\u00A0', 2},
+        {"x\r\n\r\n\u2028", U'\u2028', 3},
+    };
+    for (const auto &c : cases) {
+        const auto result = encodeScript(c.script);
+        EXPECT_FALSE(result.bytes) << c.script;
+        EXPECT_EQ(result.refused, c.refused) << c.script;
+        EXPECT_EQ(result.refusedLine, c.line) << c.script;
+    }
 }
 
 TEST(ExampleScripts, LoadFromTheProgramFolder)
