@@ -8,94 +8,93 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <vector>
 
 namespace quorvane {
 namespace {
 
-// A block whose break before it is not CR LF carries this property: a number unique to the
-// block as it was read, times four, plus the break. A block made by splitting or pasting
-// copies the format of the block it came from, so a number seen before marks a new block,
-// whose break is CR LF; undo restores a removed block with its own format.
+// A block whose break before it is not CR LF carries this property: the block's line
+// number as read, times four, plus the break. A block made by splitting or pasting copies
+// the format of the block it came from, so a number seen before marks a new block, whose
+// break is CR LF; undo restores a removed block with its own format. An int, which Qt's
+// format table hashes by value.
 constexpr int breakBeforeProperty = QTextFormat::UserProperty + 0x51;
 
-qint64 nextBlockNumber = 0;
-
-qint64 encodeBreak(LineEnding ending)
+int encodeBreak(std::size_t line, LineEnding ending)
 {
-    return (++nextBlockNumber << 2) | (ending == LineEnding::Lf ? 1 : 2);
+    return static_cast<int>(line << 2) | (ending == LineEnding::Lf ? 1 : 2);
 }
 
-template<typename Visit> void forEachBlock(const QTextDocument *document, Visit visit)
+// Set on the document while any of its blocks carries a break of its own.
+constexpr char keptBreaksProperty[] = "quorvaneKeptBreaks";
+
+// The break before each block but the first.
+std::vector<LineEnding> blockBreaks(const QTextDocument *document)
 {
-    qint64 lastNumber = 0;
-    bool first = true;
+    std::vector<LineEnding> breaks;
+    breaks.reserve(static_cast<std::size_t>(document->blockCount()));
+    int lastNumber = 0;
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         LineEnding before = LineEnding::CrLf;
         const QVariant stored = block.blockFormat().property(breakBeforeProperty);
         if (stored.isValid()) {
-            const qint64 value = stored.toLongLong();
+            const int value = stored.toInt();
             if ((value >> 2) > lastNumber) {
                 lastNumber = value >> 2;
                 before = (value & 3) == 1 ? LineEnding::Lf : LineEnding::Cr;
             }
         }
-        visit(block, first ? LineEnding::None : before);
-        first = false;
+        if (block != document->begin())
+            breaks.push_back(before);
     }
+    return breaks;
 }
 
 void setWholeText(QPlainTextEdit *editor, std::string_view script)
 {
-    const auto lines = splitLines(script);
-    QString text;
-    text.reserve(static_cast<qsizetype>(script.size()));
-    for (const auto &line : lines) {
-        if (&line != &lines.front())
-            text += QLatin1Char('\n');
-        text += toQString(line.text);
-    }
-    editor->setPlainText(text);
+    const EditorLines lines = splitLineBreaks(script);
+    editor->setPlainText(toQString(lines.text));
 
     QTextDocument *document = editor->document();
+    document->setProperty(keptBreaksProperty, false);
     // A U+2029 in the text would make a block of its own; then no break can be matched.
-    if (document->blockCount() != static_cast<int>(lines.size()))
+    if (document->blockCount() != static_cast<int>(lines.breaks.size() + 1)
+        || lines.breaks.size() >= (1u << 28))
         return;
-    bool plain = true;
-    for (std::size_t i = 0; i + 1 < lines.size() && plain; ++i)
-        plain = lines[i].ending == LineEnding::CrLf;
-    if (plain)
+    if (std::all_of(lines.breaks.begin(), lines.breaks.end(),
+                    [](LineEnding ending) { return ending == LineEnding::CrLf; }))
         return;
     document->setUndoRedoEnabled(false);
     QTextCursor cursor(document);
     cursor.beginEditBlock();
     QTextBlock block = document->begin().next();
-    for (std::size_t i = 0; i + 1 < lines.size(); ++i, block = block.next()) {
-        if (lines[i].ending == LineEnding::CrLf)
+    for (std::size_t i = 0; i < lines.breaks.size(); ++i, block = block.next()) {
+        if (lines.breaks[i] == LineEnding::CrLf)
             continue;
         QTextBlockFormat format;
-        format.setProperty(breakBeforeProperty, encodeBreak(lines[i].ending));
+        format.setProperty(breakBeforeProperty, encodeBreak(i + 1, lines.breaks[i]));
         cursor.setPosition(block.position());
         cursor.mergeBlockFormat(format);
     }
     cursor.endEditBlock();
     document->setUndoRedoEnabled(true);
     document->setModified(false);
+    document->setProperty(keptBreaksProperty, true);
 }
 
 } // namespace
 
 std::string editorScript(const QPlainTextEdit *editor)
 {
-    std::vector<ScriptLine> lines;
-    lines.reserve(static_cast<std::size_t>(editor->document()->blockCount()));
-    forEachBlock(editor->document(), [&](const QTextBlock &block, LineEnding before) {
-        if (!lines.empty())
-            lines.back().ending = before;
-        // The block's own text: toPlainText would turn U+00A0 into a space.
-        lines.push_back({toUtf8(block.text()), LineEnding::None});
-    });
-    return joinLines(lines);
+    const QTextDocument *document = editor->document();
+    // The blocks' own text: toPlainText would turn U+00A0 into a space.
+    QString text = document->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return joinLineBreaks(toUtf8(text),
+                          document->property(keptBreaksProperty).toBool()
+                              ? blockBreaks(document)
+                              : std::vector<LineEnding>());
 }
 
 void setEditorScript(QPlainTextEdit *editor, std::string_view script)

@@ -34,13 +34,14 @@ std::string_view lineEndingText(LineEnding ending)
     return {};
 }
 
-std::vector<ScriptLine> splitLines(std::string_view script)
+EditorLines splitLineBreaks(std::string_view script)
 {
-    std::vector<ScriptLine> lines;
+    EditorLines lines;
+    lines.text.reserve(script.size());
     for (;;) {
         const std::size_t end = script.find_first_of("\r\n");
         if (end == std::string_view::npos) {
-            lines.push_back({std::string(script), LineEnding::None});
+            lines.text.append(script);
             return lines;
         }
         LineEnding ending = script[end] == '\n' ? LineEnding::Lf : LineEnding::Cr;
@@ -49,21 +50,29 @@ std::vector<ScriptLine> splitLines(std::string_view script)
             ending = LineEnding::CrLf;
             ++next;
         }
-        lines.push_back({std::string(script.substr(0, end)), ending});
+        lines.text.append(script.substr(0, end)).push_back('\n');
+        lines.breaks.push_back(ending);
         script.remove_prefix(next);
     }
 }
 
-std::string joinLines(const std::vector<ScriptLine> &lines)
+std::string joinLineBreaks(std::string_view text, const std::vector<LineEnding> &breaks)
 {
-    std::size_t size = 0;
-    for (const auto &line : lines)
-        size += line.text.size() + 2;
     std::string script;
-    script.reserve(size);
-    for (const auto &line : lines)
-        script.append(line.text).append(lineEndingText(line.ending));
-    return script;
+    script.reserve(text.size() + text.size() / 8);
+    std::size_t line = 0;
+    for (;;) {
+        const std::size_t end = text.find('\n');
+        if (end == std::string_view::npos) {
+            script.append(text);
+            return script;
+        }
+        const LineEnding ending = line < breaks.size() ? breaks[line] : LineEnding::CrLf;
+        script.append(text.substr(0, end))
+            .append(lineEndingText(ending == LineEnding::None ? LineEnding::CrLf : ending));
+        text.remove_prefix(end + 1);
+        ++line;
+    }
 }
 
 std::optional<std::string_view> appendedLines(std::string_view current, std::string_view next)
@@ -83,8 +92,7 @@ std::optional<std::string_view> appendedLines(std::string_view current, std::str
 
 std::size_t lineNumberAt(std::string_view script, std::size_t offset)
 {
-    const auto before = splitLines(script.substr(0, std::min(offset, script.size())));
-    return before.size();
+    return splitLineBreaks(script.substr(0, std::min(offset, script.size()))).breaks.size() + 1;
 }
 
 } // namespace quorvane

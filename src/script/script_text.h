@@ -23,18 +23,20 @@ enum class LineEnding { None, CrLf, Lf, Cr };
 
 std::string_view lineEndingText(LineEnding ending);
 
-struct ScriptLine
+// A script as a line editor holds it: its lines joined by LF, and the break that each LF
+// stands for, in order.
+struct EditorLines
 {
-    std::string text; // without its break
-    LineEnding ending = LineEnding::None;
+    std::string text;
+    std::vector<LineEnding> breaks;
 };
 
-// Splits at CR LF, LF and a lone CR. The last line has no ending; after a final break it
-// is empty.
-std::vector<ScriptLine> splitLines(std::string_view script);
+// Splits at CR LF, LF and a lone CR.
+EditorLines splitLineBreaks(std::string_view script);
 
-// Each line followed by its own break.
-std::string joinLines(const std::vector<ScriptLine> &lines);
+// Back to the script: each LF of text becomes its break; one without a break of its own
+// (beyond the end of breaks, or None) becomes CR LF.
+std::string joinLineBreaks(std::string_view text, const std::vector<LineEnding> &breaks);
 
 // What next adds to current, when next is current with more lines at its end, each after a
 // CR LF; nullopt for any other change.

@@ -51,27 +51,26 @@ TEST(ScriptText, LinesKeepTheirOwnBreaks)
     const struct
     {
         std::string script;
-        std::vector<std::pair<std::string, LineEnding>> lines;
+        std::string lines;
+        std::vector<LineEnding> breaks;
     } cases[] = {
-        {"", {{"", E::None}}},
-        {"a", {{"a", E::None}}},
-        {"a\r\n", {{"a", E::CrLf}, {"", E::None}}},
-        {"a\nb", {{"a", E::Lf}, {"b", E::None}}},
-        {"a\rb\r", {{"a", E::Cr}, {"b", E::Cr}, {"", E::None}}},
-        {"\r\r\n\n\n\r",
-         {{"", E::Cr}, {"", E::CrLf}, {"", E::Lf}, {"", E::Lf}, {"", E::Cr}, {"", E::None}}},
-        {"x\n\ry", {{"x", E::Lf}, {"", E::Cr}, {"y", E::None}}},
-        {std::string("a\0\tb\r\n", 6), {{std::string("a\0\tb", 4), E::CrLf}, {"", E::None}}},
+        {"", "", {}},
+        {"a", "a", {}},
+        {"a\r\n", "a\n", {E::CrLf}},
+        {"a\nb", "a\nb", {E::Lf}},
+        {"a\rb\r", "a\nb\n", {E::Cr, E::Cr}},
+        {"\r\r\n\n\n\r", "\n\n\n\n\n", {E::Cr, E::CrLf, E::Lf, E::Lf, E::Cr}},
+        {"x\n\ry", "x\n\ny", {E::Lf, E::Cr}},
+        {std::string("a\0\tb\r\n", 6), std::string("a\0\tb\n", 5), {E::CrLf}},
     };
     for (const auto &c : cases) {
-        const auto lines = splitLines(c.script);
-        ASSERT_EQ(lines.size(), c.lines.size()) << c.script;
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            EXPECT_EQ(lines[i].text, c.lines[i].first) << c.script << " line " << i;
-            EXPECT_EQ(lines[i].ending, c.lines[i].second) << c.script << " line " << i;
-        }
-        EXPECT_EQ(joinLines(lines), c.script);
+        const auto lines = splitLineBreaks(c.script);
+        EXPECT_EQ(lines.text, c.lines) << c.script;
+        EXPECT_EQ(lines.breaks, c.breaks) << c.script;
+        EXPECT_EQ(joinLineBreaks(lines.text, lines.breaks), c.script);
     }
+    // Lines the editor added have no break of their own: CR LF.
+    EXPECT_EQ(joinLineBreaks("a\nb\nc\nd", {E::Lf, E::None}), "a\nb\r\nc\r\nd");
 }
 
 TEST(ScriptText, OnlyLinesAddedAtTheEndAreAnAppend)

@@ -5,11 +5,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGlyphRun>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QRawFont>
 #include <QScrollBar>
-#include <QTextBlock>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -289,7 +292,14 @@ TEST_F(ScriptEditing, OpenAndSaveKeepEveryByte)
     test::answerModals([&] { trigger("open"); }, {Answer::type(in)});
     EXPECT_EQ(editor->document()->blockCount(), 3);
     EXPECT_EQ(editor->document()->lastBlock().text(), QStringLiteral("c\u28B0"));
-    EXPECT_TRUE(editor->fontMetrics().inFontUcs4(0x28B0)) << "the editor's font draws it";
+    // Drawn by the editor's font or one Qt falls back to, not as an empty box.
+    QTextLayout layout(QStringLiteral("\u28B0"), editor->font());
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const auto runs = layout.glyphRuns();
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_TRUE(runs[0].rawFont().supportsCharacter(0x28B0u)) << "a font that draws it";
 }
 
 TEST_F(ScriptEditing, EditingALineChangesOnlyItsBytes)
