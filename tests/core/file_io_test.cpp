@@ -137,6 +137,27 @@ TEST_F(ReplaceFileContent, KeepsHardLinksAndExtendedAttributes)
     EXPECT_EQ(test::readBytes(single), "new");
 }
 
+TEST_F(ReplaceFileContent, KeepsAnOwnerItCouldNotGiveANewFile)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a file of another user needs root to make";
+    test::handToUnprivilegedUser(folder.path());
+    // Another user's file that the unprivileged user may write through its group.
+    const uid_t other = 12345;
+    const gid_t group = test::unprivilegedUser().second;
+    ASSERT_EQ(::chown(file.c_str(), other, group), 0);
+    ::chmod(file.c_str(), 0664);
+    const int result = test::runInChild([&] { return replaceFileContent(file, "new\r\n") ? 0 : 1; },
+                                        {.unprivileged = true});
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(test::readBytes(file), "new\r\n");
+    struct stat info = {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, other) << "written in place, so the owner stays";
+    EXPECT_EQ(filesIn(program), 1u);
+    EXPECT_EQ(filesIn(temporary), 0u);
+}
+
 TEST_F(ReplaceFileContent, AWritePastTheFileSizeLimitFailsAndLosesNothing)
 {
     const std::string big(256 * 1024, 'n');
