@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -282,6 +283,23 @@ bool replaceFileContent(const fs::path &path, std::string_view bytes)
         return writeInPlace(target, bytes);
     }
     return false;
+}
+
+FileUpdateLock::FileUpdateLock(const fs::path &file)
+{
+    fs::path folder = file.parent_path();
+    if (folder.empty())
+        folder = ".";
+    m_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_fd >= 0) {
+        while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) { }
+    }
+}
+
+FileUpdateLock::~FileUpdateLock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd); // and with it the lock
 }
 
 } // namespace quorvane

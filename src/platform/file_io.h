@@ -32,10 +32,28 @@ std::optional<std::string> readFileBytes(const std::filesystem::path &path);
 //   flushed. If any of that fails, the old bytes are written back from the backup. The
 //   backup is removed once the target holds either the new bytes or the old ones again; it
 //   stays only if even the restore failed, so the old bytes are never lost. Without a
-//   backup (the temporary folder cannot be written) nothing is written.
+//   backup (the old bytes cannot be read, or the temporary folder cannot be written)
+//   nothing is written.
 // - A write past the process's file-size limit fails with an error like any other write
 //   error: the first call sets SIGXFSZ to be ignored for the process, so that it cannot
 //   end the program.
 bool replaceFileContent(const std::filesystem::path &path, std::string_view bytes);
+
+// Held for the whole of one read-change-write update of a file: every update that the
+// program makes takes it, so that two programs updating one file take turns and neither
+// writes over the other's change. It is advisory (other programs are not held up) and
+// taken on the file's folder, since a replaced file is a new file. Where it cannot be
+// taken (the folder cannot be opened) the update goes ahead without it.
+class FileUpdateLock
+{
+public:
+    explicit FileUpdateLock(const std::filesystem::path &file);
+    ~FileUpdateLock();
+    FileUpdateLock(const FileUpdateLock &) = delete;
+    FileUpdateLock &operator=(const FileUpdateLock &) = delete;
+
+private:
+    int m_fd = -1;
+};
 
 } // namespace quorvane

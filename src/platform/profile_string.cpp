@@ -443,41 +443,10 @@ std::string readProfileString(const std::filesystem::path &file, std::string_vie
     return readProfileDocument(file).value(section, key, limit);
 }
 
-namespace {
-
-// Advisory: every update of the program takes it. The folder, not the file, since a
-// replaced file is a new file.
-class FolderLock
-{
-public:
-    explicit FolderLock(const std::filesystem::path &file)
-    {
-        std::filesystem::path folder = file.parent_path();
-        if (folder.empty())
-            folder = ".";
-        m_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (m_fd >= 0) {
-            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) { }
-        }
-    }
-    ~FolderLock()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd); // and with it the lock
-    }
-    FolderLock(const FolderLock &) = delete;
-    FolderLock &operator=(const FolderLock &) = delete;
-
-private:
-    int m_fd = -1;
-};
-
-} // namespace
-
 ProfileWrite updateProfile(const std::filesystem::path &file,
                            const std::function<bool(ProfileDocument &document)> &edit)
 {
-    const FolderLock lock(file);
+    const FileUpdateLock lock(file);
     auto bytes = readFileBytes(file);
     if (!bytes) {
         // Only a file that is not there yet may start empty; one we cannot read must stay.
