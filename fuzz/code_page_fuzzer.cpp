@@ -1,6 +1,8 @@
 // Arbitrary bytes decode without fault and encode back to exactly the same bytes, also
-// through UTF-8 text; arbitrary text either encodes exactly or is refused.
+// through UTF-8 text split into lines and joined again; arbitrary text either encodes
+// exactly or is refused.
 #include "platform/code_page.h"
+#include "script/script_text.h"
 
 #include <cstdlib>
 #include <string>
@@ -19,7 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const auto encoded = quorvane::encodeUtf16(decoded.text, quorvane::TextEncoding::CodePage936);
     if (!encoded || *encoded != bytes)
         std::abort();
-    if (quorvane::encodeCodePage(quorvane::decodeCodePage(bytes)) != bytes)
+    const std::string text = quorvane::decodeCodePage(bytes);
+    if (quorvane::encodeCodePage(text) != bytes)
+        std::abort();
+    // The editor's form: lines and the break of each.
+    const auto lines = quorvane::splitLineBreaks(text);
+    if (lines.text.find('\r') != std::string::npos
+        || quorvane::joinLineBreaks(lines.text, lines.breaks) != text)
         std::abort();
 
     // The same bytes as UTF-8 text: exact or refused, never approximated.
