@@ -48,7 +48,7 @@ UConverter *converter(TextEncoding encoding)
     return slot.get();
 }
 
-constexpr char32_t placeholderBase = firstBytePlaceholder - 0x80;
+constexpr char32_t placeholderBase = 0x2800;
 
 bool isPlaceholder(UChar32 c)
 {
@@ -76,8 +76,10 @@ void substitutePlaceholders(const void *, UConverterToUnicodeArgs *args, const c
     *status = U_ZERO_ERROR;
     for (int32_t i = 0; i < length && U_SUCCESS(*status); ++i) {
         const auto byte = static_cast<unsigned char>(codeUnits[i]);
-        // Every byte below 0x80 is a character of the code page and never lands here.
-        const auto placeholder = static_cast<UChar>(byte >= 0x80 ? placeholderBase + byte : 0xFFFD);
+        // Only lead bytes land here: every other byte is a character of the code page.
+        const auto placeholder = static_cast<UChar>(
+            isPlaceholder(static_cast<UChar32>(placeholderBase + byte)) ? placeholderBase + byte
+                                                                        : 0xFFFD);
         ucnv_cbToUWriteUChars(args, &placeholder, 1, i, status);
     }
 }
@@ -115,6 +117,37 @@ struct UnitEncoding
     std::size_t refusedUnit = 0; // UTF-16 offset of the refused character
 };
 
+UnitEncoding encodeUnits(std::u16string_view text, TextEncoding encoding);
+
+bool isTrailByte(unsigned char byte)
+{
+    return byte >= 0x40 && byte <= 0xFE && byte != 0x7F;
+}
+
+// The first placeholder that stands before a byte completing its lead byte, before limit.
+std::optional<std::size_t> misplacedPlaceholder(std::u16string_view text, std::size_t limit)
+{
+    for (std::size_t i = 0; i + 1 < std::min(limit, text.size()); ++i) {
+        if (!isPlaceholder(text[i]))
+            continue;
+        const char16_t next = text[i + 1];
+        std::optional<unsigned char> nextByte;
+        if (next < 0x80) {
+            nextByte = static_cast<unsigned char>(next);
+        } else if (isPlaceholder(next)) {
+            nextByte = static_cast<unsigned char>(next - placeholderBase);
+        } else {
+            const std::size_t units = (next >= 0xD800 && next < 0xDC00) ? 2 : 1;
+            const auto bytes = encodeUnits(text.substr(i + 1, units), TextEncoding::CodePage936);
+            if (bytes.bytes && !bytes.bytes->empty())
+                nextByte = static_cast<unsigned char>(bytes.bytes->front());
+        }
+        if (nextByte && isTrailByte(*nextByte))
+            return i;
+    }
+    return std::nullopt;
+}
+
 UnitEncoding encodeUnits(std::u16string_view text, TextEncoding encoding)
 {
     UnitEncoding result;
@@ -137,11 +170,22 @@ UnitEncoding encodeUnits(std::u16string_view text, TextEncoding encoding)
     const UChar *source = begin;
     ucnv_fromUnicode(cnv, &target, out.data() + out.size(), &source, begin + text.size(), nullptr,
                      true, &status);
+    std::size_t refusedAt = text.size();
     if (U_FAILURE(status)) {
         // The converter stops just behind the character it could not take.
-        result.refused = refusal.character;
         const auto behind = static_cast<std::size_t>(source - begin);
-        result.refusedUnit = behind - std::min<std::size_t>(behind, refusal.units);
+        refusedAt = behind - std::min<std::size_t>(behind, refusal.units);
+        result.refused = refusal.character;
+    }
+    if (refusal.placeholders) {
+        if (const auto misplaced = misplacedPlaceholder(text, refusedAt + 1)) {
+            result.refused = text[*misplaced];
+            result.refusedUnit = *misplaced;
+            return result;
+        }
+    }
+    if (U_FAILURE(status)) {
+        result.refusedUnit = refusedAt;
         return result;
     }
     out.resize(static_cast<std::size_t>(target - out.data()));

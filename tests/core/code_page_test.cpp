@@ -145,8 +145,14 @@ TEST(CodePage, EncodingIsStrict)
         {"Mongolian vowel separator", u"\u180E"},
         {"byte-order mark", u"\uFEFF"},
         {"lone surrogate", u"a\xD800"},
-        // A Braille pattern that stands for no byte.
+        // Braille patterns that stand for no byte, or for one that would not read back.
         {"Braille below the placeholders", u"\u2801"},
+        {"the pattern of 0x80, which is the euro sign", u"\u2880"},
+        {"the pattern of 0xFF, which is U+F8F5", u"\u28FF"},
+        {"a placeholder before a letter", u"\u2881A"},
+        {"a placeholder before a double-byte character", u"\u2881\u554A"},
+        {"a placeholder before another", u"\u28FE\u2881"},
+        {"a placeholder before the euro sign", u"\u2881\u20AC"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(encodeUtf16(c.text, TextEncoding::CodePage936), std::nullopt) << c.what;
@@ -161,9 +167,10 @@ TEST(CodePage, ARefusalNamesTheCharacterAndWhereItStands)
         char32_t refused;
         std::size_t at;
     } cases[] = {
-        {"😀", U'\U0001F600', 0},        {"中文😀x😀", U'\U0001F600', 6},
-        {"中文a\u200Bb", U'\u200B', 7}, {"\u2881\u00C0", U'\u00C0', 3},
-        {"ab\r\n\u034F", U'\u034F', 4},
+        {"😀", U'\U0001F600', 0},          {"中文😀x😀", U'\U0001F600', 6},
+        {"中文a\u200Bb", U'\u200B', 7},   {"\u2881\u00C0", U'\u00C0', 3},
+        {"ab\r\n\u034F", U'\u034F', 4},   {"ab\u2881c😀", U'\u2881', 2},
+        {"ab😀\u2881c", U'\U0001F600', 2},
     };
     for (const auto &c : cases) {
         const auto result = encodeCodePageReporting(c.text);
@@ -172,6 +179,9 @@ TEST(CodePage, ARefusalNamesTheCharacterAndWhereItStands)
         EXPECT_EQ(result.refusedAt, c.at) << c.text;
     }
     EXPECT_EQ(encodeCodePageReporting("中\u2881").bytes, "\xD6\xD0\x81");
+    EXPECT_EQ(encodeCodePageReporting("\u2881\r\n\u28FE \u28B0\uF8F5\u28810").bytes,
+              "\x81\r\n\xFE \xB0\xFF\x81"
+              "0");
 }
 
 TEST(CodePage, Utf8TextRoundTripsThroughTheCodePage)
