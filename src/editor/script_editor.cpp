@@ -1,10 +1,9 @@
 #include "script_editor.h"
 
+#include "check/check_command.h"
 #include "completion_model.h"
 #include "language/language_rules.h"
 #include "language/line_reader.h"
-#include "platform/code_page.h"
-#include "platform/file_io.h"
 #include "platform/qt/qt_text.h"
 #include "script_catalogue.h"
 #include "script_highlighter.h"
@@ -40,34 +39,6 @@ bool isBlank(QStringView text)
 {
     return std::all_of(text.begin(), text.end(),
                        [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); });
-}
-
-std::filesystem::path pathOf(std::string_view utf8)
-{
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-// #inc names are looked up in the script's folder. A name with a drive or a backslash
-// points somewhere on the engine's machine, so its text stays unknown.
-language::IncludeFile readInclude(const std::filesystem::path &folder, std::string_view name)
-{
-    language::IncludeFile file;
-    if (name.empty() || name.find_first_of("\\:") != std::string_view::npos || name.front() == '/')
-        return file;
-    const std::filesystem::path path = folder / pathOf(name);
-    std::error_code error;
-    if (!std::filesystem::exists(path, error) && !error) {
-        file.status = language::IncludeStatus::Missing;
-        return file;
-    }
-    auto bytes = readFileBytes(path);
-    if (!bytes)
-        return file;
-    if (bytes->starts_with("\xEF\xBB\xBF"))
-        bytes->erase(0, 3);
-    file.status = language::IncludeStatus::Read;
-    file.text = decodeCodePage(*bytes);
-    return file;
 }
 
 } // namespace
@@ -182,7 +153,9 @@ language::IncludeResolver ScriptEditor::includeResolver() const
 {
     if (m_scriptFolder.empty())
         return {};
-    return [folder = m_scriptFolder](std::string_view name) { return readInclude(folder, name); };
+    return [folder = m_scriptFolder](std::string_view name) {
+        return readScriptInclude(folder, name);
+    };
 }
 
 void ScriptEditor::startCheck()

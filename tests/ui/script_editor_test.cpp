@@ -335,6 +335,22 @@ TEST_F(ScriptEditorTest, ACommandAddedToTheCatalogueIsKnownAtTheNextCheck)
     EXPECT_NE(formatAt(1, 0).underlineStyle(), QTextCharFormat::WaveUnderline);
 }
 
+TEST_F(ScriptEditorTest, IncludedFilesAreReadFromTheScriptsFolder)
+{
+    test::writeBytes(folder / "lib.txt", "shared:\r\nret\r\n");
+    const QString script = QStringLiteral("#inc \"lib.txt\"\njmp shared\n#inc \"gone.txt\"");
+    load(script);
+    EXPECT_TRUE(editor->analysis().diagnostics.empty()) << "with no folder nothing is known";
+
+    editor->setScriptFolder(folder.path());
+    editor->clear();
+    load(script);
+    const auto &findings = editor->analysis().diagnostics;
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_EQ(findings[0].line, 2);
+    EXPECT_EQ(findings[0].severity, language::Severity::Warning);
+}
+
 TEST_F(ScriptEditorTest, HighlightingLeavesTextModifiedStateAndUndoAlone)
 {
     window->setScriptText("mov eax, 1\r\nfoo eax\r\n/* x");
