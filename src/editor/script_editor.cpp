@@ -48,8 +48,8 @@ ScriptEditor::ScriptEditor(std::filesystem::path catalogueFile, QWidget *parent)
     , m_catalogue(std::make_unique<ScriptCatalogue>(std::move(catalogueFile)))
 {
     m_highlighter = new ScriptHighlighter(
-        document(), [this]() -> const language::CommandSet & { return snapshot().commands; });
-    m_highlighter->setStyles(ScriptStyles(palette()));
+        document(), [this]() -> const language::CommandSet & { return snapshot().commands; },
+        ScriptStyles(palette()));
 
     m_checkTimer.setSingleShot(true);
     m_checkTimer.setInterval(checkPauseMs);

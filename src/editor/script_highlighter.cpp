@@ -1,7 +1,5 @@
 #include "script_highlighter.h"
 
-#include <QApplication>
-#include <QPalette>
 #include <QTextDocument>
 
 namespace quorvane {
@@ -66,10 +64,11 @@ int ColumnMap::column(int position) const
     return static_cast<int>(found - m_positions.begin()) - 1;
 }
 
-ScriptHighlighter::ScriptHighlighter(QTextDocument *document, CommandsSource commands)
+ScriptHighlighter::ScriptHighlighter(QTextDocument *document, CommandsSource commands,
+                                     const ScriptStyles &styles)
     : QSyntaxHighlighter(document)
     , m_commands(std::move(commands))
-    , m_styles(QApplication::palette())
+    , m_styles(styles)
 { }
 
 void ScriptHighlighter::setStyles(const ScriptStyles &styles)

@@ -62,7 +62,7 @@ class ScriptHighlighter : public QSyntaxHighlighter
 public:
     using CommandsSource = std::function<const language::CommandSet &()>;
 
-    ScriptHighlighter(QTextDocument *document, CommandsSource commands);
+    ScriptHighlighter(QTextDocument *document, CommandsSource commands, const ScriptStyles &styles);
 
     void setStyles(const ScriptStyles &styles);
     const ScriptStyles &styles() const { return m_styles; }

@@ -227,7 +227,7 @@ TEST_F(ScriptEditorTest, TooltipsExplainMarksAndCommandWords)
     EXPECT_EQ(toolTipAt(0, 1), details->toPlainText());
     EXPECT_TRUE(toolTipAt(0, 5).isEmpty()) << "a register has no tooltip";
 
-    // A marked command word: the message, then the command.
+    // On a marked operand its message; on the command word of that line, the command.
     list->setCurrentRow(3);
     EXPECT_EQ(toolTipAt(2, 6), QString::fromStdString(findings[1].message));
     EXPECT_EQ(toolTipAt(2, 0), details->toPlainText());
