@@ -65,11 +65,13 @@ TEST_F(AddCommandTest, RefusesAndWritesNothing)
     EXPECT_EQ(addCommand(catalogue, maxCommandCount - 1, "n", "", "d"), AddCommand::Added);
     EXPECT_EQ(readHighestIndex(catalogue), maxHighestIndex);
 
+#ifndef _WIN32 // a Windows folder's read-only attribute does not stop writes in it
     test::writeBytes(catalogue, original);
     ::chmod(folder.path().c_str(), 0555);
     EXPECT_EQ(addCommand(catalogue, 0, "n", "s", "d"), AddCommand::WriteFailed);
     ::chmod(folder.path().c_str(), 0755);
     EXPECT_EQ(test::readBytes(catalogue), original);
+#endif
 }
 
 } // namespace

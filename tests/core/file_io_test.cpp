@@ -15,15 +15,17 @@ TEST(FileExists, IsTrueForFilesOnly)
     test::writeBytes(folder / "file", "x");
     test::writeBytes(folder / "empty", "");
     std::filesystem::create_directory(folder / "dir");
+#ifndef _WIN32 // links on Windows need a privilege
     std::filesystem::create_symlink("file", folder / "link");
     std::filesystem::create_symlink("nothing", folder / "dangling");
+    EXPECT_TRUE(fileExists(folder / "link"));
+    EXPECT_FALSE(fileExists(folder / "dangling"));
+#endif
 
     EXPECT_TRUE(fileExists(folder / "file"));
     EXPECT_TRUE(fileExists(folder / "empty"));
-    EXPECT_TRUE(fileExists(folder / "link"));
     EXPECT_FALSE(fileExists(folder / "dir"));
     EXPECT_FALSE(fileExists(folder / "missing"));
-    EXPECT_FALSE(fileExists(folder / "dangling"));
     EXPECT_FALSE(fileExists(folder / "file" / "below"));
     EXPECT_FALSE(fileExists(""));
 }
@@ -42,9 +44,11 @@ TEST(ReadFileBytes, GivesTheWholeFileOrNothing)
     EXPECT_EQ(readFileBytes(folder / "empty"), "");
     EXPECT_EQ(readFileBytes(folder / "dir"), std::nullopt);
     EXPECT_EQ(readFileBytes(folder / "missing"), std::nullopt);
+#ifndef _WIN32 // Windows pipes and devices have their own test
     ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
     EXPECT_EQ(readFileBytes(folder / "pipe"), std::nullopt) << "and does not wait for a writer";
     EXPECT_EQ(readFileBytes("/dev/zero"), std::nullopt);
+#endif
 }
 
 TEST(WriteFileAtomically, ReplacesTheWholeContent)

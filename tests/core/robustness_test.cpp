@@ -9,15 +9,18 @@
 #include <csignal>
 #include <cstring>
 #include <random>
+#ifndef _WIN32
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace quorvane {
 namespace {
 
 using namespace std::string_literals;
 
+#ifndef _WIN32 // fork, kill and tmpfs
 std::size_t temporaryFilesIn(const std::filesystem::path &folder)
 {
     std::size_t count = 0;
@@ -141,6 +144,8 @@ TEST(Robustness, AFullDiskLosesNothing)
     EXPECT_EQ(test::readBytes(script), "old script\r\n");
     EXPECT_EQ(temporaryFilesIn(disk), 0u);
 }
+
+#endif
 
 TEST(Robustness, BadCataloguesGiveTheirDefinedResult)
 {

@@ -1,0 +1,79 @@
+#include "../core/temp_folder.h"
+#include "platform/file_exists.h"
+#include "platform/file_io.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+namespace quorvane {
+namespace {
+
+std::size_t entriesIn(const std::filesystem::path &folder)
+{
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator(folder))
+        ++count;
+    return count;
+}
+
+TEST(WindowsFiles, NamesAreUtf16)
+{
+    test::TempFolder folder;
+    const auto file = folder / "脚本（一）.txt";
+    ASSERT_TRUE(writeFileAtomically(file, "abc"));
+    EXPECT_TRUE(fileExists(file));
+    EXPECT_EQ(readFileBytes(file), "abc");
+    const auto entry = *std::filesystem::directory_iterator(folder.path());
+    EXPECT_EQ(entry.path().filename().native(), L"\u811A\u672C\uFF08\u4E00\uFF09.txt");
+}
+
+TEST(WindowsFiles, ReadsNeitherPipesNorDevices)
+{
+    const std::wstring name
+        = L"\\\\.\\pipe\\quorvane-test-" + std::to_wstring(GetCurrentProcessId());
+    const HANDLE server
+        = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 0, 0, 0, nullptr);
+    ASSERT_NE(server, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(readFileBytes(name), std::nullopt) << "and does not wait for a writer";
+    CloseHandle(server);
+    EXPECT_EQ(readFileBytes(L"NUL"), std::nullopt);
+    EXPECT_FALSE(fileExists(L"\\\\.\\pipe\\quorvane-no-such-pipe"));
+}
+
+TEST(WindowsFiles, AReplacementKeepsTheAttributes)
+{
+    test::TempFolder folder;
+    const auto file = folder / "Chinese.lst";
+    test::writeBytes(file, "old");
+    ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(writeFileAtomically(file, "new"));
+    EXPECT_EQ(test::readBytes(file), "new");
+    EXPECT_TRUE(GetFileAttributesW(file.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_EQ(entriesIn(folder.path()), 1u) << "no temporary file left behind";
+}
+
+TEST(WindowsFiles, RefusedWritesLeaveTheFileAsItWas)
+{
+    test::TempFolder folder;
+    const auto file = folder / "Chinese.lst";
+    test::writeBytes(file, "old");
+
+    ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_FALSE(writeFileAtomically(file, "new")) << "read-only attribute";
+    ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL));
+
+    // Another program holds it open and lets nobody write or delete it meanwhile.
+    const HANDLE other = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                     OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(writeFileAtomically(file, "new")) << "locked by another program";
+    CloseHandle(other);
+
+    EXPECT_FALSE(writeFileAtomically(L"NUL", "new"));
+    EXPECT_EQ(test::readBytes(file), "old");
+    EXPECT_EQ(entriesIn(folder.path()), 1u) << "no temporary file left behind";
+}
+
+} // namespace
+} // namespace quorvane
