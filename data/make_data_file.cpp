@@ -2,6 +2,7 @@
 // program reads: the command catalogue, through the program's own catalogue write, and
 // the example scripts, with CR LF line ends.
 #include "catalogue/catalogue_file.h"
+#include "catalogue_source.h"
 #include "platform/code_page.h"
 #include "platform/file_io.h"
 
@@ -36,23 +37,19 @@ int fail(const std::string &message)
     return 1;
 }
 
-// One command a line: name, syntax and description, separated by tabs. A line that is
-// "#" alone or starts with "# " is a comment; #INC is a command.
-int makeCatalogue(const std::string &source, const std::filesystem::path &target)
+// Refuses the whole catalogue at the first bad source line, so no half-checked file ships.
+int makeCatalogue(const std::string &text, const std::filesystem::path &target)
 {
+    const CatalogueSource source = readCatalogueSource(text);
+    if (!source.error.empty())
+        return fail(source.error);
     std::vector<CatalogueEntry> entries;
     int index = 0;
-    for (const auto &line : splitLines(source)) {
-        if (line.empty() || line == "#" || line.starts_with("# "))
-            continue;
-        const auto firstTab = line.find('\t');
-        const auto secondTab = line.find('\t', firstTab + 1);
-        if (firstTab == std::string::npos || secondTab == std::string::npos)
-            return fail("line without three fields: " + line);
+    for (const auto &command : source.commands) {
         const std::string key = std::to_string(index++);
-        entries.push_back({commandsSection, key, line.substr(0, firstTab)});
-        entries.push_back({argsSection, key, line.substr(firstTab + 1, secondTab - firstTab - 1)});
-        entries.push_back({infoSection, key, line.substr(secondTab + 1)});
+        entries.push_back({commandsSection, key, command.name});
+        entries.push_back({argsSection, key, command.syntax});
+        entries.push_back({infoSection, key, command.description});
     }
     entries.insert(entries.begin(),
                    {totalSection, std::string(highestIndexKey), std::to_string(index - 1)});

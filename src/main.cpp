@@ -1,11 +1,22 @@
+#include "check/check_command.h"
 #include "main_window/main_window.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/translations.h"
 
 #include <QApplication>
 
+#include <iostream>
+#include <string>
+#include <vector>
+
 int main(int argc, char *argv[])
 {
+    // The checker runs without a display, so no application object is made for it.
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    if (quorvane::isCheckCommandLine(arguments))
+        return quorvane::runCheckCommand(arguments, quorvane::executableFolder(argv[0]), std::cout,
+                                         std::cerr);
+
     QApplication application(argc, argv);
     quorvane::installChineseTranslations(application);
     quorvane::MainWindow window(quorvane::toPath(QCoreApplication::applicationDirPath()));

@@ -1,6 +1,7 @@
 #include "catalogue_file.h"
 
 #include "platform/code_page.h"
+#include "platform/file_io.h"
 #include "platform/profile_string.h"
 
 #include <algorithm>
@@ -95,25 +96,55 @@ SyntaxAndDescription readSyntaxAndDescription(const std::filesystem::path &file,
             decodeCodePage(document.value(infoSection, keyBytes, infoLimit))};
 }
 
-std::vector<std::string> readCommandNames(const std::filesystem::path &file)
+namespace {
+
+// The value of every index below count in one pass over the section; only the key written as
+// the index itself counts, and the first of a repeated key.
+std::vector<std::string> indexedValues(const ProfileDocument &document, std::string_view section,
+                                       std::size_t limit, std::size_t count)
 {
-    const ProfileDocument document = readProfileDocument(file);
-    const int highest = highestIndexOf(document);
-    const auto count = static_cast<std::size_t>(highest + 1);
-    std::vector<std::string> names(count);
+    std::vector<std::string> values(count);
     std::vector<bool> found(count, false);
-    // One pass over the section; only the key written as the index itself names it.
-    document.forEachKey(commandsSection, nameLimit, [&](std::string_view key, std::string name) {
+    document.forEachKey(section, limit, [&](std::string_view key, std::string value) {
         if (key.empty() || key.size() > 5 || (key.size() > 1 && key.front() == '0')
             || key.find_first_not_of("0123456789") != std::string_view::npos)
             return;
         const auto index = static_cast<std::size_t>(std::stoi(std::string(key)));
         if (index < count && !found[index]) {
             found[index] = true;
-            names[index] = decodeCodePage(name);
+            values[index] = decodeCodePage(value);
         }
     });
-    return names;
+    return values;
+}
+
+std::size_t commandCountOf(const ProfileDocument &document)
+{
+    return static_cast<std::size_t>(highestIndexOf(document) + 1);
+}
+
+} // namespace
+
+std::vector<std::string> readCommandNames(const std::filesystem::path &file)
+{
+    const ProfileDocument document = readProfileDocument(file);
+    return indexedValues(document, commandsSection, nameLimit, commandCountOf(document));
+}
+
+std::optional<std::vector<CommandSyntax>> readCommandSyntaxes(const std::filesystem::path &file)
+{
+    auto bytes = readFileBytes(file);
+    if (!bytes)
+        return std::nullopt;
+    const ProfileDocument document(std::move(*bytes));
+    const std::size_t count = commandCountOf(document);
+    auto names = indexedValues(document, commandsSection, nameLimit, count);
+    auto syntaxes = indexedValues(document, argsSection, syntaxLimit, count);
+    std::vector<CommandSyntax> commands;
+    commands.reserve(count);
+    for (std::size_t index = 0; index < count; ++index)
+        commands.push_back({std::move(names[index]), std::move(syntaxes[index])});
+    return commands;
 }
 
 } // namespace quorvane

@@ -97,6 +97,12 @@ TEST(ShippedExamples, AreSoundClassicScripts)
             EXPECT_TRUE(info.find("0.92 起") != std::string::npos
                         || info.find("0.91 起") != std::string::npos)
                 << s.command << " is not a classic command";
+            // The engine looks names up before constants, so a variable called "a" or "add"
+            // would change what that hex constant means everywhere in the script.
+            if (s.command == "VAR") {
+                EXPECT_NE(s.operands.find_first_not_of("0123456789abcdefABCDEF"), std::string::npos)
+                    << "variable named like a hex number: " << s.operands;
+            }
             if (jumps.count(s.command)) {
                 EXPECT_TRUE(labels.count(s.operands)) << "no label " << s.operands;
             }

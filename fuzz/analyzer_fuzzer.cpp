@@ -1,0 +1,68 @@
+// Arbitrary bytes as a script, its #inc files and a catalogue syntax line: the analyzer and
+// the lexer never fail, and every position they report lies within its line.
+#include "language/analyzer.h"
+#include "language/command_set.h"
+#include "language/lexer.h"
+#include "platform/code_page.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using namespace quorvane::language;
+
+namespace {
+
+std::size_t characters(std::string_view line)
+{
+    std::size_t count = 0;
+    for (const char c : line)
+        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return count;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char *>(data), size);
+    // The first line is a syntax line for an added command, the rest the script, read from
+    // code page 936 as a script file is.
+    const std::size_t split = bytes.find('\n');
+    const std::string syntax(split == std::string_view::npos ? "" : bytes.substr(0, split));
+    const std::string script = quorvane::decodeCodePage(
+        split == std::string_view::npos ? bytes : bytes.substr(split + 1));
+    const CommandSet commands({{"MOV", "MOV dest, src [, maxsize]"}, {"ADDED", syntax}});
+    parseOperandCounts(syntax);
+
+    const auto analysis = analyseScript(commands, script, [&](std::string_view name) {
+        // Every #inc reads the script again, so includes nest as deep as they can.
+        return IncludeFile {name.size() % 2 ? IncludeStatus::Read : IncludeStatus::Missing, script};
+    });
+    std::vector<std::string_view> lines;
+    forEachLine(script, [&](std::string_view line, std::size_t) { lines.push_back(line); });
+    for (const auto &finding : analysis.diagnostics) {
+        if (finding.line < 0 || static_cast<std::size_t>(finding.line) >= lines.size()
+            || finding.startColumn < 0 || finding.endColumn <= finding.startColumn
+            || static_cast<std::size_t>(finding.endColumn)
+                > characters(lines[static_cast<std::size_t>(finding.line)]) + 1)
+            std::abort();
+    }
+
+    std::vector<Token> tokens;
+    LineState state = LineState::Normal;
+    for (const auto line : lines) {
+        state = lexLine(commands, line, state, tokens);
+        std::uint32_t end = 0;
+        for (const auto &token : tokens) {
+            if (token.start < end || token.length == 0
+                || token.start + token.length > characters(line))
+                std::abort();
+            end = token.start + token.length;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace quorvane {
+
+// Whether the arguments (without the program name) ask for the command-line checker rather
+// than the window.
+bool isCheckCommandLine(const std::vector<std::string> &arguments);
+
+// Runs "--check [--catalogue FILE] SCRIPT..." or "--help". Findings go to out, one line each
+// in the form compilers use; problems with files go to err. Returns the exit status: 0 no
+// error found, 1 an error found, 2 a file or the catalogue could not be read, or bad usage.
+int runCheckCommand(const std::vector<std::string> &arguments,
+                    const std::filesystem::path &programFolder, std::ostream &out,
+                    std::ostream &err);
+
+// The folder of the running executable, found without any GUI library.
+std::filesystem::path executableFolder(const char *argv0);
+
+} // namespace quorvane

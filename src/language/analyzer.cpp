@@ -1,0 +1,788 @@
+#include "analyzer.h"
+
+#include "language_rules.h"
+#include "line_reader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <deque>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace quorvane::language {
+namespace {
+
+// Nested #inc files deeper than this are not followed; their labels count as unknown.
+constexpr int maxIncludeDepth = 8;
+
+struct Line
+{
+    std::string_view text;
+    ReadLine read;
+    bool assembler = false; // between EXEC and ENDE: assembler text, not commands
+};
+
+std::string upper(std::string_view text)
+{
+    std::string result(text);
+    for (char &c : result)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return result;
+}
+
+std::string quoted(std::string_view text)
+{
+    return "“" + std::string(text) + "”";
+}
+
+std::string_view view(std::string_view line, Span span)
+{
+    return line.substr(span.begin, span.size());
+}
+
+bool isOperatorChar(char c)
+{
+    switch (c) {
+    case '+':
+    case '-':
+    case '*':
+    case '/':
+    case '&':
+    case '|':
+    case '^':
+    case '>':
+    case '<':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A name as it can stand as a jump target: nothing evaluated, quoted or built.
+bool isPlainName(std::string_view text)
+{
+    return !text.empty() && std::none_of(text.begin(), text.end(), [](char c) {
+        return isOperatorChar(c) || c == '"' || c == '[' || c == ']' || c == '{' || c == '}'
+            || c == '#' || c == ',' || c == ' ' || c == '\t';
+    });
+}
+
+std::size_t countQuotes(std::string_view text)
+{
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '"'));
+}
+
+bool isQuotedWhole(std::string_view text)
+{
+    return text.size() >= 2 && text.front() == '"' && text.back() == '"';
+}
+
+// Whether a comma outside quotes would have split the text.
+bool hasBareComma(std::string_view text)
+{
+    bool inString = false;
+    for (const char c : text) {
+        if (c == '"')
+            inString = !inString;
+        else if (c == ',' && !inString)
+            return true;
+    }
+    return false;
+}
+
+std::string countText(OperandCountMask mask)
+{
+    std::string text;
+    for (int n = 0; n < 16; ++n) {
+        if (mask & countBit(n)) {
+            if (!text.empty())
+                text += "、";
+            text += std::to_string(n);
+        }
+    }
+    return text;
+}
+
+// Names, numbers, strings, byte strings and [ ] joined by operators: what the engine's
+// evaluator takes. Anything else (assembler syntax such as "DWORD PTR DS:[eax]") fails for
+// reasons of its own, so nothing more is said about its parts.
+bool isExpression(std::string_view text)
+{
+    bool afterTerm = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"' || c == '#') {
+            const std::size_t close = text.find(c, i + 1);
+            if (close == std::string_view::npos)
+                return false;
+            i = close;
+            afterTerm = true;
+        } else if (c == ' ' || c == '\t') {
+            continue;
+        } else if (isOperatorChar(c) || c == '[' || c == ']') {
+            afterTerm = c == ']';
+        } else if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '!'
+                   || c == '.' || c == '(' || c == ')' || static_cast<unsigned char>(c) >= 0x80) {
+            if (afterTerm && (text[i - 1] == ' ' || text[i - 1] == '\t'))
+                return false; // two names side by side
+            while (i + 1 < text.size()
+                   && (std::isalnum(static_cast<unsigned char>(text[i + 1])) || text[i + 1] == '_'
+                       || text[i + 1] == '.' || text[i + 1] == '(' || text[i + 1] == ')'
+                       || text[i + 1] == '$' || static_cast<unsigned char>(text[i + 1]) >= 0x80))
+                ++i;
+            afterTerm = true;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+class Analyzer
+{
+public:
+    Analyzer(const CommandSet &commands, const IncludeResolver &includes)
+        : m_commands(commands)
+        , m_includes(includes)
+    { }
+
+    ScriptAnalysis run(std::string_view text)
+    {
+        if (text.substr(0, 3) == "\xEF\xBB\xBF")
+            m_bomBytes = 3;
+        collect(text.substr(m_bomBytes), true, 0);
+        checkLines();
+        checkIfBlocks();
+        std::stable_sort(m_result.diagnostics.begin(), m_result.diagnostics.end(),
+                         [](const Diagnostic &a, const Diagnostic &b) {
+                             return a.line != b.line ? a.line < b.line
+                                                     : a.startColumn < b.startColumn;
+                         });
+        return std::move(m_result);
+    }
+
+private:
+    void collect(std::string_view text, bool main, int depth)
+    {
+        LineState state = LineState::Normal;
+        bool assembler = false;
+        if (main)
+            m_lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'))
+                            + 1);
+        std::vector<Span> operands;
+        forEachLine(text, [&](std::string_view line, std::size_t index) {
+            ReadLine read = readLine(line, state);
+            state = read.endState;
+            bool inAssembler = false;
+            switch (read.kind) {
+            case LineKind::Label:
+                addLabel(view(line, read.word), main, static_cast<int>(index));
+                break;
+            case LineKind::Comment:
+            case LineKind::Unclear:
+                if (read.flags & LabelInBlock)
+                    m_maybeLabels.insert(view(line, read.word));
+                break;
+            case LineKind::Directive:
+                if (read.directive == Directive::Include && !(read.flags & BadInclude))
+                    include(view(line, read.includeName), main, depth);
+                break;
+            case LineKind::Command: {
+                const std::string word = toLowerAscii(view(line, read.word));
+                if (word == "exec") {
+                    assembler = true;
+                } else if (word == "ende") {
+                    assembler = false;
+                } else if (assembler) {
+                    inAssembler = true;
+                } else {
+                    declare(line, read, word, operands, main, static_cast<int>(index));
+                }
+                break;
+            }
+            case LineKind::Blank:
+                break;
+            }
+            if (main)
+                m_lines.push_back({line, read, inAssembler});
+        });
+    }
+
+    void addLabel(std::string_view name, bool main, int line)
+    {
+        const auto [found, added] = m_labels.try_emplace(name, main ? line : -1);
+        if (added) {
+            m_result.labels.emplace_back(name);
+        } else if (main && found->second >= 0) {
+            m_duplicateLabels.push_back({line, found->second});
+        }
+    }
+
+    void declare(std::string_view line, const ReadLine &read, const std::string &word,
+                 std::vector<Span> &operands, bool main, int index)
+    {
+        if (word != "var" && word != "mov" && word != "pop" && word != "tick")
+            return;
+        splitOperands(line, read.operands, word == "var" || word == "pop", operands);
+        if (operands.empty() || operands.front().empty())
+            return;
+        const std::string_view name = view(line, operands.front());
+        if (word == "mov" || word == "pop") {
+            // MOV and POP create names from "A" up in ASCII; registers are written instead.
+            const auto first = static_cast<unsigned char>(name.front());
+            if (first < 'A' || first == '[')
+                return;
+            if (isRegisterInAnyCase(name)) {
+                static constexpr std::string_view segments[] = {"es", "cs", "ss", "ds", "fs", "gs"};
+                if (std::find(std::begin(segments), std::end(segments), name) == std::end(segments))
+                    return;
+            }
+        }
+        if (m_variables.insert(name).second) {
+            m_result.variables.emplace_back(name);
+            if (main && isHexDigits(name))
+                m_hexNamedVariables.push_back({index, operands.front()});
+        }
+    }
+
+    void include(std::string_view name, bool main, int depth)
+    {
+        IncludeFile file;
+        if (m_includes && depth < maxIncludeDepth && m_included.size() < 256
+            && m_included.insert(std::string(name)).second)
+            file = m_includes(name);
+        else if (depth < maxIncludeDepth && m_included.contains(std::string(name)))
+            file.status = IncludeStatus::Read; // already taken in
+        if (file.status != IncludeStatus::Read)
+            m_includesUnknown = true;
+        if (main)
+            m_includeStatus.push_back(file.status);
+        if (file.status == IncludeStatus::Read && !file.text.empty()) {
+            m_includeTexts.push_back(std::move(file.text));
+            const std::string_view text = m_includeTexts.back();
+            collect(text.substr(0, 3) == "\xEF\xBB\xBF" ? text.substr(3) : text, false, depth + 1);
+        }
+    }
+
+    void report(int line, Span span, Severity severity, std::string message)
+    {
+        const std::string_view text = m_lines[static_cast<std::size_t>(line)].text;
+        const int start = column(line, text, span.begin);
+        const int end = column(line, text, span.end);
+        m_result.diagnostics.push_back(
+            {line, start, std::max(end, start + 1), severity, std::move(message)});
+    }
+
+    // Columns of one line are mostly asked for left to right, so the count goes on from the
+    // last one asked and a long line is not counted over and over.
+    int column(int line, std::string_view text, std::size_t byte)
+    {
+        if (line != m_columnLine || byte < m_columnByte) {
+            m_columnLine = line;
+            m_columnByte = 0;
+            m_column = 0;
+        }
+        m_column += columnOf(text.substr(m_columnByte), byte - m_columnByte);
+        m_columnByte = byte;
+        return static_cast<int>(m_column);
+    }
+
+    bool isDeclared(std::string_view name) const
+    {
+        return m_variables.contains(name) || isReservedVariable(name);
+    }
+
+    // An #inc file whose text is not known may declare any name.
+    bool mayBeVariable(std::string_view name) const
+    {
+        return m_includesUnknown || isDeclared(name);
+    }
+
+    void checkLines()
+    {
+        std::size_t includeIndex = 0;
+        std::vector<Span> operands;
+        for (std::size_t i = 0; i < m_lines.size(); ++i) {
+            const Line &line = m_lines[i];
+            const int n = static_cast<int>(i);
+            checkFlags(n, line);
+            if (line.read.kind == LineKind::Directive
+                && line.read.directive == Directive::Include) {
+                if (line.read.flags & BadInclude) {
+                    report(n, line.read.marker, Severity::Error,
+                           "#inc 后没有用双引号括起的文件名：载入时引擎提示“Bad #inc "
+                           "directive!”并删去此行");
+                } else if (includeIndex < m_includeStatus.size()) {
+                    if (m_includeStatus[includeIndex] == IncludeStatus::Missing)
+                        report(n, line.read.includeName, Severity::Warning,
+                               "找不到包含文件" + quoted(view(line.text, line.read.includeName))
+                                   + "：引擎不包含任何内容");
+                    ++includeIndex;
+                }
+            }
+            if (line.read.kind == LineKind::Command && !line.assembler)
+                checkCommand(n, line, operands);
+        }
+        for (const auto &[line, first] : m_duplicateLabels) {
+            const Line &l = m_lines[static_cast<std::size_t>(line)];
+            report(line, l.read.word, Severity::Warning,
+                   "标签" + quoted(view(l.text, l.read.word)) + "重复定义：只有第 "
+                       + std::to_string(first + 1) + " 行的定义有效");
+        }
+        // Such a name hides the constant written the same way, and a computed operand, which
+        // the engine hands on as bare lower-case hex, may come out as the name.
+        for (const auto &[line, span] : m_hexNamedVariables) {
+            const std::string_view name = view(m_lines[static_cast<std::size_t>(line)].text, span);
+            report(line, span, Severity::Warning,
+                   "变量名" + quoted(name) + "也是十六进制数：引擎先查变量，写成 "
+                       + std::string(name) + " 的常数和算得 " + toLowerAscii(name)
+                       + " 的算式都读到这个变量");
+        }
+    }
+
+    void checkFlags(int n, const Line &line)
+    {
+        const ReadLine &read = line.read;
+        const auto flags = read.flags;
+        if (flags & ClosesBlockEarly) {
+            report(
+                n, read.marker, Severity::Warning,
+                "只有一个字符的行被当作注释，并结束了未关闭的 /* */ 块注释：其后各行作为命令执行");
+        } else if ((flags & OneCharacterLine)
+                   && std::isalnum(static_cast<unsigned char>(line.text[read.marker.begin]))) {
+            report(n, read.marker, Severity::Warning, "只有一个字符的行被当作注释，不会执行");
+        }
+        if (flags & CodeEndsInBlockClose)
+            report(n, read.marker, Severity::Warning, "以 */ 结尾的行整行是注释：这一行不会执行");
+        if (flags & CommentKeptByBlock) {
+            report(n, read.marker, Severity::Warning,
+                   "含 /* 的行不去掉 // 或 ; 注释：它们留在命令中；/* 之后的各行直到 */ 都被跳过");
+        } else if (flags & BlockOpenedInComment) {
+            report(n, read.marker, Severity::Warning,
+                   "注释中的 /* 开启了块注释：以下各行直到 */ 都被跳过");
+        }
+        if (flags & BlockOpenedInString)
+            report(n, read.marker, Severity::Warning,
+                   "引号挡不住 /*：此行从 /* 起被删去，并开启块注释，以下各行直到 */ 都被跳过");
+        if ((flags & SemicolonNotComment) && read.kind != LineKind::Directive) {
+            const bool wholeLine = read.code.begin == read.marker.begin;
+            if (wholeLine && read.kind == LineKind::Command)
+                report(n, read.marker, Severity::Error,
+                       "同一行有 // 时 ; 不是注释：此行作为命令“;”执行，引擎报错“No such "
+                       "command”");
+            else if (!wholeLine)
+                report(n, read.marker, Severity::Warning,
+                       "同一行有 // 时 ; 不是注释：“;”及其后的文字留在命令中");
+        }
+        if ((flags & ShieldedSlashes) && read.kind == LineKind::Command)
+            report(n, read.marker, Severity::Warning,
+                   "此 // 位于本行第一个与最后一个双引号之间：引擎不把它当作注释，它留在操作数中");
+        if (read.kind == LineKind::Directive) {
+            const bool log = read.directive == Directive::Log;
+            if (flags & DirectiveInComment) {
+                report(n, read.marker, Severity::Warning,
+                       log ? "注释中的 #log 仍然生效：整个运行都写日志，此行被删除"
+                           : "注释中的 #inc 仍然生效：载入时仍包含该文件");
+            } else if ((flags & DirectiveInString) || read.marker.begin != read.code.begin) {
+                report(n, read.marker, Severity::Warning,
+                       std::string(log ? "#log" : "#inc")
+                           + " 出现在命令中：载入时引擎按指令处理，整行被删除，命令不会执行");
+            }
+        }
+    }
+
+    void checkCommand(int n, const Line &line, std::vector<Span> &operands)
+    {
+        const ReadLine &read = line.read;
+        const std::string_view wordText = view(line.text, read.word);
+        if (read.flags & SemicolonNotComment && read.code.begin == read.marker.begin)
+            return; // reported with the flags
+        const std::string word = toLowerAscii(wordText);
+        const CommandSet::Command *command = m_commands.find(word);
+        if (!command) {
+            report(n, read.word, Severity::Error,
+                   "未知命令" + quoted(wordText) + "：执行到此行时引擎报错“No such command”");
+            return;
+        }
+        const std::string name = upper(wordText);
+        const OperandCountMask engine = command->engineCounts;
+        const OperandCountMask declared = engine ? engine : command->syntaxCounts.value_or(0);
+        const bool maxOne = declared != 0 && declared < countBit(2);
+        splitOperands(line.text, read.operands, maxOne, operands);
+        while (operands.size() > 1 && operands.back().empty())
+            operands.pop_back();
+        const int count = static_cast<int>(operands.size());
+
+        if ((word == "else" || word == "endif") && count > 0) {
+            report(n, read.operands, Severity::Error,
+                   name + " 必须单独占一行：跳过 IF 块时引擎找不到写成这样的 " + name);
+            return;
+        }
+        if (command->syntaxCounts) {
+            const OperandCountMask syntax = *command->syntaxCounts;
+            const bool allowed = (syntax & countBit(count)) || (engine & countBit(count));
+            const bool emptySingle = count == 0 && ((syntax | engine) & countBit(1));
+            const bool noOperands = syntax == countBit(0) && (engine == 0 || engine == countBit(0));
+            if (noOperands && count > 0) {
+                report(n, read.operands, Severity::Warning, name + " 不带操作数：其后的文字被忽略");
+            } else if (!allowed && !emptySingle) {
+                report(n, read.operands.empty() ? read.word : read.operands, Severity::Error,
+                       name + " 的操作数个数应为 " + countText(syntax | engine) + "，这里是 "
+                           + std::to_string(count) + " 个：执行时出错");
+            }
+        }
+        // A destination is looked at last: its warning says the command succeeds, which
+        // holds only when the other operands are sound.
+        const std::size_t before = m_result.diagnostics.size();
+        for (int i = 0; i < count; ++i) {
+            if (operandRole(word, i) != OperandRole::Destination)
+                checkOperand(n, line, word, name, operands[static_cast<std::size_t>(i)], i, maxOne);
+        }
+        const bool othersSound = m_result.diagnostics.size() == before
+            && (count < 2 || isExpression(view(line.text, operands[1])));
+        if (count > 0 && operandRole(word, 0) == OperandRole::Destination && othersSound)
+            checkOperand(n, line, word, name, operands[0], 0, maxOne);
+        if (count == 0 && operandRole(word, 0) == OperandRole::Label && word != "eob"
+            && word != "eoe")
+            report(n, read.word, Severity::Error, name + " 缺少标签：执行时出错");
+    }
+
+    void checkOperand(int n, const Line &line, const std::string &word, const std::string &name,
+                      Span span, int position, bool maxOne)
+    {
+        const std::string_view text = view(line.text, span);
+        if (text.empty())
+            return;
+        const std::size_t quotes = countQuotes(text);
+        if (quotes % 2 == 1 && !isQuotedWhole(text)) {
+            report(n, span, Severity::Error, "字符串缺少结尾的双引号：执行时出错");
+            return;
+        }
+        OperandRole role = operandRole(word, position);
+        if (maxOne && hasBareComma(text) && !isQuotedWhole(text)) {
+            const bool fails = role == OperandRole::Label || role == OperandRole::Value;
+            report(n, span, fails ? Severity::Error : Severity::Warning,
+                   name + " 只有一个操作数，不按逗号拆分：" + quoted(text) + "整个作为一个操作数"
+                       + (fails ? "，执行时出错" : ""));
+            return;
+        }
+        if (text.size() >= 2 && text.front() == '#' && text.back() == '#') {
+            checkByteString(n, line, word, name, span);
+            return;
+        }
+        switch (role) {
+        case OperandRole::Label:
+            checkLabel(n, span, text, name);
+            break;
+        case OperandRole::Keyword:
+            checkKeywordCase(n, span, text, word);
+            if (isQuotedWhole(text) && text.size() > 2
+                && std::all_of(text.begin() + 1, text.end() - 1,
+                               [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+                report(n, span, Severity::Warning,
+                       "关键字操作数不能加引号：引擎自己给关键字加引号，" + quoted(text)
+                           + "永远不匹配，应写 " + std::string(text.substr(1, text.size() - 2)));
+            break;
+        case OperandRole::Destination:
+            if (text.front() == '[') {
+                checkValue(n, line, span);
+            } else if (isRegisterInAnyCase(text) && !isRegister(text) && !mayBeVariable(text)) {
+                // "Eax" happens to reach the register; other spellings never do.
+                const bool capitalised = std::all_of(text.begin() + 1, text.end(), [](char c) {
+                    return !std::isupper(static_cast<unsigned char>(c));
+                });
+                if (!capitalised || text.substr(1) == "ip")
+                    report(n, span, Severity::Warning,
+                           "寄存器名必须小写：" + name + " 到" + quoted(text)
+                               + "报告成功，但寄存器不变（应写 " + toLowerAscii(text) + "）");
+            }
+            break;
+        case OperandRole::Value:
+            checkValue(n, line, span);
+            break;
+        case OperandRole::Declared:
+        case OperandRole::Other:
+            // BPHWS takes its mode in lower case only.
+            if (word == "bphws" && position == 1 && isQuotedWhole(text) && text != "\"r\""
+                && text != "\"w\"" && text != "\"x\"")
+                report(n, span, Severity::Error,
+                       "BPHWS 的方式只能是 \"r\"、\"w\" 或 \"x\"（小写）：" + quoted(text)
+                           + "执行时出错");
+            break;
+        }
+    }
+
+    // GPI's keywords and RBP's STRICT are compared in upper case.
+    void checkKeywordCase(int n, Span span, std::string_view text, const std::string &word)
+    {
+        static constexpr std::string_view gpiKeywords[]
+            = {"HPROCESS",    "PROCESSID",   "HMAINTHREAD", "MAINTHREADID", "MAINBASE",
+               "PROCESSNAME", "EXEFILENAME", "CURRENTDIR",  "SYSTEMDIR"};
+        const std::string upperText = upper(text);
+        if (upperText == text)
+            return;
+        if (word == "gpi"
+            && std::find(std::begin(gpiKeywords), std::end(gpiKeywords), upperText)
+                != std::end(gpiKeywords))
+            report(n, span, Severity::Error,
+                   "GPI 的关键字区分大小写，必须写作 " + upperText + "：" + quoted(text)
+                       + "执行时出错");
+        else if (word == "rbp" && upperText == "STRICT")
+            report(n, span, Severity::Warning,
+                   "RBP 的 STRICT 必须大写：写成" + quoted(text) + "时引擎不删除现有断点就恢复");
+    }
+
+    void checkLabel(int n, Span span, std::string_view text, const std::string &name)
+    {
+        if (!isPlainName(text) || m_labels.contains(text) || isDeclared(text)
+            || m_maybeLabels.contains(text) || m_includesUnknown)
+            return;
+        std::string message = name + " 的目标" + quoted(text)
+            + "不是本脚本的标签：跳转时引擎报错（标签区分大小写）";
+        if (m_foldedLabels.empty()) {
+            for (const auto &label : m_result.labels)
+                m_foldedLabels.try_emplace(toLowerAscii(label), label);
+        }
+        const auto similar = m_foldedLabels.find(toLowerAscii(text));
+        if (similar != m_foldedLabels.end())
+            message += "；有标签" + quoted(similar->second) + "，大小写不同";
+        report(n, span, Severity::Error, std::move(message));
+    }
+
+    void checkByteString(int n, const Line &line, const std::string &word, const std::string &name,
+                         Span span)
+    {
+        const std::string_view digits = view(line.text, {span.begin + 1, span.end - 1});
+        const auto bad = std::find_if(digits.begin(), digits.end(), [](char c) {
+            return !std::isxdigit(static_cast<unsigned char>(c)) && c != '?';
+        });
+        const bool rejects = rejectsBadPattern(word);
+        std::string problem;
+        if (bad != digits.end()) {
+            const auto at = static_cast<std::size_t>(bad - digits.begin());
+            std::size_t length = 1;
+            while (at + length < digits.size()
+                   && (static_cast<unsigned char>(digits[at + length]) & 0xC0) == 0x80)
+                ++length;
+            problem = "含有既非十六进制数字也非 ? 的字符" + quoted(digits.substr(at, length));
+        } else if (digits.size() % 2 == 1) {
+            problem = "的数字个数为奇数";
+        } else {
+            return;
+        }
+        report(n, span, rejects ? Severity::Error : Severity::Warning,
+               "字节串" + problem
+                   + (rejects ? "：" + name + " 拒绝它，执行时出错" : "：引擎不按字节串读取它"));
+    }
+
+    // Terms of an evaluated operand: upper-case registers, prefixed or suffixed hex, and a
+    // leading [memory] before + - * /.
+    void checkValue(int n, const Line &line, Span span)
+    {
+        const std::string_view text = line.text;
+        if (!isExpression(view(text, span)))
+            return;
+
+        if (text[span.begin] == '[') {
+            int depth = 0;
+            for (std::size_t i = span.begin; i < span.end; ++i) {
+                if (text[i] == '"')
+                    break;
+                if (text[i] == '[')
+                    ++depth;
+                else if (text[i] == ']' && --depth == 0) {
+                    std::size_t next = i + 1;
+                    while (next < span.end && (text[next] == ' ' || text[next] == '\t'))
+                        ++next;
+                    if (next < span.end
+                        && (text[next] == '+' || text[next] == '-' || text[next] == '*'
+                            || text[next] == '/'))
+                        report(n, {span.begin, i + 1}, Severity::Warning,
+                               "表达式以 [内存] 开头时，引擎把那里的 8 个字节读作浮点数：请把 "
+                               "[...] 放到后面，或先存入变量");
+                    break;
+                }
+            }
+        }
+        std::size_t i = span.begin;
+        while (i < span.end) {
+            const char c = text[i];
+            if (c == '"' || c == '#') {
+                const std::size_t close = text.find(c, i + 1);
+                if (close == std::string_view::npos || close >= span.end)
+                    return;
+                i = close + 1;
+                continue;
+            }
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') {
+                ++i;
+                continue;
+            }
+            std::size_t end = i;
+            while (end < span.end
+                   && (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '_'
+                       || text[end] == '(' || text[end] == ')' || text[end] == '$'
+                       || static_cast<unsigned char>(text[end]) >= 0x80))
+                ++end;
+            const std::string_view term = text.substr(i, end - i);
+            checkTerm(n, {i, end}, term, i > span.begin && text[i - 1] == '.');
+            i = end;
+        }
+    }
+
+    void checkTerm(int n, Span span, std::string_view term, bool afterDot)
+    {
+        if (isDeclared(term) || afterDot)
+            return;
+        if (isRegisterInAnyCase(term) && !isRegister(term) && !mayBeVariable(term)) {
+            report(n, span, Severity::Error,
+                   "寄存器名必须小写：引擎读不到" + quoted(term) + "，执行时出错（应写 "
+                       + toLowerAscii(term) + "）");
+            return;
+        }
+        const bool prefixed = term.size() > 2 && term[0] == '0'
+            && (term[1] == 'x' || term[1] == 'X') && isHexDigits(term.substr(2));
+        const bool suffixed = term.size() > 1 && std::isdigit(static_cast<unsigned char>(term[0]))
+            && (term.back() == 'h' || term.back() == 'H')
+            && isHexDigits(term.substr(0, term.size() - 1));
+        if (prefixed || suffixed)
+            report(n, span, Severity::Warning,
+                   quoted(term) + "不是有效的数：数默认为十六进制，不带前缀或后缀，应写 "
+                       + std::string(prefixed ? term.substr(2) : term.substr(0, term.size() - 1)));
+    }
+
+    // The engine's search for the end of a skipped IF block, in two readings of letter case:
+    // a block counts as unclosed only when neither reading finds its end.
+    void checkIfBlocks()
+    {
+        const auto strict = unmatchedBlocks(false);
+        const auto folded = unmatchedBlocks(true);
+        int lastInclude = -1;
+        for (std::size_t i = 0; i < m_lines.size(); ++i) {
+            if (m_lines[i].read.kind == LineKind::Directive
+                && m_lines[i].read.directive == Directive::Include)
+                lastInclude = static_cast<int>(i);
+        }
+        for (std::size_t i = 0; i < m_lines.size(); ++i) {
+            if (!strict[i] || !folded[i] || static_cast<int>(i) < lastInclude)
+                continue;
+            const Line &line = m_lines[i];
+            const std::string word = toLowerAscii(view(line.text, line.read.word));
+            if (word == "else")
+                report(static_cast<int>(i), line.read.word, Severity::Error,
+                       "ELSE 之后没有对应的 ENDIF：执行到 ELSE 时引擎报错“ELSE needs ENDIF”");
+            else
+                report(static_cast<int>(i), line.read.word, Severity::Error,
+                       upper(view(line.text, line.read.word))
+                           + " 块之后没有对应的 ENDIF：条件不成立时引擎报错“IF needs ENDIF”");
+        }
+        // ELSE and ENDIF that no IF command opened.
+        int depth = 0;
+        for (std::size_t i = 0; i < m_lines.size(); ++i) {
+            const Line &line = m_lines[i];
+            if (line.read.kind != LineKind::Command || line.assembler)
+                continue;
+            const std::string word = toLowerAscii(view(line.text, line.read.word));
+            if (isIfCommand(word)) {
+                ++depth;
+            } else if (word == "endif" || word == "else") {
+                if (depth == 0)
+                    report(static_cast<int>(i), line.read.word, Severity::Warning,
+                           upper(view(line.text, line.read.word)) + " 之前没有未结束的 IF："
+                               + (word == "endif" ? "引擎什么也不做" : "执行到它时引擎去找 ENDIF"));
+                else if (word == "endif")
+                    --depth;
+            }
+        }
+    }
+
+    // For each IF command and ELSE line: whether the engine's forward search finds no end.
+    std::vector<bool> unmatchedBlocks(bool foldCase) const
+    {
+        std::vector<bool> unmatched(m_lines.size(), false);
+        struct Opener
+        {
+            std::size_t line;
+            bool isCommand;
+            bool found;
+        };
+        struct PendingElse
+        {
+            std::size_t line;
+            std::size_t depth;
+        };
+        std::vector<Opener> openers;
+        std::vector<PendingElse> elses;
+        for (std::size_t i = 0; i < m_lines.size(); ++i) {
+            const Line &line = m_lines[i];
+            const ReadLine &read = line.read;
+            if (read.kind == LineKind::Blank || read.kind == LineKind::Directive)
+                continue;
+            std::string_view scanned;
+            if (read.kind == LineKind::Command || read.kind == LineKind::Label)
+                scanned = view(line.text, read.code);
+            else
+                scanned = view(line.text, {read.commentBegin, line.text.size()});
+            while (!scanned.empty() && (scanned.back() == ' ' || scanned.back() == '\t'))
+                scanned.remove_suffix(1);
+            const std::string folded = foldCase ? toLowerAscii(scanned.substr(0, 6)) : "";
+            const std::string_view text = foldCase ? std::string_view(folded) : scanned;
+            const bool whole = scanned.size() <= 6;
+            const bool isCommandLine = read.kind == LineKind::Command && !line.assembler;
+            const std::string word
+                = isCommandLine ? toLowerAscii(view(line.text, read.word)) : std::string();
+            if (text.substr(0, 2) == "if") {
+                openers.push_back({i, isCommandLine && isIfCommand(word), false});
+            } else if (whole && text == "endif") {
+                while (!elses.empty() && elses.back().depth == openers.size())
+                    elses.pop_back();
+                if (!openers.empty()) {
+                    openers.pop_back();
+                }
+            } else if (whole && text == "else") {
+                if (!openers.empty())
+                    openers.back().found = true;
+                if (isCommandLine && word == "else")
+                    elses.push_back({i, openers.size()});
+            }
+            // Openers popped by an ENDIF were matched; those left at the end were not.
+        }
+        for (const auto &opener : openers) {
+            if (opener.isCommand && !opener.found)
+                unmatched[opener.line] = true;
+        }
+        for (const auto &pending : elses)
+            unmatched[pending.line] = true;
+        return unmatched;
+    }
+
+    const CommandSet &m_commands;
+    const IncludeResolver &m_includes;
+    std::size_t m_bomBytes = 0;
+    std::vector<Line> m_lines;
+    std::deque<std::string> m_includeTexts;
+    std::unordered_set<std::string> m_included;
+    std::vector<IncludeStatus> m_includeStatus; // of the main file's #inc lines, in order
+    bool m_includesUnknown = false;
+    std::unordered_map<std::string_view, int> m_labels; // first line in the main file, or -1
+    std::unordered_set<std::string_view> m_maybeLabels;
+    std::unordered_map<std::string, std::string_view> m_foldedLabels; // built on first need
+    std::unordered_set<std::string_view> m_variables;
+    std::vector<std::pair<int, int>> m_duplicateLabels;
+    std::vector<std::pair<int, Span>> m_hexNamedVariables;
+    int m_columnLine = -1;
+    std::size_t m_columnByte = 0;
+    std::size_t m_column = 0;
+    ScriptAnalysis m_result;
+};
+
+} // namespace
+
+ScriptAnalysis analyseScript(const CommandSet &commands, std::string_view text,
+                             const IncludeResolver &includes)
+{
+    return Analyzer(commands, includes).run(text);
+}
+
+} // namespace quorvane::language

@@ -1,0 +1,247 @@
+#include "language_rules.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <unordered_map>
+
+namespace quorvane::language {
+namespace {
+
+struct EngineCommand
+{
+    std::string_view name;
+    OperandCountMask counts;
+};
+
+// The engine's command table, in byte order, with the counts its handlers accept.
+constexpr EngineCommand engineCommands[] = {
+    {"add", 0x4},      {"ai", 0x1},        {"alloc", 0x2},       {"an", 0x2},
+    {"ana", 0x2},      {"and", 0x4},       {"ao", 0x1},          {"ask", 0x2},
+    {"asm", 0xc},      {"asmtxt", 0x4},    {"atoi", 0x6},        {"backup", 0xe},
+    {"bc", 0x3},       {"bd", 0x3},        {"beginsearch", 0x3}, {"bp", 0x2},
+    {"bpcnd", 0x4},    {"bpd", 0x2},       {"bpgoto", 0x4},      {"bphwc", 0x3},
+    {"bphwcall", 0x1}, {"bphws", 0x6},     {"bpl", 0x4},         {"bplcnd", 0x8},
+    {"bpmc", 0x1},     {"bprm", 0x4},      {"bpwm", 0x4},        {"bpx", 0x6},
+    {"buf", 0x2},      {"call", 0x2},      {"close", 0x2},       {"cmp", 0xc},
+    {"cmt", 0x4},      {"cob", 0x1},       {"coe", 0x1},         {"cret", 0x1},
+    {"dbh", 0x1},      {"dbs", 0x1},       {"dec", 0x2},         {"div", 0x4},
+    {"dm", 0x8},       {"dma", 0x8},       {"dpe", 0x4},         {"else", 0x1},
+    {"ende", 0x1},     {"endif", 0x1},     {"endsearch", 0x1},   {"eob", 0x3},
+    {"eoe", 0x3},      {"erun", 0x1},      {"estep", 0x1},       {"esti", 0x1},
+    {"esto", 0x1},     {"eval", 0x2},      {"exec", 0x1},        {"fill", 0x8},
+    {"find", 0xc},     {"findcalls", 0x6}, {"findcmd", 0x4},     {"findcmds", 0x4},
+    {"findmem", 0x6},  {"findop", 0xc},    {"findoprev", 0x4},   {"free", 0x6},
+    {"gapi", 0x2},     {"gbpm", 0x1},      {"gbpr", 0x3},        {"gci", 0x4},
+    {"gcmt", 0x2},     {"gfo", 0x2},       {"glbl", 0x2},        {"gma", 0x4},
+    {"gmemi", 0x4},    {"gmexp", 0xc},     {"gmi", 0x4},         {"gmimp", 0xc},
+    {"gn", 0x2},       {"go", 0x2},        {"gopi", 0x8},        {"goto", 0x2},
+    {"gpa", 0xc},      {"gpi", 0x2},       {"gpp", 0xc},         {"gref", 0x3},
+    {"gro", 0x2},      {"gsl", 0x3},       {"gstr", 0x6},        {"gstrw", 0x6},
+    {"handle", 0x8},   {"history", 0x2},   {"ifa", 0xd},         {"ifae", 0xd},
+    {"ifb", 0xd},      {"ifbe", 0xd},      {"ife", 0xd},         {"ifeq", 0xd},
+    {"ifg", 0xd},      {"ifge", 0xd},      {"ifl", 0xd},         {"ifle", 0xd},
+    {"ifne", 0xd},     {"ifneq", 0xd},     {"inc", 0x2},         {"inir", 0x4},
+    {"iniw", 0x4},     {"itoa", 0x6},      {"ja", 0x2},          {"jae", 0x2},
+    {"jb", 0x2},       {"jbe", 0x2},       {"je", 0x2},          {"jg", 0x2},
+    {"jge", 0x2},      {"jl", 0x2},        {"jle", 0x2},         {"jmp", 0x2},
+    {"jne", 0x2},      {"jnz", 0x2},       {"jz", 0x2},          {"key", 0xe},
+    {"lbl", 0x4},      {"lc", 0x1},        {"lclr", 0x1},        {"len", 0x2},
+    {"lm", 0x8},       {"loadlib", 0x2},   {"log", 0x6},         {"logbuf", 0xe},
+    {"memcpy", 0x8},   {"mov", 0xc},       {"msg", 0x2},         {"msgyn", 0x2},
+    {"mul", 0x4},      {"names", 0x2},     {"neg", 0x2},         {"not", 0x2},
+    {"olly", 0x2},     {"opcode", 0x2},    {"opendump", 0xe},    {"opentrace", 0x1},
+    {"or", 0x4},       {"pause", 0x1},     {"pop", 0x2},         {"popa", 0x1},
+    {"preop", 0x3},    {"push", 0x2},      {"pusha", 0x1},       {"rbp", 0x3},
+    {"readstr", 0x4},  {"ref", 0x6},       {"refresh", 0x1},     {"repl", 0x10},
+    {"reset", 0x1},    {"ret", 0x1},       {"rev", 0x2},         {"rol", 0x4},
+    {"ror", 0x4},      {"rtr", 0x1},       {"rtu", 0x1},         {"run", 0x1},
+    {"sbp", 0x1},      {"scmp", 0xc},      {"scmpi", 0xc},       {"setoption", 0x1},
+    {"shl", 0x4},      {"shr", 0x4},       {"step", 0x1},        {"sti", 0x1},
+    {"sto", 0x1},      {"str", 0x2},       {"sub", 0x4},         {"tc", 0x1},
+    {"test", 0x4},     {"ti", 0x1},        {"tick", 0x7},        {"ticnd", 0x2},
+    {"to", 0x1},       {"tocnd", 0x2},     {"ubp", 0x2},         {"unicode", 0x2},
+    {"var", 0x2},      {"wrt", 0x4},       {"wrta", 0xc},        {"xchg", 0x4},
+    {"xor", 0x4},
+};
+
+constexpr std::string_view registers[] = {
+    "eax",   "ebx",   "ecx", "edx", "esi",   "edi",   "ebp",   "esp",   "eip",   "ax",
+    "bx",    "cx",    "dx",  "bp",  "si",    "di",    "al",    "ah",    "bl",    "bh",
+    "cl",    "ch",    "dl",  "dh",  "st(0)", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)",
+    "st(6)", "st(7)", "es",  "cs",  "ss",    "ds",    "fs",    "gs",
+};
+
+constexpr std::string_view flags[] = {"!cf", "!pf", "!af", "!zf", "!sf", "!df", "!of"};
+
+constexpr std::string_view labelCommands[] = {
+    "call", "eob", "eoe", "goto", "ja",  "jae", "jb",  "jbe", "je",
+    "jg",   "jge", "jl",  "jle",  "jmp", "jne", "jnz", "jz",
+};
+
+constexpr std::string_view ifCommands[] = {
+    "ifa", "ifae", "ifb", "ifbe", "ife", "ifeq", "ifg", "ifge", "ifl", "ifle", "ifne", "ifneq",
+};
+
+struct KeywordOperand
+{
+    std::string_view command;
+    int position;
+};
+
+// The engine puts quotes around these keywords itself.
+constexpr KeywordOperand keywordOperands[] = {
+    {"close", 0}, {"gci", 1}, {"gma", 1},  {"gmemi", 1}, {"gmexp", 1}, {"gmi", 1}, {"gmimp", 1},
+    {"gopi", 2},  {"gpi", 0}, {"olly", 0}, {"rbp", 0},   {"ref", 1},   {"gsl", 0},
+};
+
+// Operands the engine evaluates as numbers through its common path (registers, variables,
+// memory, arithmetic). Everything not listed is read in a command's own way and left alone.
+struct ValueOperands
+{
+    std::string_view command;
+    std::uint8_t positions; // bit n: operand n is a value
+};
+
+constexpr ValueOperands valueOperands[] = {
+    {"add", 0b11},   {"alloc", 0b1},   {"an", 0b1},     {"and", 0b11},   {"bc", 0b1},
+    {"bd", 0b1},     {"bp", 0b1},      {"bphwc", 0b1},  {"bphws", 0b1},  {"bprm", 0b11},
+    {"bpwm", 0b11},  {"cmp", 0b111},   {"cmt", 0b1},    {"dec", 0b1},    {"div", 0b11},
+    {"fill", 0b111}, {"free", 0b11},   {"gmemi", 0b1},  {"gmi", 0b1},    {"gn", 0b1},
+    {"go", 0b1},     {"inc", 0b1},     {"itoa", 0b1},   {"lbl", 0b1},    {"mov", 0b110},
+    {"mul", 0b11},   {"neg", 0b1},     {"not", 0b1},    {"opcode", 0b1}, {"or", 0b11},
+    {"preop", 0b1},  {"push", 0b1},    {"rev", 0b1},    {"shl", 0b11},   {"shr", 0b11},
+    {"sub", 0b11},   {"test", 0b11},   {"ubp", 0b1},    {"xchg", 0b11},  {"xor", 0b11},
+    {"ifa", 0b111},  {"ifae", 0b111},  {"ifb", 0b111},  {"ifbe", 0b111}, {"ife", 0b111},
+    {"ifeq", 0b111}, {"ifg", 0b111},   {"ifge", 0b111}, {"ifl", 0b111},  {"ifle", 0b111},
+    {"ifne", 0b111}, {"ifneq", 0b111},
+};
+
+constexpr std::string_view patternCommands[] = {"find", "findop", "findoprev", "repl"};
+
+template<typename Range> bool contains(const Range &range, std::string_view name)
+{
+    return std::find(std::begin(range), std::end(range), name) != std::end(range);
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view lower)
+{
+    return a.size() == lower.size()
+        && std::equal(a.begin(), a.end(), lower.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == y;
+           });
+}
+
+} // namespace
+
+OperandCountMask engineOperandCounts(std::string_view lowerCommand)
+{
+    const auto found = std::lower_bound(
+        std::begin(engineCommands), std::end(engineCommands), lowerCommand,
+        [](const EngineCommand &command, std::string_view name) { return command.name < name; });
+    return found != std::end(engineCommands) && found->name == lowerCommand ? found->counts : 0;
+}
+
+void forEachEngineCommand(const std::function<void(std::string_view, OperandCountMask)> &visit)
+{
+    for (const auto &command : engineCommands)
+        visit(command.name, command.counts);
+}
+
+bool isRegister(std::string_view name)
+{
+    return contains(registers, name);
+}
+
+bool isRegisterInAnyCase(std::string_view name)
+{
+    return std::any_of(std::begin(registers), std::end(registers),
+                       [&](std::string_view reg) { return equalsIgnoringCase(name, reg); });
+}
+
+bool isFlag(std::string_view name)
+{
+    return std::any_of(std::begin(flags), std::end(flags),
+                       [&](std::string_view flag) { return equalsIgnoringCase(name, flag); });
+}
+
+bool isReservedVariable(std::string_view name)
+{
+    return contains(reservedVariables, name);
+}
+
+namespace {
+
+struct Roles
+{
+    static constexpr int listed = 4;
+    OperandRole at[listed]
+        = {OperandRole::Other, OperandRole::Other, OperandRole::Other, OperandRole::Other};
+    OperandRole rest = OperandRole::Other;
+};
+
+// Built once from the tables above, so a lookup is one hash per operand.
+const std::unordered_map<std::string_view, Roles> &roleTable()
+{
+    static const auto table = [] {
+        std::unordered_map<std::string_view, Roles> roles;
+        for (const auto &entry : valueOperands) {
+            Roles &r = roles[entry.command];
+            for (int i = 0; i < Roles::listed; ++i) {
+                if ((entry.positions >> i) & 1)
+                    r.at[i] = OperandRole::Value;
+            }
+        }
+        for (const auto &keyword : keywordOperands)
+            roles[keyword.command].at[keyword.position] = OperandRole::Keyword;
+        roles["mov"].at[0] = OperandRole::Destination;
+        roles["pop"].at[0] = OperandRole::Destination;
+        roles["tick"] = Roles {};
+        roles["tick"].at[0] = OperandRole::Declared;
+        roles["tick"].at[1] = OperandRole::Value;
+        Roles declared;
+        for (auto &role : declared.at)
+            role = OperandRole::Declared;
+        declared.rest = OperandRole::Declared;
+        roles["var"] = declared;
+        roles["bpgoto"] = Roles {};
+        roles["bpgoto"].at[0] = OperandRole::Value;
+        roles["bpgoto"].at[1] = OperandRole::Label;
+        for (const auto name : labelCommands) {
+            roles[name] = Roles {};
+            roles[name].at[0] = OperandRole::Label;
+        }
+        return roles;
+    }();
+    return table;
+}
+
+} // namespace
+
+OperandRole operandRole(std::string_view lowerCommand, int position)
+{
+    const auto &table = roleTable();
+    const auto found = table.find(lowerCommand);
+    if (found == table.end() || position < 0)
+        return OperandRole::Other;
+    return position < Roles::listed ? found->second.at[position] : found->second.rest;
+}
+
+bool rejectsBadPattern(std::string_view lowerCommand)
+{
+    return contains(patternCommands, lowerCommand);
+}
+
+bool isIfCommand(std::string_view lowerCommand)
+{
+    return contains(ifCommands, lowerCommand);
+}
+
+bool isHexDigits(std::string_view text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+    });
+}
+
+} // namespace quorvane::language

@@ -1,0 +1,320 @@
+#include "line_reader.h"
+
+namespace quorvane::language {
+namespace {
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+Span trimmed(std::string_view line, Span span)
+{
+    while (span.begin < span.end && isBlank(line[span.begin]))
+        ++span.begin;
+    while (span.end > span.begin && isBlank(line[span.end - 1]))
+        --span.end;
+    return span;
+}
+
+bool endsWith(std::string_view text, std::string_view tail)
+{
+    return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+bool startsWith(std::string_view text, std::string_view head)
+{
+    return text.substr(0, head.size()) == head;
+}
+
+// Case-insensitive search for an ASCII needle given in lower case.
+std::size_t findIgnoringCase(std::string_view text, std::string_view needle, std::size_t from)
+{
+    if (needle.size() > text.size())
+        return std::string_view::npos;
+    for (std::size_t i = from; i + needle.size() <= text.size(); ++i) {
+        std::size_t j = 0;
+        while (j < needle.size()) {
+            char c = text[i + j];
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+            if (c != needle[j])
+                break;
+            ++j;
+        }
+        if (j == needle.size())
+            return i;
+    }
+    return std::string_view::npos;
+}
+
+// Whether pos lies inside a "..." string, counting quotes from the start of the span.
+bool insideString(std::string_view line, std::size_t from, std::size_t pos)
+{
+    bool inside = false;
+    for (std::size_t i = from; i < pos; ++i) {
+        if (line[i] == '"')
+            inside = !inside;
+    }
+    return inside;
+}
+
+// Looks for #inc and #log in the text the engine searches, and records what it finds.
+void findDirective(std::string_view line, Span searched, bool wholeComment, bool inBlock,
+                   ReadLine &read)
+{
+    const std::string_view text = line.substr(0, searched.end);
+    const std::size_t include = findIgnoringCase(text, "#inc", searched.begin);
+    const std::size_t log = findIgnoringCase(text, "#log", searched.begin);
+    const std::size_t at = include < log ? include : log;
+    if (at == std::string_view::npos)
+        return;
+    read.directive = at == include ? Directive::Include : Directive::Log;
+    read.marker = {at, at + 4};
+    if (read.directive == Directive::Log && inBlock) {
+        read.flags |= DirectiveIgnored;
+        read.directive = Directive::None;
+        return;
+    }
+    read.kind = LineKind::Directive;
+    if (wholeComment || inBlock)
+        read.flags |= DirectiveInComment;
+    else if (insideString(line, searched.begin, at))
+        read.flags |= DirectiveInString;
+    if (read.directive == Directive::Include) {
+        const std::size_t open = text.find('"', at + 4);
+        const std::size_t close = open == std::string_view::npos ? open : text.find('"', open + 1);
+        if (close == std::string_view::npos)
+            read.flags |= BadInclude;
+        else
+            read.includeName = {open + 1, close};
+    }
+}
+
+// Sorts a line's kept code into label or command.
+void classifyCode(std::string_view line, ReadLine &read)
+{
+    const Span code = read.code;
+    if (code.empty()) {
+        read.kind = LineKind::Comment;
+        return;
+    }
+    if (line[code.end - 1] == ':') {
+        read.kind = LineKind::Label;
+        read.word = trimmed(line, {code.begin, code.end - 1});
+        return;
+    }
+    read.kind = LineKind::Command;
+    std::size_t wordEnd = code.begin;
+    while (wordEnd < code.end && !isBlank(line[wordEnd]))
+        ++wordEnd;
+    read.word = {code.begin, wordEnd};
+    read.operands = trimmed(line, {wordEnd, code.end});
+}
+
+// A "name:" the engine may or may not keep as a label: jumps to it are not reported.
+void markPossibleLabel(std::string_view line, Span code, ReadLine &read)
+{
+    if (code.empty() || line[code.end - 1] != ':')
+        return;
+    read.flags |= LabelInBlock;
+    read.word = trimmed(line, {code.begin, code.end - 1});
+}
+
+void readInBlock(std::string_view line, Span all, ReadLine &read)
+{
+    const std::string_view text = line.substr(all.begin, all.size());
+    read.commentBegin = all.begin;
+    const std::size_t close = text.find("*/");
+    if (endsWith(text, "*/")) {
+        read.kind = LineKind::Comment;
+        read.endState = LineState::Normal;
+    } else if (close == std::string_view::npos && text.find("/*") == std::string_view::npos) {
+        read.kind = LineKind::Comment;
+        read.endState = LineState::InBlockComment;
+        markPossibleLabel(line, all, read);
+    } else {
+        read.kind = LineKind::Unclear;
+        read.endState
+            = close == std::string_view::npos ? LineState::InBlockComment : LineState::Normal;
+    }
+    findDirective(line, all, true, true, read);
+}
+
+} // namespace
+
+ReadLine readLine(std::string_view line, LineState state)
+{
+    ReadLine read;
+    read.endState = state;
+    const Span all = trimmed(line, {0, line.size()});
+    if (all.empty())
+        return read;
+    const std::string_view text = line.substr(all.begin, all.size());
+    if (text.size() == 1) {
+        read.kind = LineKind::Comment;
+        read.commentBegin = all.begin;
+        read.flags |= OneCharacterLine;
+        read.marker = all;
+        if (state == LineState::InBlockComment)
+            read.flags |= ClosesBlockEarly;
+        read.endState = LineState::Normal;
+        return read;
+    }
+    if (state == LineState::InBlockComment) {
+        readInBlock(line, all, read);
+        return read;
+    }
+
+    const std::size_t blockOpen = text.find("/*");
+    const std::size_t blockClose = text.find("*/");
+    if (endsWith(text, "*/")) {
+        // Dropped whole, whatever stands before the marker.
+        read.kind = LineKind::Comment;
+        read.commentBegin = all.begin;
+        const std::size_t first = blockOpen < blockClose ? blockOpen : blockClose;
+        const Span before = trimmed(line, {all.begin, all.begin + first});
+        if (!before.empty() && !startsWith(line.substr(before.begin), "//")
+            && line[before.begin] != ';') {
+            read.flags |= CodeEndsInBlockClose;
+            read.marker = before;
+            markPossibleLabel(line, before, read);
+        }
+        findDirective(line, all, true, false, read);
+        return read;
+    }
+    if (blockOpen != std::string_view::npos) {
+        // Block treatment only: a "//" or ";" before the marker stays in the code.
+        const std::size_t at = all.begin + blockOpen;
+        read.commentBegin = at;
+        if (blockClose != std::string_view::npos && blockClose > blockOpen) {
+            read.kind = LineKind::Unclear;
+            markPossibleLabel(line, trimmed(line, {all.begin, at}), read);
+            return read;
+        }
+        read.endState = LineState::InBlockComment;
+        read.code = trimmed(line, {all.begin, at});
+        if (insideString(line, all.begin, at)) {
+            read.flags |= BlockOpenedInString;
+            read.marker = {at, at + 2};
+        }
+        const std::string_view code = line.substr(read.code.begin, read.code.size());
+        if (startsWith(code, "//") || startsWith(code, ";")) {
+            read.flags |= BlockOpenedInComment;
+            read.marker = {at, at + 2};
+            read.kind = LineKind::Unclear;
+            findDirective(line, all, true, false, read);
+            return read;
+        }
+        const std::size_t slashes = code.find("//");
+        const std::size_t semicolon = code.find(';');
+        if (slashes != std::string_view::npos || semicolon != std::string_view::npos) {
+            read.flags |= CommentKeptByBlock | BlockOpenedInComment;
+            read.marker = {at, at + 2};
+            read.kind = LineKind::Unclear;
+            return read;
+        }
+        findDirective(line, read.code, false, false, read);
+        if (read.kind != LineKind::Directive)
+            classifyCode(line, read);
+        return read;
+    }
+    if (blockClose != std::string_view::npos) {
+        read.kind = LineKind::Unclear;
+        read.commentBegin = all.begin + blockClose;
+        return read;
+    }
+
+    // End-of-line comments. Markers between the line's first and last quote are text.
+    const std::size_t firstQuote = text.find('"');
+    const std::size_t lastQuote = text.rfind('"');
+    const auto shielded = [&](std::size_t pos) {
+        return firstQuote != std::string_view::npos && pos > firstQuote && pos < lastQuote;
+    };
+    std::size_t cut = std::string_view::npos;
+    bool anySlashes = false;
+    bool onlyShieldedSlashes = true;
+    // Quotes before the marker, counted as the search moves along, tell a "//" inside a
+    // string from one between two strings.
+    std::size_t counted = 0;
+    bool inString = false;
+    for (std::size_t pos = text.find("//"); pos != std::string_view::npos;
+         pos = text.find("//", pos + 1)) {
+        anySlashes = true;
+        if (!shielded(pos)) {
+            cut = pos;
+            onlyShieldedSlashes = false;
+            break;
+        }
+        for (; counted < pos; ++counted) {
+            if (text[counted] == '"')
+                inString = !inString;
+        }
+        if (!inString && !(read.flags & ShieldedSlashes)) {
+            read.flags |= ShieldedSlashes;
+            read.marker = {all.begin + pos, all.begin + pos + 2};
+        }
+    }
+    std::size_t semicolon = std::string_view::npos;
+    for (std::size_t pos = text.find(';'); pos != std::string_view::npos && pos < cut;
+         pos = text.find(';', pos + 1)) {
+        if (!shielded(pos)) {
+            semicolon = pos;
+            break;
+        }
+    }
+    if (!anySlashes) {
+        cut = semicolon;
+    } else if (semicolon != std::string_view::npos) {
+        if (onlyShieldedSlashes) {
+            // Whether a quoted "//" still keeps ";" from being a comment is not settled.
+            read.kind = LineKind::Unclear;
+            read.commentBegin = all.begin + semicolon;
+            return read;
+        }
+        read.flags |= SemicolonNotComment;
+        read.marker = {all.begin + semicolon, all.begin + semicolon + 1};
+    }
+    if (cut != std::string_view::npos)
+        read.commentBegin = all.begin + cut;
+    read.code
+        = trimmed(line, {all.begin, cut == std::string_view::npos ? all.end : all.begin + cut});
+    findDirective(line, read.code.empty() ? all : read.code, read.code.empty(), false, read);
+    if (read.kind != LineKind::Directive)
+        classifyCode(line, read);
+    return read;
+}
+
+void splitOperands(std::string_view line, Span operands, bool maxOne, std::vector<Span> &out)
+{
+    out.clear();
+    if (operands.empty())
+        return;
+    if (maxOne) {
+        out.push_back(operands);
+        return;
+    }
+    bool inString = false;
+    std::size_t begin = operands.begin;
+    for (std::size_t i = operands.begin; i < operands.end; ++i) {
+        if (line[i] == '"') {
+            inString = !inString;
+        } else if (line[i] == ',' && !inString) {
+            out.push_back(trimmed(line, {begin, i}));
+            begin = i + 1;
+        }
+    }
+    out.push_back(trimmed(line, {begin, operands.end}));
+}
+
+std::size_t columnOf(std::string_view line, std::size_t byteOffset)
+{
+    std::size_t column = 0;
+    for (std::size_t i = 0; i < byteOffset && i < line.size(); ++i) {
+        if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80)
+            ++column;
+    }
+    return column;
+}
+
+} // namespace quorvane::language

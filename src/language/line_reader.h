@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvane::language {
+
+// Byte offsets into one line of UTF-8 text, end exclusive.
+struct Span
+{
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    bool empty() const { return begin >= end; }
+    std::size_t size() const { return end - begin; }
+};
+
+// The one state that carries from line to line as the engine loads a script.
+enum class LineState : std::uint8_t { Normal, InBlockComment };
+
+enum class LineKind : std::uint8_t {
+    Blank,
+    Comment, // nothing runs
+    Directive, // #inc or #log: the engine removes or replaces the line at load time
+    Label, // "name:"
+    Command,
+    Unclear, // block-comment markers in an arrangement whose effect the text cannot settle
+};
+
+enum class Directive : std::uint8_t { None, Include, Log };
+
+// Facts about a line that are worth a warning.
+enum LineFlag : std::uint16_t {
+    OneCharacterLine = 1 << 0, // read as a comment
+    ClosesBlockEarly = 1 << 1, // a one-character line inside /* */ ends the block
+    CodeEndsInBlockClose = 1 << 2, // a code line ending in */ is dropped whole
+    SemicolonNotComment = 1 << 3, // ";" on a line that has "//" stays in the command
+    ShieldedSlashes = 1 << 4, // "//" between quotes on both sides stays in the operand
+    CommentKeptByBlock = 1 << 5, // "//" or ";" on a line with "/*" stays in the command
+    BlockOpenedInComment = 1 << 6, // "/*" inside a "//" or ";" comment opens a block
+    DirectiveInComment = 1 << 7,
+    DirectiveInString = 1 << 8,
+    DirectiveIgnored = 1 << 9, // #log inside a block comment
+    BadInclude = 1 << 10, // #inc without a quoted file name
+    LabelInBlock = 1 << 11, // "name:" in or before a block comment (may count as a label)
+    BlockOpenedInString = 1 << 12, // quotes do not shield "/*"
+};
+
+struct ReadLine
+{
+    LineKind kind = LineKind::Blank;
+    Directive directive = Directive::None;
+    std::uint16_t flags = 0;
+    Span code; // trimmed text the engine keeps: the command line, or a label with its colon
+    Span word; // the command word, or the label's name
+    Span operands; // trimmed text after the command word
+    std::size_t commentBegin = std::string_view::npos; // from here to the end is comment
+    Span marker; // where a flagged marker, directive or label-in-block stands
+    Span includeName; // inside the quotes, for #inc
+    LineState endState = LineState::Normal;
+};
+
+// How the engine reads one line (no line break in it), given the state the previous line
+// left.
+ReadLine readLine(std::string_view line, LineState state);
+
+// Operands split at commas outside quotes, each trimmed. A command taking at most one
+// operand is not split: give maxOne.
+void splitOperands(std::string_view line, Span operands, bool maxOne, std::vector<Span> &out);
+
+// Calls onLine(text, index) for each line of the text; CR LF, LF and a lone CR end a line.
+template<typename OnLine> void forEachLine(std::string_view text, OnLine onLine)
+{
+    std::size_t index = 0;
+    std::size_t begin = 0;
+    for (;;) {
+        const std::size_t end = text.find_first_of("\r\n", begin);
+        if (end == std::string_view::npos) {
+            onLine(text.substr(begin), index);
+            return;
+        }
+        onLine(text.substr(begin, end - begin), index++);
+        begin = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+    }
+}
+
+// The number of characters (code points) in the first bytes of a UTF-8 line.
+std::size_t columnOf(std::string_view line, std::size_t byteOffset);
+
+} // namespace quorvane::language

@@ -1,0 +1,314 @@
+// The analyzer against small scripts with the exact findings the engine's reading calls for.
+#include "catalogue/catalogue_file.h"
+#include "language/analyzer.h"
+#include "language/command_set.h"
+#include "language/lexer.h"
+#include "script/script_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace quorvane::language {
+namespace {
+
+const std::filesystem::path programFolder = QUORVANE_PROGRAM_DIR;
+
+// A catalogue of the shape the shipped one has, with syntax lines as the engine's doc writes
+// them, plus a command added by hand that the engine's table does not have.
+CommandSet testCommands()
+{
+    return CommandSet({
+        {"MOV", "MOV dest, src [, maxsize]"},
+        {"ADD", "ADD dest, src"},
+        {"BP", "BP addr"},
+        {"FIND", "FIND addr, what [, maxsize]"},
+        {"FINDMEM", "FINDMEM what [, StartAddr]"},
+        {"IFEQ", "IFEQ x, y [, z]"},
+        {"JMP", "JMP label"},
+        {"LOG", "LOG src [, prefix]"},
+        {"MSG", "MSG message"},
+        {"PAUSE", "PAUSE"},
+        {"MYCMD", "MYCMD a, b"},
+        {"PROSE", "PROSE 随便什么"},
+    });
+}
+
+struct Expected
+{
+    int line;
+    int start;
+    int end;
+    Severity severity;
+    std::string fragment; // a part of the message
+};
+
+struct Case
+{
+    const char *name;
+    std::string script;
+    std::vector<Expected> findings;
+};
+
+constexpr auto E = Severity::Error;
+constexpr auto W = Severity::Warning;
+
+IncludeFile includeFor(std::string_view name)
+{
+    if (name == "lib.txt")
+        return {IncludeStatus::Read, "fromlib:\r\nvar libvar\r\n"};
+    if (name == "missing.txt")
+        return {IncludeStatus::Missing, {}};
+    return {IncludeStatus::Unreadable, {}};
+}
+
+const std::vector<Case> &cases()
+{
+    static const std::vector<Case> table = {
+        // Each finding.
+        {"unknown command", "foo 1", {{0, 0, 3, E, "“foo”"}}},
+        {"too few operands", "add x", {{0, 4, 5, E, "ADD"}}},
+        {"too many operands", "mov x, 1, 2, 3", {{0, 4, 14, E, "这里是 4 个"}}},
+        {"more operands than any count",
+         "mov x,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1",
+         {{0, 4, 45, E, "这里是 21 个"}}},
+        {"glued operand", "bp eip, 1", {{0, 3, 9, E, "不按逗号拆分"}}},
+        {"ignored operand", "pause 1", {{0, 6, 7, W, "被忽略"}}},
+        {"missing label", "jmp nowhere", {{0, 4, 11, E, "“nowhere”"}}},
+        {"label case", "start:\njmp Start", {{1, 4, 9, E, "有标签“start”"}}},
+        {"jump without label", "jmp", {{0, 0, 3, E, "缺少标签"}}},
+        {"unclosed string", "msg \"abc", {{0, 4, 8, E, "双引号"}}},
+        {"odd pattern", "find eip, #9#", {{0, 10, 13, E, "奇数"}}},
+        {"bad pattern character", "find eip, #9G#", {{0, 10, 14, E, "“G”"}}},
+        {"odd byte string elsewhere", "findmem #123#", {{0, 8, 13, W, "奇数"}}},
+        {"bad #inc", "#inc x.txt", {{0, 0, 4, E, "Bad #inc directive!"}}},
+        {"missing #inc", "#inc \"missing.txt\"\njmp anywhere", {{0, 6, 17, W, "missing.txt"}}},
+        {"IF without ENDIF", "ifeq x, 1\nmsg \"a\"", {{0, 0, 4, E, "IF needs ENDIF"}}},
+        {"ELSE without ENDIF", "ifeq x, 1\nelse\nmsg \"a\"", {{1, 0, 4, E, "ELSE needs ENDIF"}}},
+        {"ENDIF with text",
+         "ifeq x, 1\nendif x",
+         {{0, 0, 4, E, "IF needs ENDIF"}, {1, 6, 7, E, "单独占一行"}}},
+        {"stray ENDIF", "endif", {{0, 0, 5, W, "ENDIF 之前"}}},
+        {"label counts as nested IF", "ifeq x, 1\nif_ok:\nendif", {{0, 0, 4, E, "IF needs ENDIF"}}},
+        {"upper-case source", "mov x, EAX", {{0, 7, 10, E, "“EAX”"}}},
+        {"upper-case in memory operand", "mov x, [ESP+4]", {{0, 8, 11, E, "“ESP”"}}},
+        {"upper-case destination", "mov EAX, 1", {{0, 4, 7, W, "寄存器不变"}}},
+        {"Eip as destination", "mov Eip, 1", {{0, 4, 7, W, "寄存器不变"}}},
+        {"columns count characters", "mov 变量, EAX", {{0, 8, 11, E, "“EAX”"}}},
+        {"#inc in a comment", "// #inc \"lib.txt\"", {{0, 3, 7, W, "#inc 仍然生效"}}},
+        {"#log in a comment", "; #log", {{0, 2, 6, W, "#log 仍然生效"}}},
+        {"#log in a string", "msg \"#log on\"", {{0, 5, 9, W, "整行被删除"}}},
+        {"one-character line", "x", {{0, 0, 1, W, "一个字符"}}},
+        {"lone * ends a block",
+         "/*\n*\n* note\n*/",
+         {{1, 0, 1, W, "结束了未关闭"}, {2, 0, 1, E, "“*”"}}},
+        {"code ending in */", "mov x, 1 /* note */", {{0, 0, 8, W, "不会执行"}}},
+        {"label ending in */", "jmp lbl\nlbl: /* note */", {{1, 0, 4, W, "不会执行"}}},
+        {"; before //", "mov x, 1 ; a // b", {{0, 9, 10, W, "; 不是注释"}}},
+        {"; line with //", "; a // b", {{0, 0, 1, E, "No such command"}}},
+        {"// between quotes", "log \"a\" // say \"b\"", {{0, 8, 10, W, "不把它当作注释"}}},
+        {"/* in a // comment", "// see /*\nmov x, 1\n*/", {{0, 7, 9, W, "开启了块注释"}}},
+        {"// kept by /*", "mov x, 1 // see /*\n*/", {{0, 16, 18, W, "留在命令中"}}},
+        {"/* in a string",
+         "msg \"a /* b\"\nmov x, 1\n*/",
+         {{0, 4, 6, E, "双引号"}, {0, 7, 9, W, "引号挡不住"}}},
+        {"upper-case mode", "bphws x, \"R\"", {{0, 9, 12, E, "BPHWS"}}},
+        {"lower-case GPI keyword", "gpi processid", {{0, 4, 13, E, "PROCESSID"}}},
+        {"lower-case STRICT", "rbp strict", {{0, 4, 10, W, "STRICT"}}},
+        {"duplicate label", "a1:\na1:", {{1, 0, 2, W, "第 1 行"}}},
+        {"quoted keyword", "gmi eip, \"CODEBASE\"", {{0, 9, 19, W, "CODEBASE"}}},
+        {"memory first", "mov x, [esp]+4", {{0, 7, 12, W, "浮点数"}}},
+        {"0x number", "mov x, 0x10", {{0, 7, 11, W, "应写 10"}}},
+        {"h number", "mov x, 10h", {{0, 7, 10, W, "应写 10"}}},
+        {"hex-like name",
+         "var a\nmov x, 5+5\nmov cafe, 1",
+         {{0, 4, 5, W, "“a”"}, {2, 4, 8, W, "cafe"}}},
+        {"digit name", "var 4", {{0, 4, 5, W, "“4”"}}},
+        {"added command counts", "mycmd 1", {{0, 6, 7, E, "MYCMD"}}},
+
+        // Traps written the right way: no finding.
+        {"label from #inc", "#inc \"lib.txt\"\njmp fromlib\nmov x, libvar", {}},
+        {"unreadable #inc hides targets", "#inc \"C:\\x\\lib.txt\"\njmp anywhere", {}},
+        {"unreadable #inc may declare EAX", "#inc \"C:\\x\\lib.txt\"\nmov x, EAX", {}},
+        {"label after the jump", "jmp later\nlater:", {}},
+        {"variable holds a label", "mov target, \"done\"\njmp target\ndone:", {}},
+        {"reserved variable as target", "call $RESULT", {}},
+        {"variable made later", "mov y, late\nvar late", {}},
+        {"commands in any case", "MOV x, 1\nMov y, x\nPAUSE", {}},
+        {"URL inside a string", "msg \"see http://example.com/a;b\"", {}},
+        {"; inside quotes", "log \"a; b\"", {}},
+        {"label with comments", "lbl: // note\nlbl2: ; note\njmp lbl\njmp lbl2", {}},
+        {"comma inside quotes", "msg \"a, b\"", {}},
+        {"inner quotes", "msg \"say \"hi\", then go\"", {}},
+        {"assembler in EXEC", "exec\npushad\nmov eax, EBX\nende", {}},
+        {"empty single operand", "bp\nbc", {}},
+        {"IF blocks", "ifeq x, 1\nelse\nendif\nIFEQ x, 1\nENDIF\nifeq\nendif // done", {}},
+        {"created variables", "tick t\npop v\nmov x, t+v", {}},
+        {"tabs and CR LF", "\tmov\tx,\t1\r\n\tlog x , \"p\"\r\n", {}},
+        {"block comment", "/* block\nfoo bar\n*/\nmov x, 1", {}},
+        {"memory last", "mov x, 4+[esp]", {}},
+        {"pattern with wildcards", "find eip, #6A??E8#", {}},
+        {"bare keyword", "gmi eip, CODEBASE\ngmi eip, codebase\ngpi PROCESSID\nbphws x, \"w\"", {}},
+        {"flags", "mov x, !ZF\nmov !zf, 1", {}},
+        {"Eax as destination", "mov Eax, 1", {}},
+        {"declared upper-case name", "var EAX\nmov x, EAX", {}},
+        {"comment text", "// mov x, EAX 中文注释\n; foo bar", {}},
+        {"names that are no hex numbers", "var ax1\nmov g, 1\nmov [a], 1", {}},
+        {"unreadable syntax line", "prose 1, 2, 3", {}},
+        {"byte order mark", "\xEF\xBB\xBF// note\nmov x, 1", {}},
+        {"log with prefix", "log x, \"value: \"", {}},
+        {"one-operand text with commas", "eval \"{a}, {b}\"", {}},
+        {"#log directive", "#log\nmov x, 1", {}},
+    };
+    return table;
+}
+
+TEST(Analyzer, GivesExactlyTheFindingsOfEachCase)
+{
+    const CommandSet commands = testCommands();
+    for (const Case &c : cases()) {
+        SCOPED_TRACE(c.name);
+        const auto analysis = analyseScript(commands, c.script, includeFor);
+        ASSERT_EQ(analysis.diagnostics.size(), c.findings.size());
+        for (std::size_t i = 0; i < c.findings.size(); ++i) {
+            const Diagnostic &got = analysis.diagnostics[i];
+            const Expected &want = c.findings[i];
+            EXPECT_EQ(got.line, want.line);
+            EXPECT_EQ(got.startColumn, want.start);
+            EXPECT_EQ(got.endColumn, want.end);
+            EXPECT_EQ(got.severity, want.severity);
+            EXPECT_NE(got.message.find(want.fragment), std::string::npos) << got.message;
+        }
+    }
+}
+
+TEST(Analyzer, ListsLabelsAndVariablesForCompletion)
+{
+    const auto analysis = analyseScript(testCommands(),
+                                        "var a\r\nstart:\r\n#inc \"lib.txt\"\r\nmov b, 1\r\n"
+                                        "start:\r\npop c\r\nmov EAX, 1\r\n",
+                                        includeFor);
+    EXPECT_EQ(analysis.labels, (std::vector<std::string> {"start", "fromlib"}));
+    EXPECT_EQ(analysis.variables, (std::vector<std::string> {"a", "libvar", "b", "c"}));
+}
+
+TEST(Analyzer, FindsNothingInTheShippedExamples)
+{
+    const auto catalogue = readCommandSyntaxes(cataloguePath(programFolder));
+    ASSERT_TRUE(catalogue);
+    std::vector<CatalogueCommand> entries;
+    for (const auto &entry : *catalogue)
+        entries.push_back({entry.name, entry.syntax});
+    const CommandSet commands(entries);
+    int examples = 0;
+    for (const auto &file : std::filesystem::directory_iterator(programFolder)) {
+        if (file.path().extension() != ".lst" || file.path().filename() == "Chinese.lst")
+            continue;
+        SCOPED_TRACE(file.path().string());
+        const auto text = readScriptFile(file.path());
+        ASSERT_TRUE(text);
+        const auto analysis = analyseScript(commands, *text);
+        EXPECT_TRUE(analysis.diagnostics.empty()) << analysis.diagnostics.front().message;
+        ++examples;
+    }
+    EXPECT_EQ(examples, 3);
+}
+
+// The counts read from the shipped catalogue's syntax lines are the engine's own.
+TEST(SyntaxLine, ShippedCatalogueGivesTheEngineCounts)
+{
+    const auto catalogue = readCommandSyntaxes(cataloguePath(programFolder));
+    ASSERT_TRUE(catalogue);
+    int engineCommands = 0;
+    for (const auto &entry : *catalogue) {
+        const OperandCountMask engine = engineOperandCounts(toLowerAscii(entry.name));
+        if (engine == 0)
+            continue;
+        ++engineCommands;
+        EXPECT_EQ(parseOperandCounts(entry.syntax), engine) << entry.name << ": " << entry.syntax;
+    }
+    EXPECT_EQ(engineCommands, 185);
+}
+
+TEST(SyntaxLine, GivesTheOperandCountsItAllows)
+{
+    const std::map<std::string, std::optional<OperandCountMask>> lines = {
+        {"PAUSE", countBit(0)},
+        {"BP addr", countBit(1)},
+        {"BC [addr]", countBit(0) | countBit(1)},
+        {"MOV dest, src [, maxsize]", countBit(2) | countBit(3)},
+        {"TICK [var [, reftime]]", countBit(0) | countBit(1) | countBit(2)},
+        {"KEY vkcode [, shift [, ctrl]]", countBit(1) | countBit(2) | countBit(3)},
+        {"ATOI str [, base=16.]", countBit(1) | countBit(2)},
+        {"EXEC … ENDE", std::nullopt},
+        {"HISTORY (0,1)", std::nullopt},
+        {"X a, [b], c", std::nullopt},
+        {"X a,", std::nullopt},
+        {"X [a", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto &[line, counts] : lines)
+        EXPECT_EQ(parseOperandCounts(line), counts) << line;
+}
+
+TEST(Lexer, MarksEachPartOfALine)
+{
+    const CommandSet commands = testCommands();
+    std::vector<Token> tokens;
+    const LineState state
+        = lexLine(commands, "mov [eax+4], \"文\" // c", LineState::Normal, tokens);
+    EXPECT_EQ(state, LineState::Normal);
+    const std::vector<std::pair<TokenKind, std::pair<unsigned, unsigned>>> expected = {
+        {TokenKind::KnownCommand, {0, 3}}, {TokenKind::MemoryBracket, {4, 1}},
+        {TokenKind::Register, {5, 3}},     {TokenKind::Operator, {8, 1}},
+        {TokenKind::Number, {9, 1}},       {TokenKind::MemoryBracket, {10, 1}},
+        {TokenKind::Operator, {11, 1}},    {TokenKind::String, {13, 3}},
+        {TokenKind::Comment, {17, 4}},
+    };
+    ASSERT_EQ(tokens.size(), expected.size());
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        EXPECT_EQ(tokens[i].kind, expected[i].first) << i;
+        EXPECT_EQ(tokens[i].start, expected[i].second.first) << i;
+        EXPECT_EQ(tokens[i].length, expected[i].second.second) << i;
+    }
+}
+
+TEST(Lexer, CarriesAnOpenBlockComment)
+{
+    const CommandSet commands = testCommands();
+    std::vector<Token> tokens;
+    LineState state = lexLine(commands, "mov x, 1 /* open", LineState::Normal, tokens);
+    EXPECT_EQ(state, LineState::InBlockComment);
+    ASSERT_FALSE(tokens.empty());
+    EXPECT_EQ(tokens.back().kind, TokenKind::Comment);
+    state = lexLine(commands, "jmp start", state, tokens);
+    EXPECT_EQ(state, LineState::InBlockComment);
+    ASSERT_EQ(tokens.size(), 1u);
+    EXPECT_EQ(tokens[0].kind, TokenKind::Comment);
+    state = lexLine(commands, "close */", state, tokens);
+    EXPECT_EQ(state, LineState::Normal);
+    state = lexLine(commands, "jmp start", state, tokens);
+    ASSERT_EQ(tokens.size(), 2u);
+    EXPECT_EQ(tokens[0].kind, TokenKind::KnownCommand);
+    EXPECT_EQ(tokens[1].kind, TokenKind::LabelReference);
+    lexLine(commands, "nosuch:", LineState::Normal, tokens);
+    ASSERT_EQ(tokens.size(), 1u);
+    EXPECT_EQ(tokens[0].kind, TokenKind::LabelDefinition);
+    // A quoted operand runs from its first to its last quote, inner quotes and commas too.
+    lexLine(commands, "msg \"say \"hi\", go\"", LineState::Normal, tokens);
+    ASSERT_EQ(tokens.size(), 2u);
+    EXPECT_EQ(tokens[1].kind, TokenKind::String);
+    EXPECT_EQ(tokens[1].start, 4u);
+    EXPECT_EQ(tokens[1].length, 14u);
+    lexLine(commands, "frob $RESULT, #90#", LineState::Normal, tokens);
+    ASSERT_EQ(tokens.size(), 4u);
+    EXPECT_EQ(tokens[0].kind, TokenKind::UnknownCommand);
+    EXPECT_EQ(tokens[1].kind, TokenKind::ReservedVariable);
+    EXPECT_EQ(tokens[3].kind, TokenKind::ByteString);
+}
+
+} // namespace
+} // namespace quorvane::language
