@@ -38,6 +38,14 @@ set(QUORVANE_WINDOWS_RUNTIME
     "${kit}/qt6-mingw/bin/Qt6Core.dll"
     "${kit}/qt6-mingw/bin/Qt6Gui.dll"
     "${kit}/qt6-mingw/bin/Qt6Widgets.dll")
+# What the libraries' licences ask to be shipped with them.
+set(QUORVANE_WINDOWS_LICENCES
+    "${PROJECT_SOURCE_DIR}/cmake/licences.txt=README.txt"
+    "/usr/share/common-licenses/LGPL-3=LGPL-3.txt"
+    "/usr/share/common-licenses/GPL-3=GPL-3.txt"
+    "${kit}/icu-mingw/share/icu/72.1/LICENSE=ICU-LICENSE.txt"
+    "/usr/share/doc/gcc-mingw-w64-base/copyright=gcc-runtime-copyright.txt"
+    "/usr/share/doc/mingw-w64-x86-64-dev/copyright=mingw-w64-copyright.txt")
 set(QUORVANE_WINDOWS_PLUGINS
     "platforms/qwindows.dll"
     "styles/qmodernwindowsstyle.dll"
@@ -58,6 +66,15 @@ function(quorvane_windows_folder)
              COMMAND ${CMAKE_COMMAND} -E make_directory "${bin}/${folder}"
              COMMAND ${CMAKE_COMMAND} -E copy_if_different "${kit}/qt6-mingw/plugins/${plugin}"
                      "${bin}/${folder}/")
+    endforeach()
+    list(APPEND commands COMMAND ${CMAKE_COMMAND} -E make_directory "${bin}/licences")
+    foreach(licence IN LISTS QUORVANE_WINDOWS_LICENCES)
+        string(REPLACE "=" ";" parts "${licence}")
+        list(GET parts 0 source)
+        list(GET parts 1 name)
+        list(APPEND commands
+             COMMAND ${CMAKE_COMMAND} -E copy_if_different "${source}" "${bin}/licences/${name}")
+        install(FILES "${source}" DESTINATION "${QUORVANE_INSTALL_DIR}/licences" RENAME "${name}")
     endforeach()
     add_custom_target(quorvane_windows_runtime ALL ${commands}
                       COMMENT "Putting the Qt, ICU and MinGW runtime beside the program" VERBATIM)
