@@ -6,6 +6,9 @@
 
 #include <windows.h>
 
+#include <aclapi.h>
+#include <sddl.h>
+
 namespace quorvane {
 namespace {
 
@@ -51,6 +54,76 @@ TEST(WindowsFiles, AReplacementKeepsTheAttributes)
     EXPECT_EQ(test::readBytes(file), "new");
     EXPECT_TRUE(GetFileAttributesW(file.c_str()) & FILE_ATTRIBUTE_HIDDEN);
     EXPECT_EQ(entriesIn(folder.path()), 1u) << "no temporary file left behind";
+}
+
+std::wstring securityOf(const std::filesystem::path &file)
+{
+    const SECURITY_INFORMATION what
+        = OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(file.c_str(), SE_FILE_OBJECT, what, nullptr, nullptr, nullptr,
+                              nullptr, &descriptor)
+        != ERROR_SUCCESS)
+        return L"(none)";
+    LPWSTR text = nullptr;
+    ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1, what, &text,
+                                                         nullptr);
+    std::wstring result = text ? text : L"(none)";
+    LocalFree(text);
+    LocalFree(descriptor);
+    return result;
+}
+
+std::size_t backupsInTemporaryFolder()
+{
+    std::size_t count = 0;
+    for (const auto &entry :
+         std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
+        count += entry.path().filename().wstring().starts_with(L".quorvane-backup");
+    return count;
+}
+
+TEST(WindowsFiles, AReplacementKeepsTheAccessList)
+{
+    test::TempFolder folder;
+    const auto file = folder / "Chinese.lst";
+    test::writeBytes(file, "old");
+    // Only the owner and the system, as a user who shares nothing would set it.
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(
+        L"D:P(A;;FA;;;SY)(A;;FA;;;OW)", SDDL_REVISION_1, &descriptor, nullptr));
+    BOOL present = FALSE;
+    BOOL defaulted = FALSE;
+    PACL dacl = nullptr;
+    ASSERT_TRUE(GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted));
+    ASSERT_EQ(SetNamedSecurityInfoW(const_cast<wchar_t *>(file.c_str()), SE_FILE_OBJECT,
+                                    DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                    nullptr, nullptr, dacl, nullptr),
+              DWORD(ERROR_SUCCESS));
+    LocalFree(descriptor);
+    const std::wstring before = securityOf(file);
+    if (before.find(L"D:P") == std::wstring::npos)
+        GTEST_SKIP() << "this system keeps no access list set on a file (Wine does not)";
+
+    ASSERT_TRUE(writeFileAtomically(file, "new"));
+    EXPECT_EQ(test::readBytes(file), "new");
+    EXPECT_EQ(securityOf(file), before);
+}
+
+TEST(WindowsFiles, AFileWithHardLinksIsWrittenInPlace)
+{
+    test::TempFolder folder;
+    const auto file = folder / "Chinese.lst";
+    const auto link = folder / "link.lst";
+    test::writeBytes(file, "a much longer old content");
+    ASSERT_TRUE(CreateHardLinkW(link.c_str(), file.c_str(), nullptr));
+    const std::size_t backups = backupsInTemporaryFolder();
+
+    ASSERT_TRUE(writeFileAtomically(file, "new"));
+    EXPECT_EQ(test::readBytes(file), "new");
+    EXPECT_EQ(test::readBytes(link), "new") << "still one file under two names";
+    EXPECT_EQ(entriesIn(folder.path()), 2u) << "no temporary file left behind";
+    EXPECT_EQ(backupsInTemporaryFolder(), backups) << "the backup is removed";
 }
 
 TEST(WindowsFiles, RefusedWritesLeaveTheFileAsItWas)
