@@ -1,6 +1,6 @@
 // Times the start-up programs as whole processes, alternating, on the same platform plugin,
-// and reports the medians of wall time and peak memory and their ratios to the first
-// reference (the bare window).
+// and reports the medians of wall time and peak memory and their ratios to the bare window
+// and, when it is given, to the floor (the bare window laying out one Chinese label).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -50,7 +50,8 @@ template<typename T> T median(std::vector<T> values)
 int main(int argc, char **argv)
 {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: startup_bench RUNS REAL_PROGRAM BARE_PROGRAM [OTHER...]\n");
+        std::fprintf(stderr,
+                     "usage: startup_bench RUNS REAL_PROGRAM BARE_PROGRAM [FLOOR_PROGRAM...]\n");
         return 2;
     }
     const int runs = std::atoi(argv[1]);
@@ -69,13 +70,20 @@ int main(int argc, char **argv)
     const char *platform = std::getenv("QT_QPA_PLATFORM");
     std::printf("platform %s, %d runs each, alternating; medians\n",
                 platform ? platform : "(default)", runs);
+    const std::size_t floor = programs.size() > 2 ? 2 : 1;
     const double bareTime = median(times[1]);
     const double bareMemory = static_cast<double>(median(memory[1]));
+    const double floorTime = median(times[floor]);
+    const double floorMemory = static_cast<double>(median(memory[floor]));
+    std::printf("%-20s %10s %12s %22s %22s\n", "", "", "", "x bare: time memory",
+                "x floor: time memory");
     for (std::size_t p = 0; p < programs.size(); ++p) {
-        std::printf("%-40s %7.1f ms %8ld KiB   x%.3f time  x%.3f memory (to the bare window)\n",
-                    programs[p].substr(programs[p].rfind('/') + 1).c_str(), median(times[p]),
-                    median(memory[p]), median(times[p]) / bareTime,
-                    static_cast<double>(median(memory[p])) / bareMemory);
+        const double time = median(times[p]);
+        const double kilobytes = static_cast<double>(median(memory[p]));
+        std::printf("%-20s %7.1f ms %8ld KiB %11.3f %10.3f %11.3f %10.3f\n",
+                    programs[p].substr(programs[p].rfind('/') + 1).c_str(), time, median(memory[p]),
+                    time / bareTime, kilobytes / bareMemory, time / floorTime,
+                    kilobytes / floorMemory);
     }
     return 0;
 }

@@ -18,7 +18,16 @@
 namespace quorvane {
 namespace {
 
-// Line1: one pixel of the scroll-bar colour, ANDed with what lies beneath.
+// The palette has no scroll-bar colour. On a light window, grey 192 leaves what the
+// standard scroll-bar grey leaves on the standard face; a dark window gets its shadow
+// colour, so that the line stays visible there too.
+QColor separatorColour(const QPalette &palette)
+{
+    const QColor window = palette.color(QPalette::Window);
+    return window.lightness() >= 128 ? QColor(192, 192, 192) : palette.color(QPalette::Shadow);
+}
+
+// Line1: one pixel of that colour, ANDed with what lies beneath.
 class SeparatorLine : public QWidget
 {
 public:
@@ -36,7 +45,7 @@ protected:
     {
         QPainter painter(this);
         painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
-        painter.fillRect(rect(), palette().color(QPalette::Button));
+        painter.fillRect(rect(), separatorColour(palette()));
     }
 };
 
@@ -120,8 +129,9 @@ AboutBox::AboutBox(const QIcon &icon)
     auto *close = new QPushButton(QStringLiteral("关闭"), this);
     close->setObjectName(QStringLiteral("Command1"));
     close->setGeometry(twipsRect(3360, 2000, 975, 375));
-    close->setAutoDefault(false);
+    // Not the default button, but Return presses it while it has the focus.
     close->setDefault(false);
+    close->setAutoDefault(true);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     close->setFocus();
 

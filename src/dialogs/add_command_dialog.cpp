@@ -5,6 +5,7 @@
 #include "platform/qt/message_box.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/twips.h"
+#include "platform/qt/window_order.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -51,6 +52,8 @@ AddCommandDialog::AddCommandDialog(std::filesystem::path programFolder, CommandL
     label("Label4", QStringLiteral("相关信息"), 120, 1200);
     m_syntax = box("Text3", twipsRect(720, 840, 2655, 270));
     m_description = box("Text4", twipsRect(120, 1440, 3255, 1095));
+    // A tall single-line box keeps its line at the top.
+    m_description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     auto *saveButton = new QPushButton(QStringLiteral("保存"), this);
     saveButton->setObjectName(QStringLiteral("Command1"));
@@ -60,8 +63,10 @@ AddCommandDialog::AddCommandDialog(std::filesystem::path programFolder, CommandL
     auto *quitButton = new QPushButton(QStringLiteral("退出"), this);
     quitButton->setObjectName(QStringLiteral("Command2"));
     quitButton->setGeometry(twipsRect(2040, 2640, 975, 375));
-    quitButton->setAutoDefault(false);
     connect(quitButton, &QPushButton::clicked, this, &QWidget::close);
+    // Return presses the button that has the focus, and 保存 from a text box.
+    for (QPushButton *button : {saveButton, quitButton})
+        button->setAutoDefault(true);
 
     setTabOrder(m_name, m_syntax);
     setTabOrder(m_syntax, m_description);
@@ -69,8 +74,7 @@ AddCommandDialog::AddCommandDialog(std::filesystem::path programFolder, CommandL
     setTabOrder(saveButton, quitButton);
     m_name->setFocus();
 
-    if (const QScreen *screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(this);
 }
 
 void AddCommandDialog::keyPressEvent(QKeyEvent *event)

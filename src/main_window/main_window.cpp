@@ -15,15 +15,22 @@
 #include "script/script_file.h"
 #include "script/script_text.h"
 
+#include <QApplication>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QGroupBox>
+#include <QIconEngine>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QTextDocument>
+
+#include <functional>
+#include <optional>
 
 namespace quorvane {
 namespace {
@@ -54,8 +61,136 @@ void replaceWholeText(QPlainTextEdit *editor, const QString &text)
     editor->moveCursor(QTextCursor::Start);
 }
 
+// Draws an icon from the one that load() gives, loaded when it is first drawn.
+class DeferredIconEngine : public QIconEngine
+{
+public:
+    explicit DeferredIconEngine(std::function<QIcon()> load)
+        : m_load(std::move(load))
+    { }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().actualSize(size, mode, state);
+    }
+    QIconEngine *clone() const override { return new DeferredIconEngine(*this); }
+
+private:
+    const QIcon &icon()
+    {
+        if (!m_icon)
+            m_icon = m_load();
+        return *m_icon;
+    }
+
+    std::function<QIcon()> m_load;
+    std::optional<QIcon> m_icon;
+};
+
+// The menu bar asks for its overflow button's icon when it is built, and reading an icon
+// file loads every image-format plugin to ask which of them reads it. The fixed window
+// never shows that button, so its icon is loaded only if it is ever drawn.
+class ProgramStyle : public QProxyStyle
+{
+public:
+    explicit ProgramStyle(const QString &base)
+        : QProxyStyle(base)
+    { }
+
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption *option,
+                       const QWidget *widget) const override
+    {
+        if (icon != SP_ToolBarHorizontalExtensionButton)
+            return QProxyStyle::standardIcon(icon, option, widget);
+        const QPointer<QStyle> base = baseStyle();
+        return QIcon(new DeferredIconEngine(
+            [base, icon] { return base ? base->standardIcon(icon) : QIcon(); }));
+    }
+};
+
+// Shows a window, restored if it was minimised, above the others and with the focus.
+void bringForward(QWidget *window)
+{
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 const QString ordinaryOrderCaption = QStringLiteral("总在最前(&O)");
 const QString onTopCaption = QStringLiteral("取消置顶(&C)");
+
+// List1 answers as a single-selection list box does: only the left button selects or
+// inserts, and the user can move the selection but not empty it.
+class CommandListWidget : public QListWidget
+{
+public:
+    CommandListWidget(QWidget *parent, std::function<void()> insert)
+        : QListWidget(parent)
+        , m_insert(std::move(insert))
+    { }
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
+                                                         const QEvent *event) const override
+    {
+        // Ctrl+click and Ctrl+Space would deselect the selected entry.
+        const auto flags = QListWidget::selectionCommand(index, event);
+        return flags.testFlag(QItemSelectionModel::Deselect) ? QItemSelectionModel::NoUpdate
+                                                             : flags;
+    }
+
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton)
+            QListWidget::mousePressEvent(event);
+    }
+
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton)
+            QListWidget::mouseReleaseEvent(event);
+    }
+
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        if (event->buttons() == Qt::NoButton || event->buttons().testFlag(Qt::LeftButton))
+            QListWidget::mouseMoveEvent(event);
+    }
+
+    void mouseDoubleClickEvent(QMouseEvent *event) override
+    {
+        if (event->button() != Qt::LeftButton)
+            return;
+        QListWidget::mouseDoubleClickEvent(event);
+        // A double-click anywhere in the list counts, as the list box's own event does.
+        m_insert();
+    }
+
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+            QListWidget::keyPressEvent(event);
+            return;
+        }
+        // Return inserts the selected command, as a double-click does; with nothing
+        // selected it does nothing.
+        if (!selectedItems().isEmpty())
+            m_insert();
+    }
+
+private:
+    const std::function<void()> m_insert;
+};
 
 } // namespace
 
@@ -68,15 +203,22 @@ MainWindow::MainWindow(std::filesystem::path programFolder)
     , m_fileDialog(std::make_unique<ScriptFileDialog>(this))
 {
     setObjectName(QStringLiteral("Form1"));
+    if (!dynamic_cast<ProgramStyle *>(QApplication::style()))
+        QApplication::setStyle(new ProgramStyle(QApplication::style()->name()));
     setWindowTitle(QStringLiteral("QuorvaneV1.0 By Halvestre"));
-    setWindowIcon(appIcon());
+    // The one icon of the program, on every window and message box, before the first of them.
+    QApplication::setWindowIcon(appIcon());
+    setWindowIcon(QApplication::windowIcon());
+
+    // The menu bar belongs in the window, whose layout is fixed around it, even on a
+    // desktop that offers a menu bar of its own.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
 
     buildControls();
     buildMenus();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();
-    if (const QScreen *screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(this);
 
     loadCatalogue();
     m_commandList->setFocus();
@@ -100,7 +242,7 @@ void MainWindow::buildControls()
     listFrame->setGeometry(twipsRect(120, 120, 2295, 4875));
 
     // The list row is the command index, so the list is never sorted.
-    m_commandList = new QListWidget(listFrame);
+    m_commandList = new CommandListWidget(listFrame, [this] { insertSelectedCommand(); });
     m_commandList->setObjectName(QStringLiteral("List1"));
     m_commandList->setGeometry(twipsRect(120, 240, 2055, 4560));
     m_commandList->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -108,8 +250,6 @@ void MainWindow::buildControls()
     m_commandList->setUniformItemSizes(true);
     connect(m_commandList, &QListWidget::itemSelectionChanged, this,
             &MainWindow::showSelectedDetails);
-    // A double-click anywhere in the list counts, as the list box's own event does.
-    m_commandList->viewport()->installEventFilter(this);
 
     m_script = new QPlainTextEdit(client);
     m_script->setObjectName(QStringLiteral("Text2"));
@@ -305,14 +445,13 @@ void MainWindow::loadExample(const ExampleScript &example)
 
 void MainWindow::toggleOnTop()
 {
-    // The caption is the state.
-    if (m_onTop->text() == ordinaryOrderCaption) {
+    // Going on top, the window changes before the caption; coming back, after it.
+    m_keptOnTop = !m_keptOnTop;
+    if (m_keptOnTop)
         setStaysOnTop(this, true);
-        m_onTop->setText(onTopCaption);
-    } else {
-        m_onTop->setText(ordinaryOrderCaption);
+    m_onTop->setText(m_keptOnTop ? onTopCaption : ordinaryOrderCaption);
+    if (!m_keptOnTop)
         setStaysOnTop(this, false);
-    }
 }
 
 void MainWindow::openAddCommandDialog()
@@ -325,25 +464,14 @@ void MainWindow::openAddCommandDialog()
                                     [this](const QString &name) { m_commandList->addItem(name); }},
                                    windowIcon());
     }
-    m_addCommandDialog->show();
-    m_addCommandDialog->raise();
-    m_addCommandDialog->activateWindow();
+    bringForward(m_addCommandDialog);
 }
 
 void MainWindow::openAboutBox()
 {
     if (!m_aboutBox || m_aboutBox->isHidden())
         m_aboutBox = new AboutBox(windowIcon());
-    m_aboutBox->show();
-    m_aboutBox->raise();
-    m_aboutBox->activateWindow();
-}
-
-bool MainWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_commandList->viewport() && event->type() == QEvent::MouseButtonDblClick)
-        insertSelectedCommand();
-    return QMainWindow::eventFilter(watched, event);
+    bringForward(m_aboutBox);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -36,7 +36,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildControls();
@@ -65,6 +64,7 @@ private:
     QPointer<AddCommandDialog> m_addCommandDialog;
     QPointer<AboutBox> m_aboutBox;
     QAction *m_onTop = nullptr;
+    bool m_keptOnTop = false;
 
     QListWidget *m_commandList = nullptr;
     QPlainTextEdit *m_script = nullptr;

@@ -50,8 +50,7 @@ protected:
     QWidget *topLevel(const char *name)
     {
         for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (w->objectName() == QLatin1String(name) && !w->testAttribute(Qt::WA_WState_Hidden)
-                && w->isVisible())
+            if (w->objectName() == QLatin1String(name) && w->isVisible())
                 return w;
         }
         return nullptr;
@@ -280,6 +279,89 @@ TEST_F(Dialogs, OneDialogAtATimeAndClosingWritesNothing)
     EXPECT_TRUE(guard.isNull()) << "the dialog ends with the main window";
 }
 
+TEST_F(Dialogs, ReturnPressesTheButtonWithTheFocus)
+{
+    open(threeCommands);
+    const struct
+    {
+        const char *what;
+        int tabs; // from the name box
+        Qt::Key key;
+        bool saves;
+    } cases[] = {
+        {"name box", 0, Qt::Key_Return, true},
+        {"description box", 2, Qt::Key_Enter, true},
+        {"保存", 3, Qt::Key_Return, true},
+        {"退出", 4, Qt::Key_Return, false},
+        {"退出, keypad Enter", 4, Qt::Key_Enter, false},
+    };
+    int count = list->count();
+    for (const auto &c : cases) {
+        QWidget *dialog = openAddDialog();
+        ASSERT_TRUE(dialog) << c.what;
+        fill(dialog, QStringLiteral("N"), QString(), QStringLiteral("d"));
+        box(dialog, "Text2")->setFocus();
+        for (int i = 0; i < c.tabs; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *focus = QApplication::focusWidget();
+        const std::string before = catalogueBytes();
+        QPointer<QWidget> guard(dialog);
+        const auto modifier = c.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+        const auto seen = test::answerModals([&] { QTest::keyClick(focus, c.key, modifier); });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }));
+        if (c.saves) {
+            ASSERT_EQ(seen.size(), 1u) << c.what;
+            EXPECT_EQ(seen[0].text, "函数添加成功！") << c.what;
+            EXPECT_EQ(list->count(), ++count) << c.what;
+        } else {
+            EXPECT_TRUE(seen.empty()) << c.what;
+            EXPECT_EQ(list->count(), count) << c.what;
+            EXPECT_EQ(catalogueBytes(), before) << c.what;
+        }
+    }
+}
+
+TEST_F(Dialogs, DescriptionStandsAtTheTopOfItsTallBox)
+{
+    open(threeCommands);
+    QWidget *dialog = openAddDialog();
+    ASSERT_TRUE(dialog);
+    QLineEdit *description = box(dialog, "Text4");
+    description->setText(QStringLiteral("相关信息"));
+    const QImage image = description->grab().toImage();
+    int top = -1, bottom = -1;
+    for (int y = 3; y < image.height() - 3; ++y) {
+        for (int x = 3; x < image.width() - 3; ++x) {
+            if (image.pixelColor(x, y).lightness() < 128) {
+                top = top < 0 ? y : top;
+                bottom = y;
+                break;
+            }
+        }
+    }
+    ASSERT_GE(top, 0) << "the text is drawn";
+    EXPECT_LT(top, 8);
+    EXPECT_LT(bottom, image.height() / 3);
+}
+
+TEST_F(Dialogs, MinimisedDialogComesBackWhenChosenAgain)
+{
+    open(threeCommands);
+    QWidget *dialog = openAddDialog();
+    ASSERT_TRUE(dialog);
+    box(dialog, "Text2")->setText(QStringLiteral("typed"));
+    dialog->showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isMinimized(); }));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isActiveWindow(); }));
+
+    window->findChild<QAction *>(QStringLiteral("add"))->trigger();
+    EXPECT_EQ(topLevel("Form3"), dialog);
+    EXPECT_FALSE(dialog->isMinimized());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isActiveWindow(); }));
+    EXPECT_EQ(box(dialog, "Text2")->text(), "typed");
+}
+
 class Recorder : public QObject
 {
     Q_OBJECT
@@ -347,7 +429,7 @@ TEST_F(Dialogs, AboutBoxHasItsFixedLayout)
     auto *close = about->findChild<QPushButton *>(QStringLiteral("Command1"));
     EXPECT_EQ(close->text(), "关闭");
     EXPECT_EQ(close->geometry(), QRect(224, 133, 65, 25));
-    EXPECT_FALSE(close->isDefault() || close->autoDefault());
+    EXPECT_EQ(close->isDefault(), close->hasFocus()) << "default only while it has the focus";
 
     window->findChild<QAction *>(QStringLiteral("about"))->trigger();
     int boxes = 0;
@@ -358,6 +440,86 @@ TEST_F(Dialogs, AboutBoxHasItsFixedLayout)
     close->click();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(guard.isNull());
+}
+
+TEST_F(Dialogs, AboutBoxClosesOnTheKeysOfItsButton)
+{
+    open(threeCommands);
+    const struct
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool closes;
+    } keys[] = {
+        {Qt::Key_Return, Qt::NoModifier, true},
+        {Qt::Key_Enter, Qt::KeypadModifier, true},
+        {Qt::Key_Space, Qt::NoModifier, true},
+        {Qt::Key_Escape, Qt::NoModifier, false},
+    };
+    for (const auto &k : keys) {
+        window->findChild<QAction *>(QStringLiteral("about"))->trigger();
+        QWidget *about = topLevel("about1");
+        ASSERT_TRUE(about);
+        about->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(about));
+        auto *close = about->findChild<QPushButton *>(QStringLiteral("Command1"));
+        ASSERT_EQ(QApplication::focusWidget(), close);
+        QPointer<QWidget> guard(about);
+        QTest::keyClick(close, k.key, k.modifiers);
+        if (k.closes) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }));
+        } else {
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_FALSE(guard.isNull()) << k.key;
+            EXPECT_TRUE(about->isVisible()) << k.key;
+            about->close();
+        }
+    }
+}
+
+TEST_F(Dialogs, SeparatorLineShowsOnLightAndDarkWindows)
+{
+    open(threeCommands);
+    window->findChild<QAction *>(QStringLiteral("about"))->trigger();
+    QWidget *about = topLevel("about1");
+    ASSERT_TRUE(about);
+    const auto dark = [](int grey) {
+        QPalette palette = QApplication::palette();
+        palette.setColor(QPalette::Window, QColor(grey, grey, grey));
+        palette.setColor(QPalette::Button, QColor(grey, grey, grey));
+        palette.setColor(QPalette::Shadow, QColor(0, 0, 0));
+        return palette;
+    };
+    const struct
+    {
+        const char *what;
+        QPalette palette;
+    } palettes[] = {
+        {"the program's palette", QApplication::palette()},
+        {"dark grey 53", dark(53)},
+        {"dark grey 64", dark(64)},
+        {"dark grey 96", dark(96)},
+    };
+    for (const auto &p : palettes) {
+        about->setPalette(p.palette);
+        const QImage image = about->grab().toImage();
+        const QColor ground = image.pixelColor(250, 102);
+        EXPECT_EQ(ground, p.palette.color(QPalette::Window)) << p.what;
+        for (int x : {8, 100, 303}) {
+            const QColor line = image.pixelColor(x, 104);
+            EXPECT_GE(ground.lightness() - line.lightness(), 24) << p.what << " at " << x;
+            // ANDed with what lies beneath: the line only clears bits of the ground.
+            EXPECT_EQ(line.rgb() & ~ground.rgb() & 0xFFFFFF, 0u) << p.what << " at " << x;
+        }
+        EXPECT_EQ(image.pixelColor(7, 104), ground) << "the line starts at 8";
+        EXPECT_EQ(image.pixelColor(304, 104), ground) << "and ends before 304";
+    }
+    about->setPalette(QApplication::palette());
+    // On a standard light face the line is the grey of the standard platform colours.
+    const QColor face = QApplication::palette().color(QPalette::Window);
+    if (face == QColor(239, 239, 239) || face == QColor(240, 240, 240)) {
+        EXPECT_EQ(about->grab().toImage().pixelColor(100, 104), QColor(192, 192, 192));
+    }
 }
 
 TEST_F(Dialogs, ForumLinkColoursAndOpens)

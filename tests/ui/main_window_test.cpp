@@ -2,15 +2,20 @@
 #include "core/temp_folder.h"
 #include "main_window/main_window.h"
 #include "message_answers.h"
+#include "platform/qt/message_box.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QLayout>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
+#include <QStandardPaths>
+#include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
 
@@ -20,6 +25,8 @@
 
 namespace quorvane {
 namespace {
+
+using test::Answer;
 
 std::string catalogueOf(int count)
 {
@@ -142,6 +149,7 @@ TEST_F(MainWindowTest, MenusMatchTheTable)
     for (QAction *action : window->menuBar()->actions())
         titles << action->menu()->objectName() + QLatin1Char('=') + action->text();
     EXPECT_EQ(titles, QStringList({"file=文件(&F)", "other=其它(&O)", "help=帮助(&H)"}));
+    EXPECT_FALSE(window->menuBar()->isNativeMenuBar()) << "the menu bar stays in the window";
 
     std::map<QString, int> position;
     for (const auto &e : entries) {
@@ -187,6 +195,7 @@ TEST_F(MainWindowTest, MissingCatalogueIsReportedBeforeTheWindowOpens)
     EXPECT_EQ(messages[0].buttons, QMessageBox::Ok);
     EXPECT_EQ(messages[0].modality, Qt::ApplicationModal);
     EXPECT_FALSE(messages[0].mainWindowVisible);
+    EXPECT_EQ(messages[0].windowIconKey, window->windowIcon().cacheKey()) << "the program's icon";
     EXPECT_EQ(child<QListWidget>(window.get(), "List1")->count(), 0);
 
     window->close();
@@ -249,6 +258,91 @@ TEST_F(MainWindowTest, ClosingEndsTheProgramWhileOtherWindowsAreOpen)
     const int code = QApplication::exec();
     EXPECT_EQ(code, 0) << "the event loop was left by the deadline, not by closing";
     EXPECT_EQ(readHighestIndex(catalogue), 1);
+}
+
+QString styleKey()
+{
+    const QStyle *style = QApplication::style();
+    if (const auto *proxy = qobject_cast<const QProxyStyle *>(style))
+        style = proxy->baseStyle();
+    return style->name();
+}
+
+// Stands in for a desktop whose own order of dialog buttons is the one given.
+class DesktopButtonOrder : public QProxyStyle
+{
+public:
+    DesktopButtonOrder(const QString &base, QDialogButtonBox::ButtonLayout layout)
+        : QProxyStyle(base)
+        , m_layout(layout)
+    { }
+
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_DialogButtonLayout)
+            return m_layout;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+private:
+    QDialogButtonBox::ButtonLayout m_layout;
+};
+
+TEST_F(MainWindowTest, QuestionPutsYesFirstOnEveryDesktop)
+{
+    test::writeBytes(catalogue, catalogueOf(1));
+    auto window = open();
+    const QString styleName = styleKey();
+    for (auto layout :
+         {QDialogButtonBox::WinLayout, QDialogButtonBox::MacLayout, QDialogButtonBox::KdeLayout,
+          QDialogButtonBox::GnomeLayout, QDialogButtonBox::AndroidLayout}) {
+        QApplication::setStyle(new DesktopButtonOrder(styleName, layout));
+        const auto seen = test::answerModals(
+            [&] {
+                showMessage(window.get(), QStringLiteral("x"), QStringLiteral("提示"),
+                            MessageStyle::YesNo);
+            },
+            {Answer::press(QMessageBox::No)});
+        ASSERT_EQ(seen.size(), 1u) << layout;
+        EXPECT_EQ(seen[0].buttonOrder, QList({QMessageBox::Yes, QMessageBox::No})) << layout;
+        EXPECT_EQ(seen[0].defaultButton, QMessageBox::Yes) << layout;
+        EXPECT_EQ(seen[0].icon, QMessageBox::NoIcon);
+        EXPECT_EQ(seen[0].windowIconKey, window->windowIcon().cacheKey());
+    }
+    QApplication::setStyle(styleName);
+}
+
+TEST_F(MainWindowTest, MenuBarOverflowIconIsLoadedWhenDrawn)
+{
+    test::writeBytes(catalogue, catalogueOf(1));
+    auto window = open();
+    const QString styleName = styleKey();
+    const QIcon deferred
+        = QApplication::style()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+    std::unique_ptr<QStyle> plain(QStyleFactory::create(styleName));
+    const QIcon direct = plain->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+    ASSERT_FALSE(direct.pixmap(16, 16).isNull());
+    EXPECT_EQ(deferred.pixmap(16, 16).toImage(), direct.pixmap(16, 16).toImage());
+    EXPECT_EQ(deferred.actualSize(QSize(16, 16)), direct.actualSize(QSize(16, 16)));
+}
+
+TEST_F(MainWindowTest, FileDialogLeavesNoSettingsOnDisk)
+{
+    test::writeBytes(catalogue, catalogueOf(1));
+    auto window = open();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const QString settings = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/QtProject.conf");
+    for (const char *entry : {"open", "save", "open"}) {
+        const auto seen = test::answerModals(
+            [&] { window->findChild<QAction *>(QString::fromLatin1(entry))->trigger(); },
+            {Answer::cancel()});
+        ASSERT_EQ(seen.size(), 1u) << entry;
+        EXPECT_TRUE(seen[0].isFileDialog);
+        EXPECT_FALSE(QFile::exists(settings)) << settings.toStdString();
+    }
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 #include "message_answers.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QLineEdit>
+#include <QFileInfo>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace quorvane::test {
 namespace {
@@ -16,6 +18,7 @@ SeenModal describe(QWidget *modal)
     seen.title = modal->windowTitle();
     seen.objectName = modal->objectName();
     seen.modality = modal->windowModality();
+    seen.windowIconKey = modal->windowIcon().cacheKey();
     for (QWidget *window : QApplication::topLevelWidgets()) {
         if (window->objectName() == QLatin1String("Form1"))
             seen.mainWindowVisible = window->isVisible();
@@ -26,6 +29,12 @@ SeenModal describe(QWidget *modal)
         seen.icon = box->icon();
         seen.buttons = box->standardButtons();
         seen.defaultButton = box->standardButton(box->defaultButton());
+        QList<QAbstractButton *> buttons = box->buttons();
+        std::sort(buttons.begin(), buttons.end(), [](QAbstractButton *a, QAbstractButton *b) {
+            return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
+        });
+        for (QAbstractButton *button : buttons)
+            seen.buttonOrder.push_back(box->standardButton(button));
     }
     if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
         seen.isFileDialog = true;
@@ -34,9 +43,10 @@ SeenModal describe(QWidget *modal)
         seen.options = dialog->options();
         seen.nameFilters = dialog->nameFilters();
         seen.defaultSuffix = dialog->defaultSuffix();
-        const auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        if (edit && !edit->text().isEmpty())
-            seen.startFile = dialog->directory().absoluteFilePath(edit->text());
+        // With no name given the dialog reports its folder.
+        const QString start = dialog->selectedFiles().value(0);
+        if (!start.isEmpty() && !QFileInfo(start).isDir())
+            seen.startFile = start;
     }
     return seen;
 }
@@ -51,14 +61,12 @@ void respond(QWidget *modal, const Answer &answer)
         return;
     }
     if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
-        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        if (answer.fileName && edit) {
-            // As when the user types: the name replaces what the views had selected.
-            edit->setFocus();
-            for (auto *view : dialog->findChildren<QAbstractItemView *>())
-                view->clearSelection();
-            edit->setText(*answer.fileName);
-            static_cast<QDialog *>(dialog)->accept(); // public there, virtual here
+        QWidget *nameBox = QApplication::focusWidget();
+        if (answer.fileName && nameBox && nameBox->window() == dialog) {
+            // As the user does: type over the name box's text and press Return.
+            QTest::keyClick(nameBox, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(nameBox, *answer.fileName);
+            QTest::keyClick(nameBox, Qt::Key_Return);
         } else {
             dialog->reject();
         }
@@ -96,6 +104,11 @@ std::vector<SeenModal> answerModals(const std::function<void()> &action,
             }
             return;
         }
+        // A file dialog is answered by typing, so it must have the focus first.
+        const QWidget *focus = QApplication::focusWidget();
+        if (qobject_cast<QFileDialog *>(modal) && (!focus || focus->window() != modal)
+            && shownFor.elapsed() < 10000)
+            return;
         seen.push_back(describe(modal));
         const std::size_t index = seen.size() - 1;
         const Answer answer = index < answers.size() ? answers[index] : Answer::cancel();

@@ -17,6 +17,7 @@ struct SeenModal
     QString objectName;
     bool mainWindowVisible = false;
     Qt::WindowModality modality = Qt::NonModal;
+    qint64 windowIconKey = 0;
 
     // A message box.
     bool isMessageBox = false;
@@ -24,6 +25,7 @@ struct SeenModal
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    QList<QMessageBox::StandardButton> buttonOrder; // as laid out, left to right
 
     // A file dialog.
     bool isFileDialog = false;

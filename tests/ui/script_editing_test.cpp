@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <sys/stat.h>
 
@@ -76,6 +77,65 @@ TEST_F(ScriptEditing, SelectingShowsTheDetailsOfThatEntry)
     std::filesystem::remove(folder / "Chinese.lst");
     click(0);
     EXPECT_EQ(details->toPlainText(), "函数名:MOV\n\n\n说明:") << "read at each selection";
+}
+
+TEST_F(ScriptEditing, OnlyTheLeftButtonSelectsAndInserts)
+{
+    editor->setPlainText(QStringLiteral("x"));
+    click(0);
+    const QString shown = details->toPlainText();
+    const struct
+    {
+        const char *what;
+        std::function<void()> act;
+    } cases[] = {
+        {"right click",
+         [&] { QTest::mouseClick(list->viewport(), Qt::RightButton, {}, rowCentre(2)); }},
+        {"middle click",
+         [&] { QTest::mouseClick(list->viewport(), Qt::MiddleButton, {}, rowCentre(1)); }},
+        {"right double-click",
+         [&] {
+             QTest::mouseClick(list->viewport(), Qt::RightButton, {}, rowCentre(2));
+             QTest::mouseDClick(list->viewport(), Qt::RightButton, {}, rowCentre(2));
+         }},
+        {"right drag",
+         [&] {
+             QTest::mousePress(list->viewport(), Qt::RightButton, {}, rowCentre(1));
+             QMouseEvent move(QEvent::MouseMove, rowCentre(3),
+                              list->viewport()->mapToGlobal(rowCentre(3)), Qt::NoButton,
+                              Qt::RightButton, Qt::NoModifier);
+             QApplication::sendEvent(list->viewport(), &move);
+             QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, rowCentre(3));
+         }},
+        {"Ctrl+click on the selected entry",
+         [&] {
+             QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(0));
+         }},
+        {"Ctrl+Space", [&] { QTest::keyClick(list, Qt::Key_Space, Qt::ControlModifier); }},
+    };
+    for (const auto &c : cases) {
+        c.act();
+        EXPECT_EQ(list->selectedItems(), QList<QListWidgetItem *>({list->item(0)})) << c.what;
+        EXPECT_EQ(details->toPlainText(), shown) << c.what;
+        EXPECT_EQ(script(), "x") << c.what;
+    }
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(1));
+    EXPECT_EQ(list->selectedItems(), QList<QListWidgetItem *>({list->item(1)}))
+        << "Ctrl+click on another entry selects it";
+}
+
+TEST_F(ScriptEditing, ReturnInTheListInsertsTheSelectedCommand)
+{
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(script(), "") << "nothing selected, nothing inserted";
+    click(1);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(script(), "BP");
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(script(), "BP\nRET");
+    EXPECT_EQ(QApplication::focusWidget(), list) << "the focus stays in the list";
 }
 
 TEST_F(ScriptEditing, DoubleClickAppendsTheCommandAtTheEnd)

@@ -1,5 +1,5 @@
-// Runs against a real X server with a window manager, which this program starts on a free
-// display and ends again by process id.
+// Runs against a real X server with a window manager, which this program starts (the server
+// picks a free display itself) and ends again by process id.
 #include "core/temp_folder.h"
 #include "main_window/main_window.h"
 #include "platform/qt/translations.h"
@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
@@ -14,7 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <poll.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,12 +72,36 @@ QString activeWindow()
 // Waits for the window manager to act on a request, or for the deadline.
 bool waitFor(const std::function<bool()> &done)
 {
-    for (int i = 0; i < 100; ++i) {
-        if (done())
-            return true;
-        QTest::qWait(20);
+    return QTest::qWaitFor(done, 5000);
+}
+
+// Once the window manager has framed a window, Qt knows its frame.
+bool framed(QWidget *window)
+{
+    return waitFor([window] { return window->frameGeometry() != window->geometry(); });
+}
+
+bool centredOnScreen(QWidget *window)
+{
+    const QRect area = window->screen()->availableGeometry();
+    const QPoint offset = window->frameGeometry().center() - area.center();
+    return std::abs(offset.x()) <= 1 && std::abs(offset.y()) <= 1;
+}
+
+QWidget *topLevel(const char *name)
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == QLatin1String(name) && window->isVisible())
+            return window;
     }
-    return done();
+    return nullptr;
+}
+
+// The X window's ICCCM state: 1 normal, 3 iconic.
+QString wmState(QWidget *window)
+{
+    return xprop(
+        {QStringLiteral("-id"), QString::number(window->winId()), QStringLiteral("WM_STATE")});
 }
 
 const QString above = QStringLiteral("_NET_WM_STATE_ABOVE");
@@ -85,7 +113,7 @@ TEST(WindowManager, AlwaysOnTopTogglesInPlace)
     MainWindow window(folder.path());
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    QTest::qWait(200);
+    ASSERT_TRUE(framed(&window));
     QAction *onTop = window.findChild<QAction *>(QStringLiteral("ontop"));
     ASSERT_EQ(onTop->text(), "总在最前(&O)");
     EXPECT_FALSE(windowState(&window).contains(above)) << "every run starts in the ordinary order";
@@ -100,7 +128,6 @@ TEST(WindowManager, AlwaysOnTopTogglesInPlace)
     EXPECT_EQ(onTop->text(), "取消置顶(&C)");
     EXPECT_TRUE(waitFor([&] { return windowState(&window).contains(above); }))
         << windowState(&window).toStdString();
-    QTest::qWait(200);
     EXPECT_EQ(window.winId(), id) << "the window is not re-created";
     EXPECT_EQ(window.frameGeometry(), place);
     EXPECT_EQ(activeWindow(), active);
@@ -108,17 +135,18 @@ TEST(WindowManager, AlwaysOnTopTogglesInPlace)
 
     window.findChild<QAction *>(QStringLiteral("add"))->trigger();
     window.findChild<QAction *>(QStringLiteral("about"))->trigger();
-    QTest::qWait(300);
-    for (QWidget *other : QApplication::topLevelWidgets()) {
-        const QString name = other->objectName();
-        if (name != QLatin1String("Form3") && name != QLatin1String("about1"))
-            continue;
+    for (const char *name : {"Form3", "about1"}) {
+        QWidget *other = topLevel(name);
+        ASSERT_TRUE(other) << name;
+        ASSERT_TRUE(framed(other)) << name;
         const QString state = windowState(other);
-        EXPECT_FALSE(state.contains(above)) << name.toStdString();
+        EXPECT_FALSE(state.contains(above)) << name;
         EXPECT_EQ(state.contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")),
-                  name == QLatin1String("about1"))
-            << name.toStdString() << ": " << state.toStdString();
+                  std::string_view(name) == "about1")
+            << name << ": " << state.toStdString();
     }
+    // The about box asked for the focus last; once it has it, the main window asks again.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(topLevel("about1")));
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     const QString activeAgain = activeWindow();
@@ -126,11 +154,53 @@ TEST(WindowManager, AlwaysOnTopTogglesInPlace)
     onTop->trigger();
     EXPECT_EQ(onTop->text(), "总在最前(&O)");
     EXPECT_TRUE(waitFor([&] { return !windowState(&window).contains(above); }));
-    QTest::qWait(200);
     EXPECT_EQ(window.winId(), id);
     EXPECT_EQ(window.frameGeometry(), place);
     EXPECT_EQ(activeWindow(), activeAgain);
     EXPECT_EQ(visibilityChanges, 0);
+}
+
+TEST(WindowManager, WholeFramesAreCentred)
+{
+    test::TempFolder folder;
+    test::writeBytes(folder / "Chinese.lst", "[total]\r\ncmdtotal=0\r\n[commands]\r\n0=MOV\r\n");
+    MainWindow window(folder.path());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(framed(&window));
+    EXPECT_TRUE(waitFor([&] { return centredOnScreen(&window); }))
+        << "frame " << window.frameGeometry().x() << "," << window.frameGeometry().y();
+
+    window.findChild<QAction *>(QStringLiteral("add"))->trigger();
+    QWidget *dialog = topLevel("Form3");
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(framed(dialog));
+    EXPECT_TRUE(waitFor([&] { return centredOnScreen(dialog); }));
+    delete dialog;
+}
+
+TEST(WindowManager, MinimisedDialogIsRestoredWhenChosenAgain)
+{
+    test::TempFolder folder;
+    test::writeBytes(folder / "Chinese.lst", "[total]\r\ncmdtotal=0\r\n[commands]\r\n0=MOV\r\n");
+    MainWindow window(folder.path());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QAction *add = window.findChild<QAction *>(QStringLiteral("add"));
+    add->trigger();
+    QWidget *dialog = topLevel("Form3");
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    dialog->showMinimized();
+    ASSERT_TRUE(waitFor([&] { return wmState(dialog).contains(QStringLiteral("Iconic")); }))
+        << wmState(dialog).toStdString();
+
+    add->trigger();
+    EXPECT_TRUE(waitFor([&] { return wmState(dialog).contains(QStringLiteral("Normal")); }))
+        << wmState(dialog).toStdString();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+    EXPECT_EQ(topLevel("Form3"), dialog);
+    delete dialog;
 }
 
 } // namespace
@@ -138,15 +208,25 @@ TEST(WindowManager, AlwaysOnTopTogglesInPlace)
 
 int main(int argc, char **argv)
 {
-    int display = 90;
-    while (std::filesystem::exists("/tmp/.X" + std::to_string(display) + "-lock"))
-        ++display;
-    const std::string name = ":" + std::to_string(display);
-    const pid_t server
-        = quorvane::start({"Xvfb", name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
-    for (int i = 0; i < 250 && !std::filesystem::exists(socket); ++i)
-        ::usleep(20000);
+    // The server writes the display it chose to the pipe once it accepts connections.
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return 1;
+    const pid_t server = quorvane::start({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen",
+                                          "0", "1280x1024x24", "-nolisten", "tcp"});
+    ::close(ready[1]);
+    std::string display;
+    pollfd wait {ready[0], POLLIN, 0};
+    char c = 0;
+    while (::poll(&wait, 1, 10000) == 1 && ::read(ready[0], &c, 1) == 1 && c != '\n')
+        display += c;
+    ::close(ready[0]);
+    if (display.empty()) {
+        std::fprintf(stderr, "Xvfb did not start\n");
+        quorvane::stop(server);
+        return 1;
+    }
+    const std::string name = ":" + display;
     ::setenv("DISPLAY", name.c_str(), 1);
     const pid_t manager = quorvane::start({"openbox"});
     // The manager is ready once it has announced itself on the root window.
