@@ -31,7 +31,7 @@ CatalogueFolder::CatalogueFolder(int commands)
     if (!::mkdtemp(pattern.data()))
         throw std::runtime_error("mkdtemp failed");
     m_path = pattern;
-    if (!writeFileAtomically(catalogue(), generatedCatalogue(commands)))
+    if (!replaceFileContent(catalogue(), generatedCatalogue(commands)))
         throw std::runtime_error("cannot write the catalogue");
 }
 

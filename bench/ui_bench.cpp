@@ -62,6 +62,45 @@ void doubleClickIntoLongScript(benchmark::State &state)
 }
 BENCHMARK(doubleClickIntoLongScript)->Unit(benchmark::kMillisecond);
 
+// The same on a script read with LF breaks, which the editor keeps beside its lines.
+void doubleClickIntoLongLfScript(benchmark::State &state)
+{
+    const CatalogueFolder folder(100);
+    MainWindow window(folder.path());
+    window.show();
+    auto *list = window.findChild<QListWidget *>(QStringLiteral("List1"));
+    std::string script;
+    for (int i = 0; i < 10000; ++i)
+        script += "mov x, [eip]  // line " + std::to_string(i) + "\n";
+    list->setCurrentRow(5);
+    const QPointF at = list->visualItemRect(list->item(5)).center();
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.setScriptText(script);
+        state.ResumeTiming();
+        QMouseEvent click(QEvent::MouseButtonDblClick, at, list->viewport()->mapToGlobal(at),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &click);
+    }
+    if (window.scriptText() != script + "\r\nCMD5")
+        state.SkipWithError("the command was not inserted after the LF lines");
+}
+BENCHMARK(doubleClickIntoLongLfScript)->Unit(benchmark::kMillisecond);
+
+// Opening a script of 10,000 LF lines: the text and each line's break.
+void setLongLfScript(benchmark::State &state)
+{
+    const CatalogueFolder folder(100);
+    MainWindow window(folder.path());
+    window.show();
+    std::string script;
+    for (int i = 0; i < 10000; ++i)
+        script += "mov x, [eip]  // line " + std::to_string(i) + (i % 2 ? "\n" : "\r\n");
+    for (auto _ : state)
+        window.setScriptText(script);
+}
+BENCHMARK(setLongLfScript)->Unit(benchmark::kMillisecond);
+
 } // namespace
 } // namespace quorvane::bench
 

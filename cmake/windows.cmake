@@ -7,6 +7,12 @@ if(NOT QUORVANE_WINDOWS_KIT)
 endif()
 set(kit "${QUORVANE_WINDOWS_KIT}")
 
+# GCC 12 warns of overlapping copies inside std::string concatenation at -O3 where there
+# are none (GCC bug 105329).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    add_compile_options(-Wno-restrict)
+endif()
+
 # Debian keeps the 64-bit loader out of the PATH.
 find_program(QUORVANE_WINE64 wine64 PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
 find_program(QUORVANE_WINESERVER wineserver PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)

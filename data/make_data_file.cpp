@@ -61,7 +61,8 @@ int makeCatalogue(const std::string &text, const std::filesystem::path &target)
         return 0;
     case CatalogueWrite::Unrepresentable:
         return fail("a character that code page 936 cannot hold");
-    case CatalogueWrite::Failed:
+    case CatalogueWrite::Refused:
+    case CatalogueWrite::WriteFailed:
         break;
     }
     return fail("cannot write " + target.string());
@@ -75,7 +76,7 @@ int makeScript(const std::string &source, const std::filesystem::path &target)
     const auto bytes = encodeCodePage(text);
     if (!bytes)
         return fail("a character that code page 936 cannot hold");
-    return writeFileAtomically(target, *bytes) ? 0 : fail("cannot write " + target.string());
+    return replaceFileContent(target, *bytes) ? 0 : fail("cannot write " + target.string());
 }
 
 } // namespace

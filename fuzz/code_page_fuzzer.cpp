@@ -1,6 +1,8 @@
-// Arbitrary bytes decode without fault, and whatever decodes cleanly encodes back to the
-// same bytes; arbitrary text either encodes exactly or is refused.
+// Arbitrary bytes decode without fault and encode back to exactly the same bytes, also
+// through UTF-8 text split into lines and joined again; arbitrary text either encodes
+// exactly or is refused.
 #include "platform/code_page.h"
+#include "script/script_text.h"
 
 #include <cstdlib>
 #include <string>
@@ -16,12 +18,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (decoded.offsets[i] < decoded.offsets[i - 1])
             std::abort();
     }
-    if (decoded.text.find(u'\xFFFD') == std::u16string::npos) {
-        const auto encoded
-            = quorvane::encodeUtf16(decoded.text, quorvane::TextEncoding::CodePage936);
-        if (!encoded || *encoded != bytes)
-            std::abort();
-    }
+    const auto encoded = quorvane::encodeUtf16(decoded.text, quorvane::TextEncoding::CodePage936);
+    if (!encoded || *encoded != bytes)
+        std::abort();
+    const std::string text = quorvane::decodeCodePage(bytes);
+    if (quorvane::encodeCodePage(text) != bytes)
+        std::abort();
+    // The editor's form: lines and the break of each.
+    const auto lines = quorvane::splitLineBreaks(text);
+    if (lines.text.find('\r') != std::string::npos
+        || quorvane::joinLineBreaks(lines.text, lines.breaks) != text)
+        std::abort();
 
     // The same bytes as UTF-8 text: exact or refused, never approximated.
     if (const auto encoded = quorvane::encodeCodePage(bytes)) {

@@ -1,34 +1,100 @@
 #include "add_command.h"
 
 #include "catalogue_file.h"
+#include "platform/code_page.h"
+#include "platform/profile_string.h"
 #include "script/script_text.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
 
 namespace quorvane {
+namespace {
 
-AddCommand addCommand(const std::filesystem::path &catalogue, int entryCount, std::string_view name,
-                      std::string_view syntax, std::string_view description)
+bool holdsKey(const ProfileDocument &document, std::string_view key)
 {
-    if (isBlank(name) || isBlank(description))
-        return AddCommand::Incomplete;
-    if (entryCount >= maxCommandCount)
-        return AddCommand::CatalogueFull;
-    const std::string key = std::to_string(entryCount);
-    const auto written = writeCatalogue(catalogue,
-                                        {{commandsSection, key, std::string(name)},
-                                         {argsSection, key, std::string(syntax)},
-                                         {infoSection, key, std::string(description)},
-                                         {totalSection, std::string(highestIndexKey), key}});
+    bool found = false;
+    for (const auto section : {commandsSection, argsSection, infoSection}) {
+        document.forEachKey(section, 2, [&](std::string_view stored, std::string) {
+            found = found || stored == key;
+        });
+    }
+    return found;
+}
+
+int lastStoredIndex(const ProfileDocument &document)
+{
+    int last = -1;
+    for (const auto section : {commandsSection, argsSection, infoSection}) {
+        document.forEachKey(section, 2, [&](std::string_view key, std::string) {
+            if (const auto index = commandIndexOfKey(key))
+                last = std::max(last, *index);
+        });
+    }
+    return last;
+}
+
+} // namespace
+
+AddedCommand addCommand(const std::filesystem::path &catalogue, int entryCount,
+                        std::string_view name, std::string_view syntax,
+                        std::string_view description)
+{
+    AddedCommand added;
+    if (isBlank(name) || isBlank(description)) {
+        added.result = AddCommand::Incomplete;
+        return added;
+    }
+    const auto nameBytes = encodeCodePage(name);
+    const auto syntaxBytes = encodeCodePage(syntax);
+    const auto descriptionBytes = encodeCodePage(description);
+    if (!nameBytes || !syntaxBytes || !descriptionBytes) {
+        added.result = AddCommand::Unrepresentable;
+        return added;
+    }
+
+    std::optional<AddCommand> refusal;
+    const auto written = updateProfile(catalogue, [&](ProfileDocument &document) {
+        added.caughtUp.clear();
+        int index = entryCount;
+        if (index < maxCommandCount && holdsKey(document, std::to_string(index))) {
+            const int last = lastStoredIndex(document);
+            for (int i = index; i <= last; ++i) {
+                added.caughtUp.push_back(
+                    decodeCodePage(document.value(commandsSection, std::to_string(i), nameLimit)));
+            }
+            index = last + 1;
+        }
+        if (index >= maxCommandCount) {
+            refusal = AddCommand::CatalogueFull;
+            return false;
+        }
+        const std::string key = std::to_string(index);
+        added.index = index;
+        if (!document.setValue(commandsSection, key, *nameBytes)
+            || !document.setValue(argsSection, key, *syntaxBytes)
+            || !document.setValue(infoSection, key, *descriptionBytes)
+            || !document.setValue(totalSection, highestIndexKey, key)) {
+            refusal = AddCommand::LineBreak;
+            return false;
+        }
+        return true;
+    });
     switch (written) {
-    case CatalogueWrite::Written:
-        return AddCommand::Added;
-    case CatalogueWrite::Unrepresentable:
-        return AddCommand::Unrepresentable;
-    case CatalogueWrite::Failed:
+    case ProfileWrite::Written:
+        added.result = AddCommand::Added;
+        return added;
+    case ProfileWrite::Refused:
+        added.result = refusal.value_or(AddCommand::LineBreak);
+        break;
+    case ProfileWrite::Failed:
+        added.result = AddCommand::WriteFailed;
         break;
     }
-    return AddCommand::WriteFailed;
+    added.index = -1;
+    added.caughtUp.clear();
+    return added;
 }
 
 } // namespace quorvane

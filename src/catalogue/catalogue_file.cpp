@@ -50,13 +50,32 @@ CatalogueWrite writeCatalogue(const std::filesystem::path &file,
             return CatalogueWrite::Unrepresentable;
         encoded.push_back({std::move(*section), std::move(*key), std::move(*text)});
     }
-    return writeProfileStrings(file, encoded) ? CatalogueWrite::Written : CatalogueWrite::Failed;
+    switch (writeProfileStrings(file, encoded)) {
+    case ProfileWrite::Written:
+        return CatalogueWrite::Written;
+    case ProfileWrite::Refused:
+        return CatalogueWrite::Refused;
+    case ProfileWrite::Failed:
+        break;
+    }
+    return CatalogueWrite::WriteFailed;
 }
 
 CatalogueWrite writeCatalogue(const std::filesystem::path &file, std::string_view section,
                               std::string_view key, std::string_view text)
 {
     return writeCatalogue(file, {{section, std::string(key), std::string(text)}});
+}
+
+std::optional<int> commandIndexOfKey(std::string_view key)
+{
+    if (key.empty() || key.size() > 5 || (key.size() > 1 && key.front() == '0')
+        || key.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    const int index = std::stoi(std::string(key));
+    if (index > maxHighestIndex)
+        return std::nullopt;
+    return index;
 }
 
 int parseHighestIndex(std::string_view text)
@@ -106,10 +125,10 @@ std::vector<std::string> indexedValues(const ProfileDocument &document, std::str
     std::vector<std::string> values(count);
     std::vector<bool> found(count, false);
     document.forEachKey(section, limit, [&](std::string_view key, std::string value) {
-        if (key.empty() || key.size() > 5 || (key.size() > 1 && key.front() == '0')
-            || key.find_first_not_of("0123456789") != std::string_view::npos)
+        const auto parsed = commandIndexOfKey(key);
+        if (!parsed)
             return;
-        const auto index = static_cast<std::size_t>(std::stoi(std::string(key)));
+        const auto index = static_cast<std::size_t>(*parsed);
         if (index < count && !found[index]) {
             found[index] = true;
             values[index] = decodeCodePage(value);

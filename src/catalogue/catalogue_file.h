@@ -41,8 +41,9 @@ CatalogueText readCatalogue(const std::filesystem::path &file, std::string_view 
 
 enum class CatalogueWrite {
     Written,
-    Unrepresentable, // a character that code page 936 cannot hold
-    Failed, // refused value (line break) or the file could not be written
+    Unrepresentable, // a character that code page 936 cannot hold; nothing written
+    Refused, // a value with a line break, which would split the file's line; nothing written
+    WriteFailed, // the file could not be read or written; it is as it was
 };
 
 struct CatalogueEntry
@@ -57,6 +58,10 @@ CatalogueWrite writeCatalogue(const std::filesystem::path &file,
                               const std::vector<CatalogueEntry> &entries);
 CatalogueWrite writeCatalogue(const std::filesystem::path &file, std::string_view section,
                               std::string_view key, std::string_view text);
+
+// The command index that a key of the commands section names: plain decimal digits, no
+// sign, blank or leading zero; nullopt for any other key.
+std::optional<int> commandIndexOfKey(std::string_view key);
 
 // The number at the start of the stored text, bounded to the index range; 0 for no digits.
 int parseHighestIndex(std::string_view text);

@@ -90,14 +90,18 @@ void AddCommandDialog::keyPressEvent(QKeyEvent *event)
 void AddCommandDialog::save()
 {
     const QString name = m_name->text();
-    const auto result
+    const auto added
         = addCommand(cataloguePath(m_programFolder), m_commandList.count(), toUtf8(name),
                      toUtf8(m_syntax->text()), toUtf8(m_description->text()));
     const auto refuse = [this](const QString &text) {
         showMessage(this, text, QStringLiteral("提示"), MessageStyle::Error);
     };
-    switch (result) {
+    switch (added.result) {
     case AddCommand::Added:
+        // Commands that reached the file after the list was filled come first, so that
+        // each name keeps the position of its index.
+        for (const auto &stored : added.caughtUp)
+            m_commandList.append(toQString(stored));
         m_commandList.append(name);
         showMessage(this, QStringLiteral("函数添加成功！"), QStringLiteral("恭喜"),
                     MessageStyle::Information);
@@ -111,6 +115,9 @@ void AddCommandDialog::save()
         break;
     case AddCommand::Unrepresentable:
         refuse(QStringLiteral("输入中含有 GBK 编码无法表示的字符！"));
+        break;
+    case AddCommand::LineBreak:
+        refuse(QStringLiteral("函数名、参数和相关信息中不能含有换行符！"));
         break;
     case AddCommand::WriteFailed:
         refuse(QStringLiteral("函数添加失败：无法写入 Chinese.lst！"));

@@ -14,6 +14,7 @@
 #include "script/example_scripts.h"
 #include "script/script_file.h"
 #include "script/script_text.h"
+#include "script_editor_text.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -27,39 +28,12 @@
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QScreen>
-#include <QTextDocument>
 
 #include <functional>
 #include <optional>
 
 namespace quorvane {
 namespace {
-
-// Replaces the editor's whole text. A new text that only adds lines at the end is appended
-// rather than rebuilt block by block, which is what makes a double-click into a long
-// script slow; either way the editor ends as setPlainText leaves it.
-void replaceWholeText(QPlainTextEdit *editor, const QString &text)
-{
-    QTextDocument *document = editor->document();
-    QString current = document->toRawText();
-    current.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    QString lines = text;
-    lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    const auto plain = [](const QString &t) {
-        return !t.contains(QLatin1Char('\r')) && !t.contains(QChar::ParagraphSeparator)
-            && !t.contains(QChar::LineSeparator) && !t.contains(QChar::Nbsp);
-    };
-    if (current.isEmpty() || !plain(current) || !plain(lines) || !lines.startsWith(current)) {
-        editor->setPlainText(text);
-        return;
-    }
-    QTextCursor end(document);
-    end.movePosition(QTextCursor::End);
-    end.insertText(lines.mid(current.size()));
-    document->clearUndoRedoStacks();
-    document->setModified(false);
-    editor->moveCursor(QTextCursor::Start);
-}
 
 // Draws an icon from the one that load() gives, loaded when it is first drawn.
 class DeferredIconEngine : public QIconEngine
@@ -350,13 +324,12 @@ void MainWindow::runCloseSequence()
 
 std::string MainWindow::scriptText() const
 {
-    // The editor keeps lines, not line-break characters.
-    return toUtf8(m_script->toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n")));
+    return editorScript(m_script);
 }
 
 void MainWindow::setScriptText(const std::string &text)
 {
-    replaceWholeText(m_script, toQString(text));
+    setEditorScript(m_script, text);
 }
 
 int MainWindow::selectedPosition() const
@@ -402,9 +375,16 @@ void MainWindow::saveScript()
     if (!path)
         return;
     const auto file = toPath(*path);
-    const std::string script = scriptText();
-    if (!isStorableScript(script)) {
-        showMessage(this, QStringLiteral("脚本中含有 GBK 编码无法表示的字符，文件未保存！"),
+    const ScriptBytes script = encodeScript(scriptText());
+    if (!script.bytes) {
+        const QString character = QString::fromUcs4(&script.refused, 1);
+        const QString code = QStringLiteral("U+%1")
+                                 .arg(static_cast<uint>(script.refused), 4, 16, QLatin1Char('0'))
+                                 .toUpper();
+        showMessage(this,
+                    QStringLiteral("脚本第 %1 行的字符“%2”（%3）无法用 GBK 编码表示，文件未保存！")
+                        .arg(script.refusedLine)
+                        .arg(character, code),
                     QStringLiteral("提示"), MessageStyle::Error);
         return;
     }
@@ -413,17 +393,12 @@ void MainWindow::saveScript()
                        MessageStyle::YesNo)
             != MessageAnswer::Yes)
         return;
-    switch (saveScriptFile(file, script)) {
-    case ScriptSave::Saved:
+    if (writeScriptFile(file, *script.bytes) == ScriptSave::Saved)
         showMessage(this, QStringLiteral("文件保存成功！"), QStringLiteral("恭喜"),
                     MessageStyle::Information);
-        break;
-    case ScriptSave::Unrepresentable:
-    case ScriptSave::Failed:
+    else
         showMessage(this, QStringLiteral("文件保存失败！"), QStringLiteral("提示"),
                     MessageStyle::Error);
-        break;
-    }
 }
 
 void MainWindow::loadExample(const ExampleScript &example)

@@ -5,6 +5,7 @@
 #include <unicode/ucnv_err.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace quorvane {
@@ -47,6 +48,14 @@ UConverter *converter(TextEncoding encoding)
     return slot.get();
 }
 
+constexpr char32_t placeholderBase = 0x2800;
+
+bool isPlaceholder(UChar32 c)
+{
+    return c >= static_cast<UChar32>(firstBytePlaceholder)
+        && c <= static_cast<UChar32>(lastBytePlaceholder);
+}
+
 // ICU's own substitution writes U+001A for some single invalid bytes; Windows gives U+FFFD.
 void substituteReplacementCharacter(const void *, UConverterToUnicodeArgs *args, const char *,
                                     int32_t, UConverterCallbackReason reason, UErrorCode *status)
@@ -58,11 +67,131 @@ void substituteReplacementCharacter(const void *, UConverterToUnicodeArgs *args,
     ucnv_cbToUWriteUChars(args, &replacement, 1, 0, status);
 }
 
+// Code page 936 keeps every byte it cannot read, each as its own placeholder.
+void substitutePlaceholders(const void *, UConverterToUnicodeArgs *args, const char *codeUnits,
+                            int32_t length, UConverterCallbackReason reason, UErrorCode *status)
+{
+    if (reason > UCNV_IRREGULAR)
+        return;
+    *status = U_ZERO_ERROR;
+    for (int32_t i = 0; i < length && U_SUCCESS(*status); ++i) {
+        const auto byte = static_cast<unsigned char>(codeUnits[i]);
+        // Only lead bytes land here: every other byte is a character of the code page.
+        const auto placeholder = static_cast<UChar>(
+            isPlaceholder(static_cast<UChar32>(placeholderBase + byte)) ? placeholderBase + byte
+                                                                        : 0xFFFD);
+        ucnv_cbToUWriteUChars(args, &placeholder, 1, i, status);
+    }
+}
+
+struct Refusal
+{
+    bool placeholders = false; // code page 936: placeholders go back to their bytes
+    char32_t character = 0;
+    int32_t units = 0;
+};
+
 // ICU's own stop callback lets default-ignorable characters (U+034F, U+200B...) vanish
 // silently; a character without a code is always an error here.
-void refuseUnmappable(const void *, UConverterFromUnicodeArgs *, const UChar *, int32_t, UChar32,
-                      UConverterCallbackReason, UErrorCode *)
-{ }
+void refuseUnmappable(const void *context, UConverterFromUnicodeArgs *args, const UChar *,
+                      int32_t length, UChar32 codePoint, UConverterCallbackReason reason,
+                      UErrorCode *status)
+{
+    if (reason > UCNV_IRREGULAR)
+        return;
+    auto *refusal = static_cast<Refusal *>(const_cast<void *>(context));
+    if (refusal->placeholders && reason == UCNV_UNASSIGNED && isPlaceholder(codePoint)) {
+        *status = U_ZERO_ERROR;
+        const char byte = static_cast<char>(codePoint - static_cast<UChar32>(placeholderBase));
+        ucnv_cbFromUWriteBytes(args, &byte, 1, 0, status);
+        return;
+    }
+    refusal->character = static_cast<char32_t>(codePoint);
+    refusal->units = length;
+}
+
+struct UnitEncoding
+{
+    std::optional<std::string> bytes;
+    char32_t refused = 0;
+    std::size_t refusedUnit = 0; // UTF-16 offset of the refused character
+};
+
+UnitEncoding encodeUnits(std::u16string_view text, TextEncoding encoding);
+
+bool isTrailByte(unsigned char byte)
+{
+    return byte >= 0x40 && byte <= 0xFE && byte != 0x7F;
+}
+
+// The first placeholder that stands before a byte completing its lead byte, before limit.
+std::optional<std::size_t> misplacedPlaceholder(std::u16string_view text, std::size_t limit)
+{
+    for (std::size_t i = 0; i + 1 < std::min(limit, text.size()); ++i) {
+        if (!isPlaceholder(text[i]))
+            continue;
+        const char16_t next = text[i + 1];
+        std::optional<unsigned char> nextByte;
+        if (next < 0x80) {
+            nextByte = static_cast<unsigned char>(next);
+        } else if (isPlaceholder(next)) {
+            nextByte = static_cast<unsigned char>(next - placeholderBase);
+        } else {
+            const std::size_t units = (next >= 0xD800 && next < 0xDC00) ? 2 : 1;
+            const auto bytes = encodeUnits(text.substr(i + 1, units), TextEncoding::CodePage936);
+            if (bytes.bytes && !bytes.bytes->empty())
+                nextByte = static_cast<unsigned char>(bytes.bytes->front());
+        }
+        if (nextByte && isTrailByte(*nextByte))
+            return i;
+    }
+    return std::nullopt;
+}
+
+UnitEncoding encodeUnits(std::u16string_view text, TextEncoding encoding)
+{
+    UnitEncoding result;
+    std::string out;
+    if (text.empty()) {
+        result.bytes = std::move(out);
+        return result;
+    }
+    UConverter *cnv = converter(encoding);
+    if (!cnv)
+        return result;
+    Refusal refusal;
+    refusal.placeholders = encoding == TextEncoding::CodePage936;
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_setFromUCallBack(cnv, refuseUnmappable, &refusal, nullptr, nullptr, &status);
+    ucnv_setFallback(cnv, false);
+    out.resize(text.size() * 4 + 4);
+    char *target = out.data();
+    const auto *const begin = reinterpret_cast<const UChar *>(text.data());
+    const UChar *source = begin;
+    ucnv_fromUnicode(cnv, &target, out.data() + out.size(), &source, begin + text.size(), nullptr,
+                     true, &status);
+    std::size_t refusedAt = text.size();
+    if (U_FAILURE(status)) {
+        // The converter stops just behind the character it could not take.
+        const auto behind = static_cast<std::size_t>(source - begin);
+        refusedAt = behind - std::min<std::size_t>(behind, refusal.units);
+        result.refused = refusal.character;
+    }
+    if (refusal.placeholders) {
+        if (const auto misplaced = misplacedPlaceholder(text, refusedAt + 1)) {
+            result.refused = text[*misplaced];
+            result.refusedUnit = *misplaced;
+            return result;
+        }
+    }
+    if (U_FAILURE(status)) {
+        result.refusedUnit = refusedAt;
+        return result;
+    }
+    out.resize(static_cast<std::size_t>(target - out.data()));
+    result.bytes = std::move(out);
+    return result;
+}
 
 } // namespace
 
@@ -75,7 +204,10 @@ DecodedText decodeWithOffsets(std::string_view bytes, TextEncoding encoding)
         return result;
     }
     UErrorCode status = U_ZERO_ERROR;
-    ucnv_setToUCallBack(cnv, substituteReplacementCharacter, nullptr, nullptr, nullptr, &status);
+    ucnv_setToUCallBack(cnv,
+                        encoding == TextEncoding::CodePage936 ? substitutePlaceholders
+                                                              : substituteReplacementCharacter,
+                        nullptr, nullptr, nullptr, &status);
 
     // Every input byte yields at most one UTF-16 unit plus one for a pending lead byte.
     const std::size_t capacity = bytes.size() + 1;
@@ -97,23 +229,7 @@ DecodedText decodeWithOffsets(std::string_view bytes, TextEncoding encoding)
 
 std::optional<std::string> encodeUtf16(std::u16string_view text, TextEncoding encoding)
 {
-    std::string out;
-    if (text.empty())
-        return out;
-    UConverter *cnv = converter(encoding);
-    if (!cnv)
-        return std::nullopt;
-    UErrorCode status = U_ZERO_ERROR;
-    ucnv_setFromUCallBack(cnv, refuseUnmappable, nullptr, nullptr, nullptr, &status);
-    ucnv_setFallback(cnv, false);
-    out.resize(text.size() * 4 + 4);
-    const int32_t written = ucnv_fromUChars(cnv, out.data(), static_cast<int32_t>(out.size()),
-                                            reinterpret_cast<const UChar *>(text.data()),
-                                            static_cast<int32_t>(text.size()), &status);
-    if (U_FAILURE(status))
-        return std::nullopt;
-    out.resize(static_cast<std::size_t>(written));
-    return out;
+    return encodeUnits(text, encoding).bytes;
 }
 
 std::u16string utf8ToUtf16(std::string_view utf8)
@@ -162,17 +278,43 @@ std::string decodeCodePage(std::string_view bytes)
 
 std::optional<std::string> encodeCodePage(std::string_view utf8)
 {
-    if (isAscii(utf8))
-        return std::string(utf8);
+    return encodeCodePageReporting(utf8).bytes;
+}
+
+CodePageEncoding encodeCodePageReporting(std::string_view utf8)
+{
+    CodePageEncoding result;
+    if (isAscii(utf8)) {
+        result.bytes = std::string(utf8);
+        return result;
+    }
     std::u16string text(utf8.size(), u'\0');
     int32_t length = 0;
     UErrorCode status = U_ZERO_ERROR;
     u_strFromUTF8(reinterpret_cast<UChar *>(text.data()), static_cast<int32_t>(text.size()),
                   &length, utf8.data(), static_cast<int32_t>(utf8.size()), &status);
-    if (U_FAILURE(status))
-        return std::nullopt;
+    if (U_FAILURE(status)) {
+        result.refused = 0xFFFD;
+        return result;
+    }
     text.resize(static_cast<std::size_t>(length));
-    return encodeUtf16(text, TextEncoding::CodePage936);
+    auto encoded = encodeUnits(text, TextEncoding::CodePage936);
+    if (encoded.bytes) {
+        result.bytes = std::move(encoded.bytes);
+        return result;
+    }
+    result.refused = encoded.refused;
+    // From UTF-16 units back to UTF-8 bytes: a four-byte sequence is two units.
+    std::size_t units = 0;
+    std::size_t at = 0;
+    while (at < utf8.size() && units < encoded.refusedUnit) {
+        const auto lead = static_cast<unsigned char>(utf8[at]);
+        const std::size_t size = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        units += size == 4 ? 2 : 1;
+        at += size;
+    }
+    result.refusedAt = at;
+    return result;
 }
 
 std::size_t codePageCharLength(std::string_view bytes, std::size_t pos)

@@ -11,10 +11,53 @@ namespace quorvane {
 // a pipe, a device).
 std::optional<std::string> readFileBytes(const std::filesystem::path &path);
 
-// Replaces the file's content as one step: the bytes go to a new file beside the target,
-// which is then renamed over it, so a failure leaves the old file whole. A target without
-// any write permission bit, or whose folder has none, counts as read-only and is not
-// written. A symbolic link is followed and the file it points to is replaced.
-bool writeFileAtomically(const std::filesystem::path &path, std::string_view bytes);
+// Replaces the file's whole content with bytes; true once the new bytes are on the disk.
+// On false the file holds exactly what it held before, and nothing is left behind.
+//
+// - A symbolic link is followed; the file it points to is the one replaced.
+// - Refused, with nothing touched: a target that is not a regular file, and an existing
+//   target without any write permission bit or that the process may not write (a
+//   read-only file stays unwritten). A missing target is created, in a folder that the
+//   process may write.
+// - Normally atomic: the bytes go to a new file beside the target (same folder, a hidden
+//   name ending in ".tmp"), taking the target's mode and, where the process may, its owner
+//   and group, are flushed to the disk (fsync), and the new file is renamed over the
+//   target. A failure at any step removes the new file.
+// - In place instead, where a rename would lose something or cannot be done: the target's
+//   folder may not be written although the file may; the target has more than one hard
+//   link; it carries extended attributes (ACLs included); or the new file could not be
+//   given the target's owner or group. Then the old bytes are first copied to a backup
+//   file in the user's temporary folder (TMPDIR, else /tmp), flushed to the disk; the new
+//   bytes are written over the target from its start, the target is cut to their length and
+//   flushed. If any of that fails, the old bytes are written back from the backup. The
+//   backup is removed once the target holds either the new bytes or the old ones again; it
+//   stays only if even the restore failed, so the old bytes are never lost. Without a
+//   backup (the old bytes cannot be read, or the temporary folder cannot be written)
+//   nothing is written.
+// - A write past the process's file-size limit fails with an error like any other write
+//   error: the first call sets SIGXFSZ to be ignored for the process, so that it cannot
+//   end the program.
+bool replaceFileContent(const std::filesystem::path &path, std::string_view bytes);
+
+// Held for the whole of one read-change-write update of a file: every update that the
+// program makes takes it, so that two programs updating one file take turns and neither
+// writes over the other's change. It is advisory (other programs are not held up) and
+// taken on the file's folder, since a replaced file is a new file. Where it cannot be
+// taken (the folder cannot be opened) the update goes ahead without it.
+class FileUpdateLock
+{
+public:
+    explicit FileUpdateLock(const std::filesystem::path &file);
+    ~FileUpdateLock();
+    FileUpdateLock(const FileUpdateLock &) = delete;
+    FileUpdateLock &operator=(const FileUpdateLock &) = delete;
+
+private:
+#ifdef _WIN32
+    void *m_mutex = nullptr;
+#else
+    int m_fd = -1;
+#endif
+};
 
 } // namespace quorvane

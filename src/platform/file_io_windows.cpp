@@ -1,6 +1,7 @@
 #include "file_io.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <random>
 
 #include <windows.h>
@@ -236,7 +237,7 @@ std::optional<std::string> readFileBytes(const fs::path &path)
     return bytes;
 }
 
-bool writeFileAtomically(const fs::path &path, std::string_view bytes)
+bool replaceFileContent(const fs::path &path, std::string_view bytes)
 {
     fs::path target;
     // A link that leads nowhere is not replaced by a file of its own.
@@ -308,6 +309,53 @@ bool writeFileAtomically(const fs::path &path, std::string_view bytes)
         return false;
     }
     return true;
+}
+
+// The folder's own name, as the system resolves it, so that every path to it meets in one
+// lock; a named mutex, since Windows cannot lock a folder.
+FileUpdateLock::FileUpdateLock(const fs::path &file)
+{
+    fs::path folder = file.parent_path();
+    if (folder.empty())
+        folder = L".";
+    FileHandle handle {CreateFileW(folder.c_str(), 0, shareAll, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
+    if (!handle.valid())
+        return;
+    std::wstring name(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetFinalPathNameByHandleW(
+            handle.get(), name.data(), static_cast<DWORD>(name.size()), FILE_NAME_NORMALIZED);
+        if (length == 0)
+            return;
+        const bool fits = length < name.size();
+        name.resize(length);
+        if (fits)
+            break;
+    }
+    CharUpperBuffW(name.data(), static_cast<DWORD>(name.size()));
+    std::uint64_t hash = 14695981039346656037u; // FNV-1a
+    for (const wchar_t c : name)
+        hash = (hash ^ static_cast<std::uint16_t>(c)) * 1099511628211u;
+    const std::wstring mutexName = L"Local\\quorvane-update-" + std::to_wstring(hash);
+    const HANDLE mutex = CreateMutexW(nullptr, FALSE, mutexName.c_str());
+    if (!mutex)
+        return;
+    // An owner that ended without letting go leaves it abandoned, and so free.
+    const DWORD waited = WaitForSingleObject(mutex, INFINITE);
+    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+        CloseHandle(mutex);
+        return;
+    }
+    m_mutex = mutex;
+}
+
+FileUpdateLock::~FileUpdateLock()
+{
+    if (m_mutex) {
+        ReleaseMutex(m_mutex);
+        CloseHandle(m_mutex);
+    }
 }
 
 } // namespace quorvane

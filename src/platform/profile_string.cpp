@@ -2,9 +2,13 @@
 
 #include "file_io.h"
 
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <limits>
+#include <sys/file.h>
 #include <system_error>
+#include <unistd.h>
 #include <utility>
 
 namespace quorvane {
@@ -439,24 +443,36 @@ std::string readProfileString(const std::filesystem::path &file, std::string_vie
     return readProfileDocument(file).value(section, key, limit);
 }
 
-bool writeProfileStrings(const std::filesystem::path &file,
-                         const std::vector<ProfileEntry> &entries)
+ProfileWrite updateProfile(const std::filesystem::path &file,
+                           const std::function<bool(ProfileDocument &document)> &edit)
 {
+    const FileUpdateLock lock(file);
     auto bytes = readFileBytes(file);
     if (!bytes) {
         // Only a file that is not there yet may start empty; one we cannot read must stay.
         std::error_code error;
         const auto status = std::filesystem::status(file, error);
         if (status.type() != std::filesystem::file_type::not_found)
-            return false;
+            return ProfileWrite::Failed;
         bytes.emplace();
     }
     ProfileDocument document(std::move(*bytes));
-    for (const auto &entry : entries) {
-        if (!document.setValue(entry.section, entry.key, entry.value))
-            return false;
-    }
-    return writeFileAtomically(file, document.bytes());
+    if (!edit(document))
+        return ProfileWrite::Refused;
+    return replaceFileContent(file, document.bytes()) ? ProfileWrite::Written
+                                                      : ProfileWrite::Failed;
+}
+
+ProfileWrite writeProfileStrings(const std::filesystem::path &file,
+                                 const std::vector<ProfileEntry> &entries)
+{
+    return updateProfile(file, [&](ProfileDocument &document) {
+        for (const auto &entry : entries) {
+            if (!document.setValue(entry.section, entry.key, entry.value))
+                return false;
+        }
+        return true;
+    });
 }
 
 } // namespace quorvane

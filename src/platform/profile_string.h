@@ -101,9 +101,20 @@ ProfileDocument readProfileDocument(const std::filesystem::path &file);
 std::string readProfileString(const std::filesystem::path &file, std::string_view section,
                               std::string_view key, std::size_t limit);
 
-// Applies every entry in order and replaces the file in one atomic step. False, with the
-// file as it was, when any entry is refused or the file cannot be read or written.
-bool writeProfileStrings(const std::filesystem::path &file,
-                         const std::vector<ProfileEntry> &entries);
+enum class ProfileWrite {
+    Written,
+    Refused, // an entry could not be stored as given (a line break in it); nothing written
+    Failed, // the file could not be read or written; it is as it was
+};
+
+// Reads the file as it is now, lets edit change the document and writes the result, while
+// holding a lock on the file's folder: two programs updating one file one after the other
+// each see the other's change. When edit returns false nothing is written (Refused).
+ProfileWrite updateProfile(const std::filesystem::path &file,
+                           const std::function<bool(ProfileDocument &document)> &edit);
+
+// Applies every entry in order in one update: all of them land, or none.
+ProfileWrite writeProfileStrings(const std::filesystem::path &file,
+                                 const std::vector<ProfileEntry> &entries);
 
 } // namespace quorvane

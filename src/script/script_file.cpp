@@ -14,18 +14,26 @@ std::optional<std::string> readScriptFile(const std::filesystem::path &file)
     return decodeCodePage(*bytes);
 }
 
-bool isStorableScript(std::string_view script)
+ScriptBytes encodeScript(std::string_view script)
 {
-    return encodeCodePage(script).has_value();
+    auto encoded = encodeCodePageReporting(script);
+    if (!encoded.bytes)
+        return {std::nullopt, encoded.refused, lineNumberAt(script, encoded.refusedAt)};
+    encoded.bytes->append(lineBreak);
+    return {std::move(encoded.bytes)};
+}
+
+ScriptSave writeScriptFile(const std::filesystem::path &file, std::string_view bytes)
+{
+    return replaceFileContent(file, bytes) ? ScriptSave::Saved : ScriptSave::Failed;
 }
 
 ScriptSave saveScriptFile(const std::filesystem::path &file, std::string_view script)
 {
-    auto bytes = encodeCodePage(script);
-    if (!bytes)
+    const auto encoded = encodeScript(script);
+    if (!encoded.bytes)
         return ScriptSave::Unrepresentable;
-    bytes->append(lineBreak);
-    return writeFileAtomically(file, *bytes) ? ScriptSave::Saved : ScriptSave::Failed;
+    return writeScriptFile(file, *encoded.bytes);
 }
 
 } // namespace quorvane

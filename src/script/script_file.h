@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -7,12 +8,22 @@
 
 namespace quorvane {
 
-// The whole file as text from code page 936, line breaks as they stand; nullopt when it
-// is missing, unreadable, a folder or empty.
+// The whole file as text from code page 936, each line break as it stands, each byte that
+// the code page cannot read as its placeholder; nullopt when it is missing, unreadable, a
+// folder or empty.
 std::optional<std::string> readScriptFile(const std::filesystem::path &file);
 
-// Whether every character of the script has a code in code page 936.
-bool isStorableScript(std::string_view script);
+struct ScriptBytes
+{
+    std::optional<std::string> bytes; // the written form: the script and one CR LF
+    // When a character has no code in code page 936 (bytes is nullopt): the first one, and
+    // the line it stands on, counted from 1.
+    char32_t refused = 0;
+    std::size_t refusedLine = 0;
+};
+
+// Whether Save may write, and what: decided once, before anything is asked or written.
+ScriptBytes encodeScript(std::string_view script);
 
 enum class ScriptSave {
     Saved,
@@ -20,7 +31,10 @@ enum class ScriptSave {
     Failed, // the file could not be written; the old one, if any, is whole
 };
 
-// Writes the script (CR LF text) followed by one CR LF, in code page 936, in one step.
+// Writes the written form that encodeScript gave.
+ScriptSave writeScriptFile(const std::filesystem::path &file, std::string_view bytes);
+
+// Both steps at once.
 ScriptSave saveScriptFile(const std::filesystem::path &file, std::string_view script);
 
 } // namespace quorvane

@@ -65,7 +65,7 @@ TEST_F(CatalogueFile, NamesFollowTheHighestIndex)
          {"A", "", "C", ""}},
         {"decoded from the code page",
          "[total]\r\ncmdtotal=1\r\n[commands]\r\n0=\xD2\xC6\xB6\xAF\r\n1=\x81\r\n",
-         {"移动", "\xEF\xBF\xBD"}},
+         {"移动", "\xE2\xA2\x81"}}, // the placeholder of byte 0x81
     };
     for (const auto &c : cases) {
         test::writeBytes(file, c.file);
@@ -131,7 +131,7 @@ TEST_F(CatalogueFile, RefusedWritesChangeNothing)
     const std::string original = "[total]\r\ncmdtotal=-1\r\n";
     test::writeBytes(file, original);
     EXPECT_EQ(writeCatalogue(file, commandsSection, "0", "表情😀"), CatalogueWrite::Unrepresentable);
-    EXPECT_EQ(writeCatalogue(file, infoSection, "0", "two\r\nlines"), CatalogueWrite::Failed);
+    EXPECT_EQ(writeCatalogue(file, infoSection, "0", "two\r\nlines"), CatalogueWrite::Refused);
     EXPECT_EQ(test::readBytes(file), original);
 }
 

@@ -191,8 +191,9 @@ TEST_F(ProfileFile, ReadsAMissingFileAsEmpty)
 
 TEST_F(ProfileFile, WritesAllEntriesAtOnceAndCreatesTheFile)
 {
-    ASSERT_TRUE(writeProfileStrings(
-        file, {{"commands", "0", "MOV"}, {"args", "0", ""}, {"total", "cmdtotal", "0"}}));
+    ASSERT_EQ(writeProfileStrings(
+                  file, {{"commands", "0", "MOV"}, {"args", "0", ""}, {"total", "cmdtotal", "0"}}),
+              ProfileWrite::Written);
     EXPECT_EQ(test::readBytes(file),
               "[commands]\r\n0=MOV\r\n[args]\r\n0=\r\n[total]\r\ncmdtotal=0\r\n");
     EXPECT_EQ(readProfileString(file, "commands", "0", 1024), "MOV");
@@ -201,7 +202,8 @@ TEST_F(ProfileFile, WritesAllEntriesAtOnceAndCreatesTheFile)
 TEST_F(ProfileFile, OneRefusedEntryWritesNothing)
 {
     test::writeBytes(file, original);
-    EXPECT_FALSE(writeProfileStrings(file, {{"commands", "0", "MOV"}, {"info", "0", "a\nb"}}));
+    EXPECT_EQ(writeProfileStrings(file, {{"commands", "0", "MOV"}, {"info", "0", "a\nb"}}),
+              ProfileWrite::Refused);
     EXPECT_EQ(test::readBytes(file), original);
 }
 
@@ -211,19 +213,24 @@ TEST_F(ProfileFile, FailedWritesLeaveEverythingAsItWas)
     const auto folderOfFile = folder / "folder";
     std::filesystem::create_directory(folderOfFile);
 
-    EXPECT_FALSE(writeProfileStrings(folder / "missing" / "Chinese.lst", {{"s", "k", "v"}}));
-    EXPECT_FALSE(writeProfileStrings(folderOfFile, {{"s", "k", "v"}}));
+    EXPECT_EQ(writeProfileStrings(folder / "missing" / "Chinese.lst", {{"s", "k", "v"}}),
+              ProfileWrite::Failed);
+    EXPECT_EQ(writeProfileStrings(folderOfFile, {{"s", "k", "v"}}), ProfileWrite::Failed);
 
     ::chmod(file.c_str(), 0444);
-    EXPECT_FALSE(writeProfileStrings(file, {{"s", "k", "v"}})) << "read-only file";
+    EXPECT_EQ(writeProfileStrings(file, {{"s", "k", "v"}}), ProfileWrite::Failed)
+        << "read-only file";
     EXPECT_EQ(test::readBytes(file), original);
     ::chmod(file.c_str(), 0644);
 
 #ifndef _WIN32 // a Windows folder's read-only attribute does not stop writes in it
     ::chmod(folder.path().c_str(), 0555);
-    EXPECT_FALSE(writeProfileStrings(file, {{"s", "k", "v"}})) << "read-only folder";
+    EXPECT_EQ(writeProfileStrings(folder / "new.lst", {{"s", "k", "v"}}), ProfileWrite::Failed)
+        << "nothing can be created in a read-only folder";
+    EXPECT_EQ(writeProfileStrings(file, {{"s", "k", "v"}}), ProfileWrite::Written)
+        << "but a writable file in it is written in place";
     ::chmod(folder.path().c_str(), 0755);
-    EXPECT_EQ(test::readBytes(file), original);
+    EXPECT_EQ(test::readBytes(file), original + "[s]\r\nk=v\r\n");
 #endif
 
     std::size_t entries = 0;
@@ -242,7 +249,7 @@ TEST_F(ProfileFile, KeepsPermissionsAndFollowsLinks)
     ::chmod(target.c_str(), 0640);
     std::filesystem::create_symlink("real.lst", file);
 
-    ASSERT_TRUE(writeProfileStrings(file, {{"total", "cmdtotal", "5"}}));
+    ASSERT_EQ(writeProfileStrings(file, {{"total", "cmdtotal", "5"}}), ProfileWrite::Written);
     EXPECT_TRUE(std::filesystem::is_symlink(file));
     EXPECT_EQ(test::readBytes(target), "[total]\r\ncmdtotal=5\r\n");
     struct stat info = {};

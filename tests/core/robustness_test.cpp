@@ -10,6 +10,7 @@
 #include <cstring>
 #include <random>
 #ifndef _WIN32
+#include "child_process.h"
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,7 +21,7 @@ namespace {
 
 using namespace std::string_literals;
 
-#ifndef _WIN32 // fork, kill and tmpfs
+#ifndef _WIN32 // fork, kill, tmpfs, users and file-size limits
 std::size_t temporaryFilesIn(const std::filesystem::path &folder)
 {
     std::size_t count = 0;
@@ -63,7 +64,7 @@ TEST(Robustness, AKilledFileReplacementLeavesTheOldOrTheNewFile)
     const std::string first(256 * 1024, 'a');
     const std::string second(128 * 1024 + 17, 'b');
     killWhileWriting(file, first, second,
-                     [&](bool toSecond) { writeFileAtomically(file, toSecond ? second : first); });
+                     [&](bool toSecond) { replaceFileContent(file, toSecond ? second : first); });
 }
 
 TEST(Robustness, AKilledCatalogueWriteLeavesTheOldOrTheNewFile)
@@ -138,11 +139,40 @@ TEST(Robustness, AFullDiskLosesNothing)
     }
 
     EXPECT_EQ(writeCatalogue(catalogue, infoSection, "1", std::string(20000, 'n')),
-              CatalogueWrite::Failed);
+              CatalogueWrite::WriteFailed);
     EXPECT_EQ(test::readBytes(catalogue), original);
     EXPECT_EQ(saveScriptFile(script, std::string(20000, 's')), ScriptSave::Failed);
     EXPECT_EQ(test::readBytes(script), "old script\r\n");
     EXPECT_EQ(temporaryFilesIn(disk), 0u);
+}
+
+TEST(Robustness, AFileSizeLimitLosesNothing)
+{
+    // The same as a full disk for any user: every write past the limit fails.
+    test::TempFolder folder;
+    const auto catalogue = cataloguePath(folder.path());
+    const std::string original
+        = "[total]\r\ncmdtotal=0\r\n[info]\r\n0=" + std::string(60000, 'i') + "\r\n";
+    test::writeBytes(catalogue, original);
+    const auto script = folder / "script.txt";
+    test::writeBytes(script, "old script\r\n");
+    test::handToUnprivilegedUser(folder.path());
+
+    const int result = test::runInChild(
+        [&] {
+            const bool catalogueKept
+                = writeCatalogue(catalogue, infoSection, "1", std::string(20000, 'n'))
+                == CatalogueWrite::WriteFailed;
+            const bool scriptKept
+                = saveScriptFile(script, std::string(70000, 's')) == ScriptSave::Failed;
+            return (catalogueKept ? 0 : 1) | (scriptKept ? 0 : 2);
+        },
+        {.unprivileged = true, .fileSizeLimit = 64 * 1024});
+    EXPECT_EQ(result, 0) << "1: catalogue written, 2: script written, " << 128 + SIGXFSZ
+                         << ": ended by SIGXFSZ";
+    EXPECT_EQ(test::readBytes(catalogue), original);
+    EXPECT_EQ(test::readBytes(script), "old script\r\n");
+    EXPECT_EQ(temporaryFilesIn(folder.path()), 0u);
 }
 
 #endif
@@ -168,10 +198,10 @@ TEST(Robustness, BadCataloguesGiveTheirDefinedResult)
         {"a 10 MB line", "[total]\r\ncmdtotal=1\r\n[commands]\r\n0=" + longName + "\r\n1=B\r\n", 2,
          std::string(1023, 'x')},
         {"invalid sequences", "[commands]\r\n0=\x81\x30\xFF\r\n", 1,
-         "\xEF\xBF\xBD"
+         "\xE2\xA2\x81"
          "0\xEF\xA3\xB5"},
-        {"lead byte before CR LF", "[commands]\r\n0=A\x81\r\n1=B\r\n", 1, "A\xEF\xBF\xBD"},
-        {"lead byte before LF", "[commands]\n0=A\x81\n", 1, "A\xEF\xBF\xBD"},
+        {"lead byte before CR LF", "[commands]\r\n0=A\x81\r\n1=B\r\n", 1, "A\xE2\xA2\x81"},
+        {"lead byte before LF", "[commands]\n0=A\x81\n", 1, "A\xE2\xA2\x81"},
         {"UTF-8 byte-order mark", "\xEF\xBB\xBF[commands]\r\n0=\xE7\xA7\xBB\r\n", 1, "移"},
         {"UTF-16 byte-order mark",
          "\xFF\xFE[\0c\0o\0m\0m\0a\0n\0d\0s\0]\0\n\0"

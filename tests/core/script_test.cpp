@@ -45,6 +45,54 @@ TEST(ScriptText, AppendingACommand)
         EXPECT_EQ(appendCommand(c.script, c.name), c.expected) << '"' << c.script << '"';
 }
 
+TEST(ScriptText, LinesKeepTheirOwnBreaks)
+{
+    using E = LineEnding;
+    const struct
+    {
+        std::string script;
+        std::string lines;
+        std::vector<LineEnding> breaks;
+    } cases[] = {
+        {"", "", {}},
+        {"a", "a", {}},
+        {"a\r\n", "a\n", {E::CrLf}},
+        {"a\nb", "a\nb", {E::Lf}},
+        {"a\rb\r", "a\nb\n", {E::Cr, E::Cr}},
+        {"\r\r\n\n\n\r", "\n\n\n\n\n", {E::Cr, E::CrLf, E::Lf, E::Lf, E::Cr}},
+        {"x\n\ry", "x\n\ny", {E::Lf, E::Cr}},
+        {std::string("a\0\tb\r\n", 6), std::string("a\0\tb\n", 5), {E::CrLf}},
+    };
+    for (const auto &c : cases) {
+        const auto lines = splitLineBreaks(c.script);
+        EXPECT_EQ(lines.text, c.lines) << c.script;
+        EXPECT_EQ(lines.breaks, c.breaks) << c.script;
+        EXPECT_EQ(joinLineBreaks(lines.text, lines.breaks), c.script);
+    }
+    // Lines the editor added have no break of their own: CR LF.
+    EXPECT_EQ(joinLineBreaks("a\nb\nc\nd", {E::Lf, E::None}), "a\nb\r\nc\r\nd");
+}
+
+TEST(ScriptText, OnlyLinesAddedAtTheEndAreAnAppend)
+{
+    const struct
+    {
+        const char *current;
+        const char *next;
+        std::optional<std::string_view> added;
+    } cases[] = {
+        {"a\nb", "a\nb\r\nMOV", "\r\nMOV"},
+        {"a\r", "a\r\r\nMOV\r\nBP", "\r\nMOV\r\nBP"},
+        {"a", "a\r\n", "\r\n"},
+        {"a", "ab", std::nullopt},
+        {"a", "a\nMOV", std::nullopt},
+        {"a", "a\r\nMOV\rx", std::nullopt},
+        {"a\nb", "a\r\nb\r\nMOV", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(appendedLines(c.current, c.next), c.added) << c.current << " -> " << c.next;
+}
+
 TEST(CommandDetails, HasFourLayouts)
 {
     const struct
@@ -114,7 +162,7 @@ TEST_F(ScriptFile, SavesTheTextAndOneLineBreakInTheCodePage)
 TEST_F(ScriptFile, ReadsWhatIsThereAndNothingElse)
 {
     test::writeBytes(file, "a\rb\nc\r\n\xEF\xBB\xBF");
-    EXPECT_EQ(readScriptFile(file), "a\rb\nc\r\n\xE9\x94\x98\xEF\xBF\xBD")
+    EXPECT_EQ(readScriptFile(file), "a\rb\nc\r\n\xE9\x94\x98\xE2\xA2\xBF")
         << "line breaks as they stand, no byte-order mark recognised";
     test::writeBytes(folder / "empty.txt", "");
     std::filesystem::create_directory(folder / "dir.txt");
@@ -126,9 +174,8 @@ TEST_F(ScriptFile, ReadsWhatIsThereAndNothingElse)
 TEST_F(ScriptFile, ASaveThatCannotBeDoneWritesNothing)
 {
     test::writeBytes(file, "old\r\n");
-    EXPECT_FALSE(isStorableScript("表情😀"));
-    EXPECT_TRUE(isStorableScript("中文 abc"));
     EXPECT_EQ(saveScriptFile(file, "表情😀"), ScriptSave::Unrepresentable);
+    EXPECT_EQ(saveScriptFile(file, "\u00A0"), ScriptSave::Unrepresentable) << "no-break space";
     EXPECT_EQ(test::readBytes(file), "old\r\n");
 
     ::chmod(file.c_str(), 0444);
@@ -137,6 +184,54 @@ TEST_F(ScriptFile, ASaveThatCannotBeDoneWritesNothing)
     EXPECT_EQ(saveScriptFile(folder / "no" / "such.txt", "new"), ScriptSave::Failed);
     std::filesystem::create_directory(folder / "dir.txt");
     EXPECT_EQ(saveScriptFile(folder / "dir.txt", "new"), ScriptSave::Failed);
+}
+
+TEST_F(ScriptFile, OpeningAndSavingUnchangedGivesTheSameBytes)
+{
+    const std::string cases[] = {
+        "lf\nlines\n",
+        "cr\rlines\r",
+        "crlf\r\nlines\r\n",
+        "mixed\r\nlf\ncr\rnone",
+        "\n\n\r\r\n\r",
+        "// \xCF\xF0\xE8\xE2\xE5\xF2 code page 1251\r\nmov eax, 1\n",
+        "\xEF\xBB\xBFutf-8 with a byte-order mark\n",
+        "cut \xB0\r\n\xFE",
+        std::string("nul\0bytes\0\r\n", 13),
+        "U+FFFD as UTF-8: \xEF\xBF\xBD\n",
+        "\x80\xFF\xA1\xA1\xAA\xA1",
+    };
+    for (const auto &bytes : cases) {
+        test::writeBytes(file, bytes);
+        const auto text = readScriptFile(file);
+        ASSERT_TRUE(text) << bytes;
+        const auto written = encodeScript(*text);
+        ASSERT_TRUE(written.bytes) << bytes;
+        EXPECT_EQ(*written.bytes, bytes + "\r\n");
+        ASSERT_EQ(writeScriptFile(folder / "saved.txt", *written.bytes), ScriptSave::Saved);
+        EXPECT_EQ(test::readBytes(folder / "saved.txt"), bytes + "\r\n");
+    }
+}
+
+TEST_F(ScriptFile, ARefusalNamesTheFirstCharacterAndItsLine)
+{
+    const struct
+    {
+        const char *script;
+        char32_t refused;
+        std::size_t line;
+    } cases[] = {
+        {"表情😀", U'\U0001F600', 1},
+        {"a\r\nb\nc\rd\u200B😀", U'\u200B', 4},
+        {"\u2881\r\n\u00A0", U'\u00A0', 2},
+        {"x\r\n\r\n\u2028", U'\u2028', 3},
+    };
+    for (const auto &c : cases) {
+        const auto result = encodeScript(c.script);
+        EXPECT_FALSE(result.bytes) << c.script;
+        EXPECT_EQ(result.refused, c.refused) << c.script;
+        EXPECT_EQ(result.refusedLine, c.line) << c.script;
+    }
 }
 
 TEST(ExampleScripts, LoadFromTheProgramFolder)

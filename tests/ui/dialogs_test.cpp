@@ -206,6 +206,8 @@ TEST_F(Dialogs, RefusedSavesKeepTheDialogAndWriteNothing)
         {"blank description", QStringLiteral("N"), QStringLiteral(" "), "请输入完整信息！"},
         {"not in the code page", QStringLiteral("N"), QStringLiteral("表情😀"),
          "输入中含有 GBK 编码无法表示的字符！"},
+        {"a line break", QStringLiteral("N"), QStringLiteral("two\nlines"),
+         "函数名、参数和相关信息中不能含有换行符！"},
     };
     for (const auto &c : cases) {
         fill(dialog, c.name, QString(), c.info);
@@ -222,9 +224,9 @@ TEST_F(Dialogs, RefusedSavesKeepTheDialogAndWriteNothing)
     }
 
     fill(dialog, QStringLiteral("N"), QString(), QStringLiteral("d"));
-    ::chmod(folder.path().c_str(), 0555);
+    ::chmod((folder / "Chinese.lst").c_str(), 0444);
     const auto seen = pressEnterIn(dialog, "Text3");
-    ::chmod(folder.path().c_str(), 0755);
+    ::chmod((folder / "Chinese.lst").c_str(), 0644);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].text, "函数添加失败：无法写入 Chinese.lst！");
     EXPECT_EQ(seen[0].icon, QMessageBox::Critical);
@@ -232,6 +234,27 @@ TEST_F(Dialogs, RefusedSavesKeepTheDialogAndWriteNothing)
     EXPECT_EQ(topLevel("Form3"), dialog);
     EXPECT_EQ(box(dialog, "Text2")->text(), "N");
     EXPECT_EQ(catalogueBytes(), threeCommands);
+}
+
+TEST_F(Dialogs, CommandsAddedMeanwhileJoinTheListBeforeTheNewOne)
+{
+    open(threeCommands);
+    // Another copy of the program adds two commands after this one filled its list.
+    test::writeBytes(folder / "Chinese.lst",
+                     "[total]\r\ncmdtotal=4\r\n[commands]\r\n0=A\r\n1=B\r\n2=C\r\n3=D\r\n4=E\r\n");
+    QWidget *dialog = openAddDialog();
+    ASSERT_TRUE(dialog);
+    fill(dialog, QStringLiteral("NEW"), QString(), QStringLiteral("d"));
+    const auto seen = pressEnterIn(dialog, "Text2");
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text, "函数添加成功！");
+    QStringList entries;
+    for (int i = 0; i < list->count(); ++i)
+        entries << list->item(i)->text();
+    EXPECT_EQ(entries, (QStringList {"A", "B", "C", "D", "E", "NEW"}));
+    EXPECT_EQ(test::readBytes(folder / "Chinese.lst"),
+              "[total]\r\ncmdtotal=5\r\n[commands]\r\n0=A\r\n1=B\r\n2=C\r\n3=D\r\n4=E\r\n"
+              "5=NEW\r\n[args]\r\n5=\r\n[info]\r\n5=d\r\n");
 }
 
 TEST_F(Dialogs, AFullCatalogueTakesNoMore)

@@ -1,13 +1,18 @@
 #include "core/temp_folder.h"
 #include "main_window/main_window.h"
 #include "message_answers.h"
+#include "platform/qt/qt_text.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QGlyphRun>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QRawFont>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -182,7 +187,7 @@ TEST_F(ScriptEditing, InsertionLeavesTheEditorAsAWholeReplacementDoes)
         cursor.setPosition(90, QTextCursor::KeepAnchor);
         editor->setTextCursor(cursor);
         editor->verticalScrollBar()->setValue(editor->verticalScrollBar()->maximum() / 2);
-        const QString expected = editor->toPlainText() + QStringLiteral("\nMOV");
+        const QString expected = before + QStringLiteral("\nMOV");
         doubleClick(0);
 
         QPlainTextEdit reference;
@@ -192,7 +197,10 @@ TEST_F(ScriptEditing, InsertionLeavesTheEditorAsAWholeReplacementDoes)
         reference.textCursor().insertText(before);
         reference.setPlainText(expected);
         EXPECT_EQ(editor->document()->toRawText(), reference.document()->toRawText());
-        EXPECT_EQ(editor->toPlainText(), expected);
+        EXPECT_EQ(editor->toPlainText(), reference.toPlainText());
+        EXPECT_EQ(window->scriptText(),
+                  toUtf8(QString(expected).replace(QLatin1Char('\n'), QLatin1String("\r\n"))))
+            << "every character kept, U+00A0 and U+2028 too";
         EXPECT_EQ(editor->textCursor().position(), reference.textCursor().position());
         EXPECT_EQ(editor->textCursor().anchor(), reference.textCursor().anchor());
         EXPECT_EQ(editor->verticalScrollBar()->value(), reference.verticalScrollBar()->value());
@@ -295,13 +303,114 @@ TEST_F(ScriptEditing, FailedSavesAreReportedAndLoseNothing)
     EXPECT_EQ(seen[2].icon, QMessageBox::Critical);
     EXPECT_EQ(test::readBytes(file), "old\r\n");
 
-    editor->setPlainText(QStringLiteral("表情😀"));
-    seen = test::answerModals([&] { trigger("save"); },
-                              {Answer::type(QString::fromStdString((folder / "b.txt").string()))});
-    ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[1].text, "脚本中含有 GBK 编码无法表示的字符，文件未保存！");
-    EXPECT_EQ(seen[1].icon, QMessageBox::Critical);
-    EXPECT_FALSE(std::filesystem::exists(folder / "b.txt"));
+    const struct
+    {
+        QString script;
+        QString message;
+    } refused[] = {
+        {QStringLiteral("表情😀"),
+         QStringLiteral("脚本第 1 行的字符“😀”（U+1F600）无法用 GBK 编码表示，文件未保存！")},
+        {QStringLiteral("a\nb\nc\u200Bd"),
+         QStringLiteral("脚本第 3 行的字符“\u200B”（U+200B）无法用 GBK 编码表示，文件未保存！")},
+        {QStringLiteral("mov\u00A0eax"),
+         QStringLiteral("脚本第 1 行的字符“\u00A0”（U+00A0）无法用 GBK 编码表示，文件未保存！")},
+    };
+    for (const auto &c : refused) {
+        editor->setPlainText(c.script);
+        seen = test::answerModals(
+            [&] { trigger("save"); },
+            {Answer::type(QString::fromStdString((folder / "b.txt").string()))});
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_EQ(seen[1].text, c.message);
+        EXPECT_EQ(seen[1].icon, QMessageBox::Critical);
+        EXPECT_FALSE(std::filesystem::exists(folder / "b.txt"));
+    }
+}
+
+TEST_F(ScriptEditing, OpenAndSaveKeepEveryByte)
+{
+    const std::string cases[] = {
+        "lf\nlines\n",
+        "cr\rlines\r",
+        "mixed\r\nlf\ncr\rnone",
+        "cut \xB0\r\n\xFE",
+        std::string("nul\0bytes\r\n", 11),
+        "U+FFFD as UTF-8: \xEF\xBF\xBD\n",
+    };
+    const QString in = QString::fromStdString((folder / "in.txt").string());
+    const QString out = QString::fromStdString((folder / "out.txt").string());
+    for (const auto &bytes : cases) {
+        test::writeBytes(folder / "in.txt", bytes);
+        std::filesystem::remove(folder / "out.txt");
+        test::answerModals([&] { trigger("open"); }, {Answer::type(in)});
+        test::answerModals([&] { trigger("save"); }, {Answer::type(out)});
+        EXPECT_EQ(test::readBytes(folder / "out.txt"), bytes + "\r\n");
+    }
+    // Every break is a line in the editor, and a byte it cannot read is a visible mark.
+    test::writeBytes(folder / "in.txt", "a\rb\nc\xB0");
+    test::answerModals([&] { trigger("open"); }, {Answer::type(in)});
+    EXPECT_EQ(editor->document()->blockCount(), 3);
+    EXPECT_EQ(editor->document()->lastBlock().text(), QStringLiteral("c\u28B0"));
+    // Drawn by the editor's font or one Qt falls back to, not as an empty box.
+    QTextLayout layout(QStringLiteral("\u28B0"), editor->font());
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const auto runs = layout.glyphRuns();
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_TRUE(runs[0].rawFont().supportsCharacter(0x28B0u)) << "a font that draws it";
+}
+
+TEST_F(ScriptEditing, EditingALineChangesOnlyItsBytes)
+{
+    const auto placeCaret = [&](int position) {
+        QTextCursor cursor = editor->textCursor();
+        cursor.setPosition(position);
+        editor->setTextCursor(cursor);
+    };
+    editor->setFocus();
+    const struct
+    {
+        const char *what;
+        std::string before;
+        int caret;
+        std::function<void()> edit;
+        std::string after;
+    } cases[] = {
+        {"typing in a line", "a\nb\rc\r\nd\n", 2, [&] { QTest::keyClicks(editor, "X"); },
+         "a\nXb\rc\r\nd\n"},
+        {"Enter in an LF line", "ab\ncd\rx", 1, [&] { QTest::keyClick(editor, Qt::Key_Return); },
+         "a\r\nb\ncd\rx"},
+        {"Enter at the start of a CR line", "ab\rcd\rx", 3,
+         [&] { QTest::keyClick(editor, Qt::Key_Return); }, "ab\r\r\ncd\rx"},
+        {"pasting lines", "ab\ncd", 1, [&] { editor->insertPlainText("1\n2"); }, "a1\r\n2b\ncd"},
+        {"joining two lines", "ab\ncd\re", 2, [&] { QTest::keyClick(editor, Qt::Key_Delete); },
+         "abcd\re"},
+        {"joining, then undo", "ab\ncd\re", 2,
+         [&] {
+             QTest::keyClick(editor, Qt::Key_Delete);
+             QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+         },
+         "ab\ncd\re"},
+        {"a line typed after the last one", "x\ny", 3,
+         [&] {
+             QTest::keyClick(editor, Qt::Key_Return);
+             QTest::keyClicks(editor, "z");
+         },
+         "x\ny\r\nz"},
+    };
+    for (const auto &c : cases) {
+        window->setScriptText(c.before);
+        EXPECT_FALSE(editor->document()->isModified()) << c.what;
+        EXPECT_FALSE(editor->document()->isUndoAvailable()) << c.what;
+        placeCaret(c.caret);
+        c.edit();
+        EXPECT_EQ(window->scriptText(), c.after) << c.what;
+    }
+
+    window->setScriptText("x\ny");
+    doubleClick(0);
+    EXPECT_EQ(window->scriptText(), "x\ny\r\nMOV") << "the program inserts CR LF";
 }
 
 TEST_F(ScriptEditing, ABareNameGetsTheDefaultExtension)

@@ -24,7 +24,7 @@ TEST(WindowsFiles, NamesAreUtf16)
 {
     test::TempFolder folder;
     const auto file = folder / "脚本（一）.txt";
-    ASSERT_TRUE(writeFileAtomically(file, "abc"));
+    ASSERT_TRUE(replaceFileContent(file, "abc"));
     EXPECT_TRUE(fileExists(file));
     EXPECT_EQ(readFileBytes(file), "abc");
     const auto entry = *std::filesystem::directory_iterator(folder.path());
@@ -50,7 +50,7 @@ TEST(WindowsFiles, AReplacementKeepsTheAttributes)
     const auto file = folder / "Chinese.lst";
     test::writeBytes(file, "old");
     ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_HIDDEN));
-    ASSERT_TRUE(writeFileAtomically(file, "new"));
+    ASSERT_TRUE(replaceFileContent(file, "new"));
     EXPECT_EQ(test::readBytes(file), "new");
     EXPECT_TRUE(GetFileAttributesW(file.c_str()) & FILE_ATTRIBUTE_HIDDEN);
     EXPECT_EQ(entriesIn(folder.path()), 1u) << "no temporary file left behind";
@@ -105,7 +105,7 @@ TEST(WindowsFiles, AReplacementKeepsTheAccessList)
     if (before.find(L"D:P") == std::wstring::npos)
         GTEST_SKIP() << "this system keeps no access list set on a file (Wine does not)";
 
-    ASSERT_TRUE(writeFileAtomically(file, "new"));
+    ASSERT_TRUE(replaceFileContent(file, "new"));
     EXPECT_EQ(test::readBytes(file), "new");
     EXPECT_EQ(securityOf(file), before);
 }
@@ -119,7 +119,7 @@ TEST(WindowsFiles, AFileWithHardLinksIsWrittenInPlace)
     ASSERT_TRUE(CreateHardLinkW(link.c_str(), file.c_str(), nullptr));
     const std::size_t backups = backupsInTemporaryFolder();
 
-    ASSERT_TRUE(writeFileAtomically(file, "new"));
+    ASSERT_TRUE(replaceFileContent(file, "new"));
     EXPECT_EQ(test::readBytes(file), "new");
     EXPECT_EQ(test::readBytes(link), "new") << "still one file under two names";
     EXPECT_EQ(entriesIn(folder.path()), 2u) << "no temporary file left behind";
@@ -133,17 +133,17 @@ TEST(WindowsFiles, RefusedWritesLeaveTheFileAsItWas)
     test::writeBytes(file, "old");
 
     ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
-    EXPECT_FALSE(writeFileAtomically(file, "new")) << "read-only attribute";
+    EXPECT_FALSE(replaceFileContent(file, "new")) << "read-only attribute";
     ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL));
 
     // Another program holds it open and lets nobody write or delete it meanwhile.
     const HANDLE other = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                      OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(other, INVALID_HANDLE_VALUE);
-    EXPECT_FALSE(writeFileAtomically(file, "new")) << "locked by another program";
+    EXPECT_FALSE(replaceFileContent(file, "new")) << "locked by another program";
     CloseHandle(other);
 
-    EXPECT_FALSE(writeFileAtomically(L"NUL", "new"));
+    EXPECT_FALSE(replaceFileContent(L"NUL", "new"));
     EXPECT_EQ(test::readBytes(file), "old");
     EXPECT_EQ(entriesIn(folder.path()), 1u) << "no temporary file left behind";
 }
