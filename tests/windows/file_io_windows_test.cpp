@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
+
 #include <windows.h>
 
 #include <aclapi.h>
@@ -124,6 +127,30 @@ TEST(WindowsFiles, AFileWithHardLinksIsWrittenInPlace)
     EXPECT_EQ(test::readBytes(link), "new") << "still one file under two names";
     EXPECT_EQ(entriesIn(folder.path()), 2u) << "no temporary file left behind";
     EXPECT_EQ(backupsInTemporaryFolder(), backups) << "the backup is removed";
+}
+
+TEST(WindowsFiles, UpdatesUnderTheLockTakeTurns)
+{
+    test::TempFolder folder;
+    const auto file = folder / "counter";
+    test::writeBytes(file, "0");
+    // Each through its own spelling of the folder, which the lock must see as one.
+    const auto count = [](std::filesystem::path spelling) {
+        for (int i = 0; i < 200; ++i) {
+            const FileUpdateLock lock(spelling);
+            const int now = std::stoi(readFileBytes(spelling).value_or("0"));
+            replaceFileContent(spelling, std::to_string(now + 1));
+        }
+    };
+    std::wstring upper = file.native();
+    CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
+    std::thread first(count, file);
+    std::thread second(count, folder.path() / "." / "counter");
+    std::thread third(count, std::filesystem::path(upper));
+    first.join();
+    second.join();
+    third.join();
+    EXPECT_EQ(test::readBytes(file), "600") << "no update lost";
 }
 
 TEST(WindowsFiles, RefusedWritesLeaveTheFileAsItWas)
