@@ -1,13 +1,16 @@
 #include "catalogue/add_command.h"
 #include "catalogue/catalogue_file.h"
-#include "child_process.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <sys/stat.h>
+
+#ifndef _WIN32
+#include "child_process.h"
 #include <sys/wait.h>
+#endif
 
 namespace quorvane {
 namespace {
@@ -70,12 +73,14 @@ TEST_F(AddCommandTest, RefusesAndWritesNothing)
     EXPECT_EQ(addCommand(catalogue, maxCommandCount - 1, "n", "", "d").result, AddCommand::Added);
     EXPECT_EQ(readHighestIndex(catalogue), maxHighestIndex);
 
+#ifndef _WIN32 // a Windows folder's read-only attribute does not stop writes in it
     std::filesystem::remove(catalogue);
     ::chmod(folder.path().c_str(), 0555);
     EXPECT_EQ(addCommand(catalogue, 0, "n", "s", "d").result, AddCommand::WriteFailed)
         << "no catalogue can be created in a read-only folder";
     ::chmod(folder.path().c_str(), 0755);
     EXPECT_FALSE(std::filesystem::exists(catalogue));
+#endif
 }
 
 TEST_F(AddCommandTest, NeverWritesOverAStoredCommand)
@@ -117,6 +122,7 @@ TEST_F(AddCommandTest, NeverWritesOverAStoredCommand)
     }
 }
 
+#ifndef _WIN32 // fork, users and modes
 TEST_F(AddCommandTest, TwoProgramsAddingLoseNothing)
 {
     test::writeBytes(catalogue, "[total]\r\ncmdtotal=0\r\n[commands]\r\n0=FIRST\r\n");
@@ -170,6 +176,8 @@ TEST_F(AddCommandTest, AnUnreadableCatalogueIsNotReplaced)
     EXPECT_EQ(test::readBytes(catalogue), original)
         << "not a catalogue made of the new command alone";
 }
+
+#endif
 
 } // namespace
 } // namespace quorvane
