@@ -335,6 +335,25 @@ TEST_F(ScriptEditorTest, ACommandAddedToTheCatalogueIsKnownAtTheNextCheck)
     EXPECT_NE(formatAt(1, 0).underlineStyle(), QTextCharFormat::WaveUnderline);
 }
 
+TEST_F(ScriptEditorTest, TheDoubleClickInsertionIsColouredAndChecked)
+{
+    load(QStringLiteral("log eax"));
+    auto *list = window->findChild<QListWidget *>(QStringLiteral("List1"));
+    const QPoint row = list->visualItemRect(list->item(0)).center();
+    QSignalSpy checked(editor, &ScriptEditor::checked);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
+    ASSERT_EQ(editor->toPlainText().toStdString(), "log eax\nMOV");
+    const ScriptStyles styles(editor->palette());
+    EXPECT_EQ(formatAt(1, 0).foreground(),
+              styles.token(language::TokenKind::KnownCommand).foreground());
+    ASSERT_TRUE(checked.wait(2000));
+    // MOV without its operands is a mistake the check finds.
+    ASSERT_EQ(editor->analysis().diagnostics.size(), 1u);
+    EXPECT_EQ(editor->analysis().diagnostics[0].line, 1);
+    EXPECT_EQ(formatAt(1, 0).underlineStyle(), QTextCharFormat::WaveUnderline);
+}
+
 TEST_F(ScriptEditorTest, IncludedFilesAreReadFromTheScriptsFolder)
 {
     test::writeBytes(folder / "lib.txt", "shared:\r\nret\r\n");
