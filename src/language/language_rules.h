@@ -23,6 +23,25 @@ OperandCountMask engineOperandCounts(std::string_view lowerCommand);
 
 void forEachEngineCommand(const std::function<void(std::string_view, OperandCountMask)> &visit);
 
+// The operators of an expression: + - * / & | ^ and the shifts > <.
+constexpr bool isOperatorChar(char c)
+{
+    switch (c) {
+    case '+':
+    case '-':
+    case '*':
+    case '/':
+    case '&':
+    case '|':
+    case '^':
+    case '>':
+    case '<':
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool isRegister(std::string_view name); // lower case only, as the engine reads them
 bool isRegisterInAnyCase(std::string_view name);
 bool isFlag(std::string_view name); // !ZF and the others, any case
