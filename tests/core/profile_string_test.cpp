@@ -76,6 +76,14 @@ TEST(ProfileRead, FollowsTheWindowsRules)
         {"UTF-16 LE mark", "\xFF\xFE[\0s\0]\0\r\0\n\0k\0=\0\x4A\x55"s, "s", "k", 1024, "\xB0\xA1"},
         {"UTF-16 BE mark", "\xFE\xFF\0[\0s\0]\0\n\0k\0=\x55\x4A"s, "s", "k", 1024, "\xB0\xA1"},
         {"UTF-16 without code page", "\xFF\xFE[\0s\0]\0\n\0k\0=\0\xFB\x30"s, "s", "k", 1024, "?"},
+        {"UTF-16 pair without code page",
+         "\xFF\xFE[\0s\0]\0\n\0k\0=\0\x40\xD8\x00\xDC"
+         "a\0"s,
+         "s", "k", 1024, "?a"},
+        {"UTF-16 lone surrogate", "\xFF\xFE[\0s\0]\0\n\0k\0=\0\x40\xD8"s, "s", "k", 1024, "?"},
+        {"UTF-16 key after a pair",
+         "\xFF\xFE[\0s\0]\0\n\0j\0=\0\x40\xD8\x00\xDC\n\0k\0=\0\x4A\x55"s, "s", "k", 1024,
+         "\xB0\xA1"},
     };
     for (const auto &c : cases) {
         const ProfileDocument document(c.file);
@@ -123,6 +131,9 @@ TEST(ProfileWrite, ChangesOnlyWhatItMust)
          "[\xC3\xFC\xC1\xEE]\r\n0=\xD2\xC6\xB6\xAF\r\n"},
         {"UTF-16 file written as UTF-16", "\xFF\xFE[\0s\0]\0\r\0\n\0"s, "s", "k", "\xB0\xA1",
          "\xFF\xFE[\0s\0]\0\r\0\n\0k\0=\0\x4A\x55\r\0\n\0"s},
+        // The bytes before the replaced value map back through a four-byte UTF-8 character.
+        {"UTF-16 value after a pair", "\xFF\xFE[\0s\0]\0\n\0j\0=\0\x40\xD8\x00\xDC\n\0k\0=\0o\0"s,
+         "s", "k", "new", "\xFF\xFE[\0s\0]\0\n\0j\0=\0\x40\xD8\x00\xDC\n\0k\0=\0n\0e\0w\0"s},
         {"UTF-8 file written as UTF-8", "\xEF\xBB\xBF[s]\n", "s", "k", "\xB0\xA1",
          "\xEF\xBB\xBF[s]\nk=\xE5\x95\x8A\r\n"},
     };
