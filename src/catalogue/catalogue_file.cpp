@@ -5,6 +5,7 @@
 #include "platform/profile_string.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace quorvane {
 namespace {
@@ -67,13 +68,18 @@ CatalogueWrite writeCatalogue(const std::filesystem::path &file, std::string_vie
     return writeCatalogue(file, {{section, std::string(key), std::string(text)}});
 }
 
+std::string commandKey(int index)
+{
+    return std::to_string(index);
+}
+
 std::optional<int> commandIndexOfKey(std::string_view key)
 {
-    if (key.empty() || key.size() > 5 || (key.size() > 1 && key.front() == '0')
-        || key.find_first_not_of("0123456789") != std::string_view::npos)
-        return std::nullopt;
-    const int index = std::stoi(std::string(key));
-    if (index > maxHighestIndex)
+    int index = 0;
+    const char *const end = key.data() + key.size();
+    const auto [stop, error] = std::from_chars(key.data(), end, index);
+    if (error != std::errc() || stop != end || index < minHighestIndex || index > maxHighestIndex
+        || key != commandKey(index))
         return std::nullopt;
     return index;
 }
@@ -106,27 +112,38 @@ bool storeHighestIndex(const std::filesystem::path &file, int highestIndex)
         == CatalogueWrite::Written;
 }
 
-SyntaxAndDescription readSyntaxAndDescription(const std::filesystem::path &file,
-                                              std::string_view key)
-{
-    const ProfileDocument document = readProfileDocument(file);
-    const auto keyBytes = encodeCodePage(key).value_or(std::string());
-    return {decodeCodePage(document.value(argsSection, keyBytes, syntaxLimit)),
-            decodeCodePage(document.value(infoSection, keyBytes, infoLimit))};
-}
-
 namespace {
 
-// The value of every index below count in one pass over the section; only the key written as
-// the index itself counts, and the first of a repeated key.
-std::vector<std::string> indexedValues(const ProfileDocument &document, std::string_view section,
-                                       std::size_t limit, std::size_t count)
+// The value under one index, by the same rule as readIndexedValues.
+std::string indexedValue(const ProfileDocument &document, std::string_view section,
+                         std::size_t limit, int index)
+{
+    std::optional<std::string> found;
+    document.forEachKey(section, limit, [&](std::string_view key, std::string value) {
+        if (!found && commandIndexOfKey(key) == index)
+            found = std::move(value);
+    });
+    return found ? decodeCodePage(*found) : std::string();
+}
+
+} // namespace
+
+SyntaxAndDescription readSyntaxAndDescription(const std::filesystem::path &file, int index)
+{
+    const ProfileDocument document = readProfileDocument(file);
+    return {indexedValue(document, argsSection, syntaxLimit, index),
+            indexedValue(document, infoSection, infoLimit, index)};
+}
+
+std::vector<std::string> readIndexedValues(const ProfileDocument &document,
+                                           std::string_view section, std::size_t limit,
+                                           std::size_t count)
 {
     std::vector<std::string> values(count);
     std::vector<bool> found(count, false);
     document.forEachKey(section, limit, [&](std::string_view key, std::string value) {
         const auto parsed = commandIndexOfKey(key);
-        if (!parsed)
+        if (!parsed || *parsed < 0)
             return;
         const auto index = static_cast<std::size_t>(*parsed);
         if (index < count && !found[index]) {
@@ -136,6 +153,8 @@ std::vector<std::string> indexedValues(const ProfileDocument &document, std::str
     });
     return values;
 }
+
+namespace {
 
 std::size_t commandCountOf(const ProfileDocument &document)
 {
@@ -147,7 +166,7 @@ std::size_t commandCountOf(const ProfileDocument &document)
 std::vector<std::string> readCommandNames(const std::filesystem::path &file)
 {
     const ProfileDocument document = readProfileDocument(file);
-    return indexedValues(document, commandsSection, nameLimit, commandCountOf(document));
+    return readIndexedValues(document, commandsSection, nameLimit, commandCountOf(document));
 }
 
 std::optional<std::vector<CommandSyntax>> readCommandSyntaxes(const std::filesystem::path &file)
@@ -157,8 +176,8 @@ std::optional<std::vector<CommandSyntax>> readCommandSyntaxes(const std::filesys
         return std::nullopt;
     const ProfileDocument document(std::move(*bytes));
     const std::size_t count = commandCountOf(document);
-    auto names = indexedValues(document, commandsSection, nameLimit, count);
-    auto syntaxes = indexedValues(document, argsSection, syntaxLimit, count);
+    auto names = readIndexedValues(document, commandsSection, nameLimit, count);
+    auto syntaxes = readIndexedValues(document, argsSection, syntaxLimit, count);
     std::vector<CommandSyntax> commands;
     commands.reserve(count);
     for (std::size_t index = 0; index < count; ++index)

@@ -100,6 +100,8 @@ TEST_F(AddCommandTest, NeverWritesOverAStoredCommand)
          1},
         {"only a description stored there", "[total]\r\ncmdtotal=0\r\n[info]\r\n0=a\r\n1=b\r\n", 1,
          2},
+        {"a leading zero names no index", "[total]\r\ncmdtotal=0\r\n[commands]\r\n0=A\r\n01=B\r\n",
+         1, 1},
     };
     for (const auto &c : cases) {
         test::writeBytes(catalogue, c.file);

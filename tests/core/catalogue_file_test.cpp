@@ -1,7 +1,12 @@
 #include "catalogue/catalogue_file.h"
+#include "platform/profile_string.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
 
 namespace quorvane {
 namespace {
@@ -34,6 +39,43 @@ TEST(HighestIndex, IsTheLeadingNumberBoundedToTheIndexRange)
     };
     for (const auto &c : cases)
         EXPECT_EQ(parseHighestIndex(c.text), c.expected) << '"' << c.text << '"';
+}
+
+TEST(CommandKey, IsTheIndexAsDecimalTextAndNothingElse)
+{
+    const struct
+    {
+        const char *key;
+        std::optional<int> index;
+    } cases[] = {
+        {"0", 0},
+        {"7", 7},
+        {"10", 10},
+        {"32766", 32766},
+        {"-1", -1},
+        {"32767", std::nullopt},
+        {"2147483648", std::nullopt},
+        {"", std::nullopt},
+        {"01", std::nullopt},
+        {"00", std::nullopt},
+        {"-0", std::nullopt},
+        {"-01", std::nullopt},
+        {"-2", std::nullopt},
+        {"+1", std::nullopt},
+        {"--1", std::nullopt},
+        {" 1", std::nullopt},
+        {"1 ", std::nullopt},
+        {"1 0", std::nullopt},
+        {"1.0", std::nullopt},
+        {"0x1", std::nullopt},
+        {"1e2", std::nullopt},
+        {"1a", std::nullopt},
+        {"\xA3\xB1", std::nullopt}, // a full-width 1 in the code page
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(commandIndexOfKey(c.key), c.index) << '"' << c.key << '"';
+    for (int index = minHighestIndex; index <= maxHighestIndex; ++index)
+        ASSERT_EQ(commandIndexOfKey(commandKey(index)), index);
 }
 
 class CatalogueFile : public ::testing::Test
@@ -70,6 +112,50 @@ TEST_F(CatalogueFile, NamesFollowTheHighestIndex)
     for (const auto &c : cases) {
         test::writeBytes(file, c.file);
         EXPECT_EQ(readCommandNames(file), c.names) << c.what;
+    }
+}
+
+TEST_F(CatalogueFile, ListAndDetailsReadTheSameKeys)
+{
+    const struct
+    {
+        const char *what;
+        std::string lines;
+        std::vector<std::string> values; // under index 0, 1 and 2
+        bool upperCaseSections = false;
+    } cases[] = {
+        {"plain", "0=a\r\n1=b\r\n2=c\r\n", {"a", "b", "c"}},
+        {"leading zero", "01=x\r\n002=y\r\n", {"", "", ""}},
+        {"leading zero before the key", "01=x\r\n1=b\r\n", {"", "b", ""}},
+        {"zeros", "00=x\r\n000=y\r\n", {"", "", ""}},
+        {"blanks around the key", " 1\t=b\r\n\t2 =c\r\n", {"", "b", "c"}},
+        {"blank inside the key", "1 0=x\r\n0 1=y\r\n", {"", "", ""}},
+        {"sign", "+1=x\r\n-0=y\r\n-2=z\r\n", {"", "", ""}},
+        {"not decimal", "0x1=x\r\n1.0=y\r\n2a=z\r\n=w\r\n", {"", "", ""}},
+        {"first of a repeated key", "1=first\r\n1=second\r\n", {"", "first", ""}},
+        {"repeat after a leading zero", "01=x\r\n1=y\r\n1=z\r\n", {"", "y", ""}},
+        {"full-width digit", "\xA3\xB1=x\r\n", {"", "", ""}},
+        {"sections in upper case", "0=a\r\n", {"a", "", ""}, true},
+    };
+    for (const auto &c : cases) {
+        std::string bytes = "[total]\r\ncmdtotal=2\r\n";
+        for (const auto section : {commandsSection, argsSection, infoSection}) {
+            std::string name(section);
+            if (c.upperCaseSections)
+                std::transform(name.begin(), name.end(), name.begin(), ::toupper);
+            bytes += "[" + name + "]\r\n" + c.lines;
+        }
+        test::writeBytes(file, bytes);
+        EXPECT_EQ(readCommandNames(file), c.values) << c.what;
+        const auto document = readProfileDocument(file);
+        for (int index = 0; index < 3; ++index) {
+            const auto &expected = c.values[static_cast<std::size_t>(index)];
+            const auto details = readSyntaxAndDescription(file, index);
+            EXPECT_EQ(details.syntax, expected) << c.what << ", index " << index;
+            EXPECT_EQ(details.description, expected) << c.what << ", index " << index;
+            EXPECT_EQ(document.value(commandsSection, commandKey(index), nameLimit), expected)
+                << c.what << ": the profile layer reads the same, index " << index;
+        }
     }
 }
 

@@ -221,7 +221,7 @@ TEST(ShippedCatalogue, HoldsEveryEngineCommandWithAWellFormedEntry)
     for (std::size_t index = 0; index < names.size(); ++index) {
         const auto &name = names[index];
         EXPECT_EQ(name, engineCommands[index].name);
-        const auto entry = readSyntaxAndDescription(shippedCatalogue, std::to_string(index));
+        const auto entry = readSyntaxAndDescription(shippedCatalogue, static_cast<int>(index));
         const auto allowed = operandCounts(entry.syntax, name);
         EXPECT_TRUE(allowed) << "syntax line not of the form NAME op, op [, op [, op]]: "
                              << entry.syntax;
