@@ -10,11 +10,6 @@
 namespace quorvane {
 namespace {
 
-CatalogueText toCatalogueText(const std::string &bytes)
-{
-    return {bytes.size(), decodeCodePage(bytes)};
-}
-
 int highestIndexOf(const ProfileDocument &document)
 {
     const auto stored = document.value(totalSection, highestIndexKey, highestIndexLimit);
@@ -26,16 +21,6 @@ int highestIndexOf(const ProfileDocument &document)
 std::filesystem::path cataloguePath(const std::filesystem::path &programFolder)
 {
     return programFolder / catalogueFileName;
-}
-
-CatalogueText readCatalogue(const std::filesystem::path &file, std::string_view section,
-                            std::string_view key, std::size_t limit)
-{
-    const auto sectionBytes = encodeCodePage(section);
-    const auto keyBytes = encodeCodePage(key);
-    if (!sectionBytes || !keyBytes)
-        return {};
-    return toCatalogueText(readProfileString(file, *sectionBytes, *keyBytes, limit));
 }
 
 CatalogueWrite writeCatalogue(const std::filesystem::path &file,
@@ -99,11 +84,6 @@ int parseHighestIndex(std::string_view text)
     }
     return static_cast<int>(
         std::clamp<long>(negative ? -value : value, minHighestIndex, maxHighestIndex));
-}
-
-int readHighestIndex(const std::filesystem::path &file)
-{
-    return highestIndexOf(readProfileDocument(file));
 }
 
 bool storeHighestIndex(const std::filesystem::path &file, int highestIndex)

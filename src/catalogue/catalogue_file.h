@@ -32,15 +32,6 @@ inline constexpr int maxCommandCount = maxHighestIndex + 1;
 
 std::filesystem::path cataloguePath(const std::filesystem::path &programFolder);
 
-struct CatalogueText
-{
-    std::size_t length = 0; // bytes read, 0 when nothing or an empty value is stored
-    std::string text; // UTF-8
-};
-
-CatalogueText readCatalogue(const std::filesystem::path &file, std::string_view section,
-                            std::string_view key, std::size_t limit);
-
 enum class CatalogueWrite {
     Written,
     Unrepresentable, // a character that code page 936 cannot hold; nothing written
@@ -70,7 +61,6 @@ std::optional<int> commandIndexOfKey(std::string_view key);
 
 // The number at the start of the stored text, bounded to the index range; 0 for no digits.
 int parseHighestIndex(std::string_view text);
-int readHighestIndex(const std::filesystem::path &file);
 bool storeHighestIndex(const std::filesystem::path &file, int highestIndex);
 
 struct SyntaxAndDescription

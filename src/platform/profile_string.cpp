@@ -423,12 +423,6 @@ ProfileDocument readProfileDocument(const std::filesystem::path &file)
     return ProfileDocument(readFileBytes(file).value_or(std::string()));
 }
 
-std::string readProfileString(const std::filesystem::path &file, std::string_view section,
-                              std::string_view key, std::size_t limit)
-{
-    return readProfileDocument(file).value(section, key, limit);
-}
-
 ProfileWrite updateProfile(const std::filesystem::path &file,
                            const std::function<bool(ProfileDocument &document)> &edit)
 {

@@ -98,9 +98,6 @@ struct ProfileEntry
 // The file as it is now; a missing or unreadable file reads as an empty one.
 ProfileDocument readProfileDocument(const std::filesystem::path &file);
 
-std::string readProfileString(const std::filesystem::path &file, std::string_view section,
-                              std::string_view key, std::size_t limit);
-
 enum class ProfileWrite {
     Written,
     Refused, // an entry could not be stored as given (a line break in it); nothing written

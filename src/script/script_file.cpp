@@ -28,12 +28,4 @@ ScriptSave writeScriptFile(const std::filesystem::path &file, std::string_view b
     return replaceFileContent(file, bytes) ? ScriptSave::Saved : ScriptSave::Failed;
 }
 
-ScriptSave saveScriptFile(const std::filesystem::path &file, std::string_view script)
-{
-    const auto encoded = encodeScript(script);
-    if (!encoded.bytes)
-        return ScriptSave::Unrepresentable;
-    return writeScriptFile(file, *encoded.bytes);
-}
-
 } // namespace quorvane

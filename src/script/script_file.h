@@ -27,14 +27,10 @@ ScriptBytes encodeScript(std::string_view script);
 
 enum class ScriptSave {
     Saved,
-    Unrepresentable, // a character code page 936 cannot hold; nothing written
     Failed, // the file could not be written; the old one, if any, is whole
 };
 
 // Writes the written form that encodeScript gave.
 ScriptSave writeScriptFile(const std::filesystem::path &file, std::string_view bytes);
-
-// Both steps at once.
-ScriptSave saveScriptFile(const std::filesystem::path &file, std::string_view script);
 
 } // namespace quorvane

@@ -1,6 +1,7 @@
 #include "catalogue/add_command.h"
 #include "catalogue/catalogue_file.h"
 #include "child_process.h"
+#include "core_steps.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +69,7 @@ TEST_F(AddCommandTest, RefusesAndWritesNothing)
         EXPECT_EQ(test::readBytes(catalogue), original) << c.what;
     }
     EXPECT_EQ(addCommand(catalogue, maxCommandCount - 1, "n", "", "d").result, AddCommand::Added);
-    EXPECT_EQ(readHighestIndex(catalogue), maxHighestIndex);
+    EXPECT_EQ(test::storedHighestIndex(catalogue), maxHighestIndex);
 
     std::filesystem::remove(catalogue);
     ::chmod(folder.path().c_str(), 0555);

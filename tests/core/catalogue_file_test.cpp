@@ -176,23 +176,31 @@ TEST_F(CatalogueFile, ReadsAreCutAtTheirLimits)
     const std::string syntax150(150, 's');
     const std::string info2000(2000, 'i');
     test::writeBytes(file,
-                     "[args]\r\n0=" + std::string(99, 'a') + "\r\n1=" + syntax150
+                     "[total]\r\ncmdtotal=0\r\n[commands]\r\n0=" + std::string(1500, 'n')
+                         + "\r\n[args]\r\n0=" + std::string(99, 'a') + "\r\n1=" + syntax150
                          + "\r\n[info]\r\n1=" + info2000 + "\r\n2=" + std::string(1023, 'j')
                          + "\r\n");
-    EXPECT_EQ(readCatalogue(file, argsSection, "0", syntaxLimit).text, std::string(99, 'a'));
-    EXPECT_EQ(readCatalogue(file, argsSection, "1", syntaxLimit).length, 99u);
-    EXPECT_EQ(readCatalogue(file, infoSection, "1", infoLimit).text, std::string(1023, 'i'));
-    EXPECT_EQ(readCatalogue(file, infoSection, "2", infoLimit).length, 1023u);
+    EXPECT_EQ(readSyntaxAndDescription(file, 0).syntax, std::string(99, 'a'));
+    EXPECT_EQ(readSyntaxAndDescription(file, 1).syntax, std::string(99, 's'));
+    EXPECT_EQ(readSyntaxAndDescription(file, 1).description, std::string(1023, 'i'));
+    EXPECT_EQ(readSyntaxAndDescription(file, 2).description, std::string(1023, 'j'));
+    EXPECT_EQ(readCommandNames(file), std::vector<std::string> {std::string(1023, 'n')});
 }
 
-TEST_F(CatalogueFile, LengthCountsCodePageBytes)
+TEST_F(CatalogueFile, LimitsCountCodePageBytes)
 {
-    test::writeBytes(file, "[info]\r\n0=\xD2\xC6\xB6\xAF MOV\r\n");
-    const auto read = readCatalogue(file, infoSection, "0", infoLimit);
-    EXPECT_EQ(read.length, 8u);
-    EXPECT_EQ(read.text, "移动 MOV");
-    EXPECT_EQ(readCatalogue(file, infoSection, "1", infoLimit).length, 0u);
-    EXPECT_EQ(readCatalogue(folder / "missing.lst", infoSection, "0", infoLimit).length, 0u);
+    std::string moves;
+    for (int i = 0; i < 600; ++i)
+        moves += "\xD2\xC6";
+    test::writeBytes(file, "[info]\r\n0=\xD2\xC6\xB6\xAF MOV\r\n1=" + moves + "\r\n");
+    EXPECT_EQ(readSyntaxAndDescription(file, 0).description, "移动 MOV");
+    std::string cut;
+    for (int i = 0; i < 511; ++i)
+        cut += "移";
+    EXPECT_EQ(readSyntaxAndDescription(file, 1).description, cut)
+        << "1023 bytes would end in half a character";
+    EXPECT_EQ(readSyntaxAndDescription(file, 2).description, "");
+    EXPECT_EQ(readSyntaxAndDescription(folder / "missing.lst", 0).description, "");
 }
 
 TEST_F(CatalogueFile, WritesRoundTripAndStoreTheHighestIndex)
@@ -203,10 +211,11 @@ TEST_F(CatalogueFile, WritesRoundTripAndStoreTheHighestIndex)
                               {infoSection, "5", "\"说明\""}}),
               CatalogueWrite::Written);
     ASSERT_TRUE(storeHighestIndex(file, 5));
-    EXPECT_EQ(readCatalogue(file, commandsSection, "5", nameLimit).text, " 移动 ");
-    EXPECT_EQ(readCatalogue(file, argsSection, "5", syntaxLimit).length, 0u);
-    EXPECT_EQ(readCatalogue(file, infoSection, "5", infoLimit).text, "\"说明\"");
-    EXPECT_EQ(readHighestIndex(file), 5);
+    const auto names = readCommandNames(file);
+    ASSERT_EQ(names.size(), 6u) << "the highest index read back";
+    EXPECT_EQ(names[5], " 移动 ");
+    EXPECT_EQ(readSyntaxAndDescription(file, 5).syntax, "");
+    EXPECT_EQ(readSyntaxAndDescription(file, 5).description, "\"说明\"");
     EXPECT_EQ(test::readBytes(file),
               "[commands]\r\n5=\" \xD2\xC6\xB6\xAF \"\r\n[args]\r\n5=\r\n[info]\r\n"
               "5=\"\"\xCB\xB5\xC3\xF7\"\"\r\n[total]\r\ncmdtotal=5\r\n");

@@ -196,7 +196,7 @@ protected:
 
 TEST_F(ProfileFile, ReadsAMissingFileAsEmpty)
 {
-    EXPECT_EQ(readProfileString(file, "total", "cmdtotal", 1024), "");
+    EXPECT_EQ(readProfileDocument(file).value("total", "cmdtotal", 1024), "");
     EXPECT_FALSE(std::filesystem::exists(file));
 }
 
@@ -207,7 +207,7 @@ TEST_F(ProfileFile, WritesAllEntriesAtOnceAndCreatesTheFile)
               ProfileWrite::Written);
     EXPECT_EQ(test::readBytes(file),
               "[commands]\r\n0=MOV\r\n[args]\r\n0=\r\n[total]\r\ncmdtotal=0\r\n");
-    EXPECT_EQ(readProfileString(file, "commands", "0", 1024), "MOV");
+    EXPECT_EQ(readProfileDocument(file).value("commands", "0", 1024), "MOV");
 }
 
 TEST_F(ProfileFile, OneRefusedEntryWritesNothing)

@@ -1,5 +1,6 @@
 #include "catalogue/catalogue_file.h"
 #include "child_process.h"
+#include "core_steps.h"
 #include "platform/file_io.h"
 #include "platform/profile_string.h"
 #include "script/script_file.h"
@@ -99,7 +100,7 @@ TEST(Robustness, AKilledScriptSaveLeavesTheOldOrTheNewFile)
     const std::string firstBytes = first + "\r\n";
     const std::string secondBytes = *encodeCodePage(second) + "\r\n";
     killWhileWriting(file, firstBytes, secondBytes,
-                     [&](bool toSecond) { saveScriptFile(file, toSecond ? second : first); });
+                     [&](bool toSecond) { test::saveScript(file, toSecond ? second : first); });
 }
 
 TEST(Robustness, AFullDiskLosesNothing)
@@ -138,7 +139,7 @@ TEST(Robustness, AFullDiskLosesNothing)
     EXPECT_EQ(writeCatalogue(catalogue, infoSection, "1", std::string(20000, 'n')),
               CatalogueWrite::WriteFailed);
     EXPECT_EQ(test::readBytes(catalogue), original);
-    EXPECT_EQ(saveScriptFile(script, std::string(20000, 's')), ScriptSave::Failed);
+    EXPECT_EQ(test::saveScript(script, std::string(20000, 's')), ScriptSave::Failed);
     EXPECT_EQ(test::readBytes(script), "old script\r\n");
     EXPECT_EQ(temporaryFilesIn(disk), 0u);
 }
@@ -161,7 +162,7 @@ TEST(Robustness, AFileSizeLimitLosesNothing)
                 = writeCatalogue(catalogue, infoSection, "1", std::string(20000, 'n'))
                 == CatalogueWrite::WriteFailed;
             const bool scriptKept
-                = saveScriptFile(script, std::string(70000, 's')) == ScriptSave::Failed;
+                = test::saveScript(script, std::string(70000, 's')) == ScriptSave::Failed;
             return (catalogueKept ? 0 : 1) | (scriptKept ? 0 : 2);
         },
         {.unprivileged = true, .fileSizeLimit = 64 * 1024});
