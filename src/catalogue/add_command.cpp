@@ -17,7 +17,7 @@ bool holdsIndex(const ProfileDocument &document, int index)
 {
     bool found = false;
     for (const auto section : {commandsSection, argsSection, infoSection}) {
-        document.forEachKey(section, 2, [&](std::string_view key, std::string) {
+        document.forEachKey(section, 2, [&](std::string_view key, CodePageBytes) {
             found = found || commandIndexOfKey(key) == index;
         });
     }
@@ -28,7 +28,7 @@ int lastStoredIndex(const ProfileDocument &document)
 {
     int last = -1;
     for (const auto section : {commandsSection, argsSection, infoSection}) {
-        document.forEachKey(section, 2, [&](std::string_view key, std::string) {
+        document.forEachKey(section, 2, [&](std::string_view key, CodePageBytes) {
             if (const auto index = commandIndexOfKey(key))
                 last = std::max(last, *index);
         });
@@ -76,7 +76,8 @@ AddedCommand addCommand(const std::filesystem::path &catalogue, int entryCount,
         if (!document.setValue(commandsSection, key, *nameBytes)
             || !document.setValue(argsSection, key, *syntaxBytes)
             || !document.setValue(infoSection, key, *descriptionBytes)
-            || !document.setValue(totalSection, highestIndexKey, key)) {
+            // The index's digits are the same bytes in the code page.
+            || !document.setValue(totalSection, highestIndexKey, CodePageBytes(key))) {
             refusal = AddCommand::LineBreak;
             return false;
         }

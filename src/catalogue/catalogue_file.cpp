@@ -34,7 +34,7 @@ CatalogueWrite writeCatalogue(const std::filesystem::path &file,
         auto text = encodeCodePage(entry.text);
         if (!section || !key || !text)
             return CatalogueWrite::Unrepresentable;
-        encoded.push_back({std::move(*section), std::move(*key), std::move(*text)});
+        encoded.push_back({section->bytes(), key->bytes(), std::move(*text)});
     }
     switch (writeProfileStrings(file, encoded)) {
     case ProfileWrite::Written:
@@ -98,8 +98,8 @@ namespace {
 std::string indexedValue(const ProfileDocument &document, std::string_view section,
                          std::size_t limit, int index)
 {
-    std::optional<std::string> found;
-    document.forEachKey(section, limit, [&](std::string_view key, std::string value) {
+    std::optional<CodePageBytes> found;
+    document.forEachKey(section, limit, [&](std::string_view key, CodePageBytes value) {
         if (!found && commandIndexOfKey(key) == index)
             found = std::move(value);
     });
@@ -121,7 +121,7 @@ std::vector<std::string> readIndexedValues(const ProfileDocument &document,
 {
     std::vector<std::string> values(count);
     std::vector<bool> found(count, false);
-    document.forEachKey(section, limit, [&](std::string_view key, std::string value) {
+    document.forEachKey(section, limit, [&](std::string_view key, CodePageBytes value) {
         const auto parsed = commandIndexOfKey(key);
         if (!parsed || *parsed < 0)
             return;

@@ -155,7 +155,7 @@ std::string ProfileDocument::toTextForm(std::string_view codePageBytes) const
 {
     if (m_encoding == TextEncoding::CodePage936)
         return std::string(codePageBytes);
-    return decodeCodePage(codePageBytes);
+    return decodeCodePage(CodePageBytes(std::string(codePageBytes)));
 }
 
 std::string ProfileDocument::toFileBytes(std::string_view codePageBytes) const
@@ -164,7 +164,7 @@ std::string ProfileDocument::toFileBytes(std::string_view codePageBytes) const
     case TextEncoding::CodePage936:
         return std::string(codePageBytes);
     case TextEncoding::Utf8:
-        return decodeCodePage(codePageBytes);
+        return decodeCodePage(CodePageBytes(std::string(codePageBytes)));
     case TextEncoding::Utf16LE:
     case TextEncoding::Utf16BE:
         break;
@@ -321,7 +321,7 @@ const ProfileDocument::Line *ProfileDocument::findKey(std::string_view section,
     return nullptr;
 }
 
-std::string ProfileDocument::valueOf(const Line &line, std::size_t limit) const
+CodePageBytes ProfileDocument::valueOf(const Line &line, std::size_t limit) const
 {
     if (limit == 0)
         return {};
@@ -337,13 +337,13 @@ std::string ProfileDocument::valueOf(const Line &line, std::size_t limit) const
         kept += length;
     }
     bytes.resize(kept);
-    return bytes;
+    return CodePageBytes(std::move(bytes));
 }
 
-std::string ProfileDocument::value(std::string_view section, std::string_view key,
-                                   std::size_t limit) const
+CodePageBytes ProfileDocument::value(std::string_view section, std::string_view key,
+                                     std::size_t limit) const
 {
-    std::string result;
+    CodePageBytes result;
     const std::string name = folded(toTextForm(trimmed(key)));
     forEachKeyUntil(section, [&](const Line &line) {
         if (!matches(line.keyBegin, line.keyEnd, name))
@@ -356,7 +356,7 @@ std::string ProfileDocument::value(std::string_view section, std::string_view ke
 
 void ProfileDocument::forEachKey(
     std::string_view section, std::size_t limit,
-    const std::function<void(std::string_view key, std::string value)> &visit) const
+    const std::function<void(std::string_view key, CodePageBytes value)> &visit) const
 {
     forEachKeyUntil(section, [&](const Line &line) {
         visit(text().substr(line.keyBegin, line.keyEnd - line.keyBegin), valueOf(line, limit));
@@ -365,8 +365,9 @@ void ProfileDocument::forEachKey(
 }
 
 bool ProfileDocument::setValue(std::string_view section, std::string_view key,
-                               std::string_view value)
+                               const CodePageBytes &newValue)
 {
+    const std::string_view value = newValue.bytes();
     if (breaksLine(section) || breaksLine(key) || breaksLine(value)
         || key.find('=') != std::string_view::npos)
         return false;
@@ -411,7 +412,7 @@ bool ProfileDocument::setValue(std::string_view section, std::string_view key,
     detectEncoding();
     index();
     const Line *written = findKey(sectionName, keyName);
-    if (written && valueOf(*written, noLimit) == value)
+    if (written && valueOf(*written, noLimit) == newValue)
         return true;
     m_bytes = std::move(previous);
     detectEncoding();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/code_page.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -15,7 +17,7 @@ std::optional<std::string> readScriptFile(const std::filesystem::path &file);
 
 struct ScriptBytes
 {
-    std::optional<std::string> bytes; // the written form: the script and one CR LF
+    std::optional<CodePageBytes> bytes; // the written form: the script and one CR LF
     // When a character has no code in code page 936 (bytes is nullopt): the first one, and
     // the line it stands on, counted from 1.
     char32_t refused = 0;
@@ -31,6 +33,6 @@ enum class ScriptSave {
 };
 
 // Writes the written form that encodeScript gave.
-ScriptSave writeScriptFile(const std::filesystem::path &file, std::string_view bytes);
+ScriptSave writeScriptFile(const std::filesystem::path &file, const CodePageBytes &bytes);
 
 } // namespace quorvane

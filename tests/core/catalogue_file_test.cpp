@@ -1,4 +1,5 @@
 #include "catalogue/catalogue_file.h"
+#include "platform/code_page.h"
 #include "platform/profile_string.h"
 #include "temp_folder.h"
 
@@ -153,7 +154,8 @@ TEST_F(CatalogueFile, ListAndDetailsReadTheSameKeys)
             const auto details = readSyntaxAndDescription(file, index);
             EXPECT_EQ(details.syntax, expected) << c.what << ", index " << index;
             EXPECT_EQ(details.description, expected) << c.what << ", index " << index;
-            EXPECT_EQ(document.value(commandsSection, commandKey(index), nameLimit), expected)
+            EXPECT_EQ(decodeCodePage(document.value(commandsSection, commandKey(index), nameLimit)),
+                      expected)
                 << c.what << ": the profile layer reads the same, index " << index;
         }
     }

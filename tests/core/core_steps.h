@@ -5,16 +5,34 @@
 #include "platform/profile_string.h"
 #include "script/script_file.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 
+namespace quorvane {
+
+inline void PrintTo(const CodePageBytes &bytes, std::ostream *out)
+{
+    *out << ::testing::PrintToString(bytes.bytes());
+}
+
+} // namespace quorvane
+
 namespace quorvane::test {
 
+// Code page bytes as a test writes them out.
+inline CodePageBytes operator""_cp(const char *bytes, std::size_t size)
+{
+    return CodePageBytes(std::string(bytes, size));
+}
+
 // The code page bytes stored under section and key, cut at limit as every read cuts them.
-inline std::string storedBytes(const std::filesystem::path &file, std::string_view section,
-                               std::string_view key, std::size_t limit)
+inline CodePageBytes storedBytes(const std::filesystem::path &file, std::string_view section,
+                                 std::string_view key, std::size_t limit)
 {
     return readProfileDocument(file).value(section, key, limit);
 }

@@ -72,7 +72,8 @@ TEST(Robustness, AKilledCatalogueWriteLeavesTheOldOrTheNewFile)
     const auto entries = [](char fill) {
         std::vector<ProfileEntry> all;
         for (int i = 0; i < 300; ++i)
-            all.push_back({"info", std::to_string(i), std::string(40 + i % 50, fill)});
+            all.push_back(
+                {"info", std::to_string(i), CodePageBytes(std::string(40 + i % 50, fill))});
         return all;
     };
     const auto contentOf = [&](char fill) {
@@ -98,7 +99,7 @@ TEST(Robustness, AKilledScriptSaveLeavesTheOldOrTheNewFile)
         second += "// 第 " + std::to_string(i) + " 行\r\n";
     }
     const std::string firstBytes = first + "\r\n";
-    const std::string secondBytes = *encodeCodePage(second) + "\r\n";
+    const std::string secondBytes = encodeCodePage(second)->bytes() + "\r\n";
     killWhileWriting(file, firstBytes, secondBytes,
                      [&](bool toSecond) { test::saveScript(file, toSecond ? second : first); });
 }

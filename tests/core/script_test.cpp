@@ -208,7 +208,7 @@ TEST_F(ScriptFile, OpeningAndSavingUnchangedGivesTheSameBytes)
         ASSERT_TRUE(text) << bytes;
         const auto written = encodeScript(*text);
         ASSERT_TRUE(written.bytes) << bytes;
-        EXPECT_EQ(*written.bytes, bytes + "\r\n");
+        EXPECT_EQ(written.bytes->bytes(), bytes + "\r\n");
         ASSERT_EQ(writeScriptFile(folder / "saved.txt", *written.bytes), ScriptSave::Saved);
         EXPECT_EQ(test::readBytes(folder / "saved.txt"), bytes + "\r\n");
     }
