@@ -94,16 +94,16 @@ bool storeHighestIndex(const std::filesystem::path &file, int highestIndex)
 
 namespace {
 
-// The value under one index, by the same rule as readIndexedValues.
+// The value under one index, by the same rule as readIndexedValues: the profile's own lookup
+// finds exactly the keys that commandIndexOfKey reads as the index, since digits have no case
+// and both sides are trimmed, and it too takes the first of a repeated key.
 std::string indexedValue(const ProfileDocument &document, std::string_view section,
                          std::size_t limit, int index)
 {
-    std::optional<CodePageBytes> found;
-    document.forEachKey(section, limit, [&](std::string_view key, CodePageBytes value) {
-        if (!found && commandIndexOfKey(key) == index)
-            found = std::move(value);
-    });
-    return found ? decodeCodePage(*found) : std::string();
+    const std::string key = commandKey(index);
+    if (!commandIndexOfKey(key))
+        return {};
+    return decodeCodePage(document.value(section, key, limit));
 }
 
 } // namespace
