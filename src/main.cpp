@@ -12,10 +12,12 @@
 int main(int argc, char *argv[])
 {
     // The checker runs without a display, so no application object is made for it.
-    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    if (quorvane::isCheckCommandLine(arguments))
+    const std::vector<std::string> arguments = quorvane::commandLineArguments(argc, argv);
+    if (quorvane::isCheckCommandLine(arguments)) {
+        quorvane::useParentConsole();
         return quorvane::runCheckCommand(arguments, quorvane::executableFolder(argv[0]), std::cout,
                                          std::cerr);
+    }
 
     QApplication application(argc, argv);
     quorvane::installChineseTranslations(application);

@@ -6,6 +6,7 @@
 #include "platform/file_io.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <optional>
@@ -181,6 +182,43 @@ std::filesystem::path executableFolder(const char *argv0)
 #endif
     const auto absolute = std::filesystem::absolute(argv0 ? argv0 : "", error);
     return error ? std::filesystem::path() : absolute.parent_path();
+}
+
+std::vector<std::string> commandLineArguments(int argc, char *argv[])
+{
+#ifdef _WIN32
+    // The 8-bit arguments are in the ANSI code page, which cannot hold every file name.
+    int count = 0;
+    if (LPWSTR *wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
+        std::vector<std::string> arguments;
+        for (int i = 1; i < count; ++i)
+            arguments.push_back(utf16ToUtf8(reinterpret_cast<const char16_t *>(wide[i])));
+        LocalFree(wide);
+        return arguments;
+    }
+#endif
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+void useParentConsole()
+{
+#ifdef _WIN32
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    if ((output == nullptr || output == INVALID_HANDLE_VALUE)
+        && AttachConsole(ATTACH_PARENT_PROCESS)) {
+        [[maybe_unused]] FILE *out = std::freopen("CONOUT$", "w", stdout);
+        [[maybe_unused]] FILE *err = std::freopen("CONOUT$", "w", stderr);
+    }
+    // The findings are UTF-8; the console shows them as such until the program ends.
+    if (GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_CHAR) {
+        static struct RestoreCodePage
+        {
+            UINT before = GetConsoleOutputCP();
+            ~RestoreCodePage() { SetConsoleOutputCP(before); }
+        } restore;
+        SetConsoleOutputCP(CP_UTF8);
+    }
+#endif
 }
 
 } // namespace quorvane

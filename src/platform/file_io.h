@@ -37,13 +37,20 @@ std::optional<std::string> readFileBytes(const std::filesystem::path &path);
 // - A write past the process's file-size limit fails with an error like any other write
 //   error: the first call sets SIGXFSZ to be ignored for the process, so that it cannot
 //   end the program.
+// - On Windows the same rule in its terms: the new file takes the target's hidden, system
+//   and archive attributes and its owner, group and access list; in place where the file
+//   has more than one hard link or named streams, is compressed, encrypted or sparse, where
+//   the folder may not be written, or where the new file could not be given the owner or
+//   access list; the backup goes to the user's temporary folder (GetTempPath). The
+//   replacement is MoveFileEx with write-through after FlushFileBuffers.
 bool replaceFileContent(const std::filesystem::path &path, std::string_view bytes);
 
 // Held for the whole of one read-change-write update of a file: every update that the
 // program makes takes it, so that two programs updating one file take turns and neither
 // writes over the other's change. It is advisory (other programs are not held up) and
 // taken on the file's folder, since a replaced file is a new file. Where it cannot be
-// taken (the folder cannot be opened) the update goes ahead without it.
+// taken (the folder cannot be opened) the update goes ahead without it. On Windows it is a
+// named mutex for the folder's resolved name.
 class FileUpdateLock
 {
 public:
@@ -53,7 +60,11 @@ public:
     FileUpdateLock &operator=(const FileUpdateLock &) = delete;
 
 private:
+#ifdef _WIN32
+    void *m_mutex = nullptr;
+#else
     int m_fd = -1;
+#endif
 };
 
 } // namespace quorvane

@@ -1,6 +1,5 @@
 #include "catalogue/add_command.h"
 #include "catalogue/catalogue_file.h"
-#include "child_process.h"
 #include "core_steps.h"
 #include "temp_folder.h"
 
@@ -8,7 +7,11 @@
 
 #include <algorithm>
 #include <sys/stat.h>
+
+#ifndef _WIN32
+#include "child_process.h"
 #include <sys/wait.h>
+#endif
 
 namespace quorvane {
 namespace {
@@ -71,12 +74,14 @@ TEST_F(AddCommandTest, RefusesAndWritesNothing)
     EXPECT_EQ(addCommand(catalogue, maxCommandCount - 1, "n", "", "d").result, AddCommand::Added);
     EXPECT_EQ(test::storedHighestIndex(catalogue), maxHighestIndex);
 
+#ifndef _WIN32 // a Windows folder's read-only attribute does not stop writes in it
     std::filesystem::remove(catalogue);
     ::chmod(folder.path().c_str(), 0555);
     EXPECT_EQ(addCommand(catalogue, 0, "n", "s", "d").result, AddCommand::WriteFailed)
         << "no catalogue can be created in a read-only folder";
     ::chmod(folder.path().c_str(), 0755);
     EXPECT_FALSE(std::filesystem::exists(catalogue));
+#endif
 }
 
 TEST_F(AddCommandTest, NeverWritesOverAStoredCommand)
@@ -120,6 +125,7 @@ TEST_F(AddCommandTest, NeverWritesOverAStoredCommand)
     }
 }
 
+#ifndef _WIN32 // fork, users and modes
 TEST_F(AddCommandTest, TwoProgramsAddingLoseNothing)
 {
     test::writeBytes(catalogue, "[total]\r\ncmdtotal=0\r\n[commands]\r\n0=FIRST\r\n");
@@ -173,6 +179,8 @@ TEST_F(AddCommandTest, AnUnreadableCatalogueIsNotReplaced)
     EXPECT_EQ(test::readBytes(catalogue), original)
         << "not a catalogue made of the new command alone";
 }
+
+#endif
 
 } // namespace
 } // namespace quorvane

@@ -1,4 +1,3 @@
-#include "child_process.h"
 #include "platform/file_exists.h"
 #include "platform/file_io.h"
 #include "temp_folder.h"
@@ -7,7 +6,11 @@
 
 #include <cstdlib>
 #include <sys/stat.h>
+
+#ifndef _WIN32
+#include "child_process.h"
 #include <sys/xattr.h>
+#endif
 
 namespace quorvane {
 namespace {
@@ -18,15 +21,17 @@ TEST(FileExists, IsTrueForFilesOnly)
     test::writeBytes(folder / "file", "x");
     test::writeBytes(folder / "empty", "");
     std::filesystem::create_directory(folder / "dir");
+#ifndef _WIN32 // links on Windows need a privilege
     std::filesystem::create_symlink("file", folder / "link");
     std::filesystem::create_symlink("nothing", folder / "dangling");
+    EXPECT_TRUE(fileExists(folder / "link"));
+    EXPECT_FALSE(fileExists(folder / "dangling"));
+#endif
 
     EXPECT_TRUE(fileExists(folder / "file"));
     EXPECT_TRUE(fileExists(folder / "empty"));
-    EXPECT_TRUE(fileExists(folder / "link"));
     EXPECT_FALSE(fileExists(folder / "dir"));
     EXPECT_FALSE(fileExists(folder / "missing"));
-    EXPECT_FALSE(fileExists(folder / "dangling"));
     EXPECT_FALSE(fileExists(folder / "file" / "below"));
     EXPECT_FALSE(fileExists(""));
 }
@@ -45,9 +50,11 @@ TEST(ReadFileBytes, GivesTheWholeFileOrNothing)
     EXPECT_EQ(readFileBytes(folder / "empty"), "");
     EXPECT_EQ(readFileBytes(folder / "dir"), std::nullopt);
     EXPECT_EQ(readFileBytes(folder / "missing"), std::nullopt);
+#ifndef _WIN32 // Windows pipes and devices have their own test
     ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
     EXPECT_EQ(readFileBytes(folder / "pipe"), std::nullopt) << "and does not wait for a writer";
     EXPECT_EQ(readFileBytes("/dev/zero"), std::nullopt);
+#endif
 }
 
 TEST(WriteFileAtomically, ReplacesTheWholeContent)
@@ -61,6 +68,7 @@ TEST(WriteFileAtomically, ReplacesTheWholeContent)
     EXPECT_EQ(test::readBytes(folder / "new.txt"), "");
 }
 
+#ifndef _WIN32 // users, modes, inodes and extended attributes; Windows has its own test
 std::size_t filesIn(const std::filesystem::path &folder)
 {
     std::size_t count = 0;
@@ -178,6 +186,8 @@ TEST_F(ReplaceFileContent, AWritePastTheFileSizeLimitFailsAndLosesNothing)
     EXPECT_EQ(filesIn(program), 3u) << "no temporary file left";
     EXPECT_EQ(filesIn(temporary), 0u) << "the backup is gone once the old bytes are back";
 }
+
+#endif
 
 } // namespace
 } // namespace quorvane

@@ -238,6 +238,7 @@ TEST_F(ProfileFile, FailedWritesLeaveEverythingAsItWas)
     EXPECT_EQ(test::readBytes(file), original);
     ::chmod(file.c_str(), 0644);
 
+#ifndef _WIN32 // a Windows folder's read-only attribute does not stop writes in it
     ::chmod(folder.path().c_str(), 0555);
     EXPECT_EQ(writeProfileStrings(folder / "new.lst", {{"s", "k", "v"_cp}}), ProfileWrite::Failed)
         << "nothing can be created in a read-only folder";
@@ -245,6 +246,7 @@ TEST_F(ProfileFile, FailedWritesLeaveEverythingAsItWas)
         << "but a writable file in it is written in place";
     ::chmod(folder.path().c_str(), 0755);
     EXPECT_EQ(test::readBytes(file), original + "[s]\r\nk=v\r\n");
+#endif
 
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator(folder.path()))
@@ -254,6 +256,9 @@ TEST_F(ProfileFile, FailedWritesLeaveEverythingAsItWas)
 
 TEST_F(ProfileFile, KeepsPermissionsAndFollowsLinks)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX modes and symbolic links";
+#else
     const auto target = folder / "real.lst";
     test::writeBytes(target, original);
     ::chmod(target.c_str(), 0640);
@@ -265,6 +270,7 @@ TEST_F(ProfileFile, KeepsPermissionsAndFollowsLinks)
     struct stat info = {};
     ASSERT_EQ(::stat(target.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
+#endif
 }
 
 } // namespace

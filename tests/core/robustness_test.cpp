@@ -1,5 +1,4 @@
 #include "catalogue/catalogue_file.h"
-#include "child_process.h"
 #include "core_steps.h"
 #include "platform/file_io.h"
 #include "platform/profile_string.h"
@@ -11,15 +10,19 @@
 #include <csignal>
 #include <cstring>
 #include <random>
+#ifndef _WIN32
+#include "child_process.h"
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace quorvane {
 namespace {
 
 using namespace std::string_literals;
 
+#ifndef _WIN32 // fork, kill, tmpfs, users and file-size limits
 std::size_t temporaryFilesIn(const std::filesystem::path &folder)
 {
     std::size_t count = 0;
@@ -173,6 +176,8 @@ TEST(Robustness, AFileSizeLimitLosesNothing)
     EXPECT_EQ(test::readBytes(script), "old script\r\n");
     EXPECT_EQ(temporaryFilesIn(folder.path()), 0u);
 }
+
+#endif
 
 TEST(Robustness, BadCataloguesGiveTheirDefinedResult)
 {

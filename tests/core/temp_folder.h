@@ -8,6 +8,17 @@
 #include <string>
 #include <string_view>
 
+#ifdef _WIN32
+#include <io.h>
+#include <random>
+
+// The POSIX call the tests make, on Windows: only the read-only attribute follows the mode.
+inline int chmod(const wchar_t *path, int mode)
+{
+    return ::_wchmod(path, mode);
+}
+#endif
+
 namespace quorvane::test {
 
 // A fresh folder that is removed again, with whatever permissions a test left on it.
@@ -16,10 +27,22 @@ class TempFolder
 public:
     TempFolder()
     {
+#ifdef _WIN32
+        std::random_device random;
+        for (int attempt = 0; attempt < 100 && m_path.empty(); ++attempt) {
+            const auto path
+                = std::filesystem::temp_directory_path() / ("quorvane-" + std::to_string(random()));
+            if (std::filesystem::create_directory(path))
+                m_path = path;
+        }
+        if (m_path.empty())
+            throw std::runtime_error("no temporary folder");
+#else
         std::string pattern = (std::filesystem::temp_directory_path() / "quorvane-XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
             throw std::runtime_error("mkdtemp failed");
         m_path = pattern;
+#endif
     }
     ~TempFolder()
     {
@@ -35,8 +58,15 @@ public:
     TempFolder(const TempFolder &) = delete;
     TempFolder &operator=(const TempFolder &) = delete;
 
-    const std::filesystem::path &path() const { return m_path; }
-    std::filesystem::path operator/(std::string_view name) const { return m_path / name; }
+    const std::filesystem::path &path() const
+    {
+        return m_path;
+    }
+    // Names are UTF-8, also where the system's 8-bit code page is another.
+    std::filesystem::path operator/(std::string_view name) const
+    {
+        return m_path / std::u8string(name.begin(), name.end());
+    }
 
 private:
     std::filesystem::path m_path;

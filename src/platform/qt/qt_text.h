@@ -23,7 +23,12 @@ inline std::string toUtf8(const QString &text)
 
 inline std::filesystem::path toPath(const QString &path)
 {
+#ifdef Q_OS_WIN
+    // Windows paths are UTF-16 throughout; the 8-bit code page would lose characters.
+    return std::filesystem::path(path.toStdWString());
+#else
     return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
 }
 
 } // namespace quorvane
