@@ -50,8 +50,11 @@ void saveOneMegabyte(benchmark::State &state)
     while (script.size() < 1024 * 1024)
         script
             += "msg \"\xE5\xB7\xB2\xE5\x88\xB0\xE8\xBE\xBE OEP\"  // \xE6\xB3\xA8\xE9\x87\x8A\r\n";
-    for (auto _ : state)
-        benchmark::DoNotOptimize(saveScriptFile(folder.path() / "script.txt", script));
+    for (auto _ : state) {
+        // As Save does it: encode once, then write.
+        const auto encoded = encodeScript(script);
+        benchmark::DoNotOptimize(writeScriptFile(folder.path() / "script.txt", *encoded.bytes));
+    }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * script.size()));
 }
 BENCHMARK(saveOneMegabyte)->Unit(benchmark::kMillisecond);

@@ -50,12 +50,12 @@ CatalogueSource readCatalogueSource(std::string_view text)
             return refuse("syntax over " + std::to_string(syntaxLimit - 1) + " bytes");
         if (description->size() > infoLimit - 1)
             return refuse("description over " + std::to_string(infoLimit - 1) + " bytes");
-        if (!names.insert(*name).second)
+        if (!names.insert(name->bytes()).second)
             return refuse("the name repeats");
         // std::string compares as unsigned bytes.
-        if (*name < previous)
+        if (name->bytes() < previous)
             return refuse("the name is out of byte order");
-        previous = *name;
+        previous = name->bytes();
         source.commands.push_back(std::move(command));
     }
     return source;

@@ -76,7 +76,7 @@ int makeScript(const std::string &source, const std::filesystem::path &target)
     const auto bytes = encodeCodePage(text);
     if (!bytes)
         return fail("a character that code page 936 cannot hold");
-    return replaceFileContent(target, *bytes) ? 0 : fail("cannot write " + target.string());
+    return replaceFileContent(target, bytes->bytes()) ? 0 : fail("cannot write " + target.string());
 }
 
 } // namespace

@@ -33,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // code page 936 as a script file is.
     const std::size_t split = bytes.find('\n');
     const std::string syntax(split == std::string_view::npos ? "" : bytes.substr(0, split));
-    const std::string script = quorvane::decodeCodePage(
-        split == std::string_view::npos ? bytes : bytes.substr(split + 1));
+    const std::string script = quorvane::decodeCodePage(quorvane::CodePageBytes(
+        std::string(split == std::string_view::npos ? bytes : bytes.substr(split + 1))));
     const CommandSet commands({{"MOV", "MOV dest, src [, maxsize]"}, {"ADDED", syntax}});
     parseOperandCounts(syntax);
 

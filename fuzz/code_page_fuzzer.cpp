@@ -21,8 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const auto encoded = quorvane::encodeUtf16(decoded.text, quorvane::TextEncoding::CodePage936);
     if (!encoded || *encoded != bytes)
         std::abort();
-    const std::string text = quorvane::decodeCodePage(bytes);
-    if (quorvane::encodeCodePage(text) != bytes)
+    const quorvane::CodePageBytes codePageBytes(bytes);
+    const std::string text = quorvane::decodeCodePage(codePageBytes);
+    if (quorvane::encodeCodePage(text) != codePageBytes)
         std::abort();
     // The editor's form: lines and the break of each.
     const auto lines = quorvane::splitLineBreaks(text);

@@ -73,17 +73,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FuzzedDataProvider input(data, size);
     const std::string section = input.ConsumeRandomLengthString(16);
     const std::string key = input.ConsumeRandomLengthString(16);
-    const std::string value = input.ConsumeRandomLengthString(64);
+    const quorvane::CodePageBytes value(input.ConsumeRandomLengthString(64));
     const auto limit = input.ConsumeIntegralInRange<std::size_t>(0, 1100);
     const std::string file = input.ConsumeRemainingBytesAsString();
 
     ProfileDocument document(file);
-    const std::string read = document.value(section, key, limit);
+    const auto read = document.value(section, key, limit);
     if (limit == 0 ? !read.empty() : read.size() > limit - 1)
         std::abort();
 
     const auto others = candidates(file);
-    std::vector<std::string> before;
+    std::vector<quorvane::CodePageBytes> before;
     for (const auto &[s, k] : others)
         before.push_back(document.value(s, k, 4096));
 

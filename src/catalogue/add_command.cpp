@@ -6,18 +6,19 @@
 #include "script/script_text.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string>
 
 namespace quorvane {
 namespace {
 
-bool holdsKey(const ProfileDocument &document, std::string_view key)
+bool holdsIndex(const ProfileDocument &document, int index)
 {
     bool found = false;
     for (const auto section : {commandsSection, argsSection, infoSection}) {
-        document.forEachKey(section, 2, [&](std::string_view stored, std::string) {
-            found = found || stored == key;
+        document.forEachKey(section, 2, [&](std::string_view key, CodePageBytes) {
+            found = found || commandIndexOfKey(key) == index;
         });
     }
     return found;
@@ -27,7 +28,7 @@ int lastStoredIndex(const ProfileDocument &document)
 {
     int last = -1;
     for (const auto section : {commandsSection, argsSection, infoSection}) {
-        document.forEachKey(section, 2, [&](std::string_view key, std::string) {
+        document.forEachKey(section, 2, [&](std::string_view key, CodePageBytes) {
             if (const auto index = commandIndexOfKey(key))
                 last = std::max(last, *index);
         });
@@ -58,24 +59,25 @@ AddedCommand addCommand(const std::filesystem::path &catalogue, int entryCount,
     const auto written = updateProfile(catalogue, [&](ProfileDocument &document) {
         added.caughtUp.clear();
         int index = entryCount;
-        if (index < maxCommandCount && holdsKey(document, std::to_string(index))) {
+        if (index < maxCommandCount && holdsIndex(document, index)) {
             const int last = lastStoredIndex(document);
-            for (int i = index; i <= last; ++i) {
-                added.caughtUp.push_back(
-                    decodeCodePage(document.value(commandsSection, std::to_string(i), nameLimit)));
-            }
+            auto names = readIndexedValues(document, commandsSection, nameLimit,
+                                           static_cast<std::size_t>(last + 1));
+            added.caughtUp.assign(std::make_move_iterator(names.begin() + index),
+                                  std::make_move_iterator(names.end()));
             index = last + 1;
         }
         if (index >= maxCommandCount) {
             refusal = AddCommand::CatalogueFull;
             return false;
         }
-        const std::string key = std::to_string(index);
+        const std::string key = commandKey(index);
         added.index = index;
         if (!document.setValue(commandsSection, key, *nameBytes)
             || !document.setValue(argsSection, key, *syntaxBytes)
             || !document.setValue(infoSection, key, *descriptionBytes)
-            || !document.setValue(totalSection, highestIndexKey, key)) {
+            // The index's digits are the same bytes in the code page.
+            || !document.setValue(totalSection, highestIndexKey, CodePageBytes(key))) {
             refusal = AddCommand::LineBreak;
             return false;
         }

@@ -5,14 +5,10 @@
 #include "platform/profile_string.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace quorvane {
 namespace {
-
-CatalogueText toCatalogueText(const std::string &bytes)
-{
-    return {bytes.size(), decodeCodePage(bytes)};
-}
 
 int highestIndexOf(const ProfileDocument &document)
 {
@@ -27,16 +23,6 @@ std::filesystem::path cataloguePath(const std::filesystem::path &programFolder)
     return programFolder / catalogueFileName;
 }
 
-CatalogueText readCatalogue(const std::filesystem::path &file, std::string_view section,
-                            std::string_view key, std::size_t limit)
-{
-    const auto sectionBytes = encodeCodePage(section);
-    const auto keyBytes = encodeCodePage(key);
-    if (!sectionBytes || !keyBytes)
-        return {};
-    return toCatalogueText(readProfileString(file, *sectionBytes, *keyBytes, limit));
-}
-
 CatalogueWrite writeCatalogue(const std::filesystem::path &file,
                               const std::vector<CatalogueEntry> &entries)
 {
@@ -48,7 +34,7 @@ CatalogueWrite writeCatalogue(const std::filesystem::path &file,
         auto text = encodeCodePage(entry.text);
         if (!section || !key || !text)
             return CatalogueWrite::Unrepresentable;
-        encoded.push_back({std::move(*section), std::move(*key), std::move(*text)});
+        encoded.push_back({section->bytes(), key->bytes(), std::move(*text)});
     }
     switch (writeProfileStrings(file, encoded)) {
     case ProfileWrite::Written:
@@ -67,13 +53,18 @@ CatalogueWrite writeCatalogue(const std::filesystem::path &file, std::string_vie
     return writeCatalogue(file, {{section, std::string(key), std::string(text)}});
 }
 
+std::string commandKey(int index)
+{
+    return std::to_string(index);
+}
+
 std::optional<int> commandIndexOfKey(std::string_view key)
 {
-    if (key.empty() || key.size() > 5 || (key.size() > 1 && key.front() == '0')
-        || key.find_first_not_of("0123456789") != std::string_view::npos)
-        return std::nullopt;
-    const int index = std::stoi(std::string(key));
-    if (index > maxHighestIndex)
+    int index = 0;
+    const char *const end = key.data() + key.size();
+    const auto [stop, error] = std::from_chars(key.data(), end, index);
+    if (error != std::errc() || stop != end || index < minHighestIndex || index > maxHighestIndex
+        || key != commandKey(index))
         return std::nullopt;
     return index;
 }
@@ -95,38 +86,44 @@ int parseHighestIndex(std::string_view text)
         std::clamp<long>(negative ? -value : value, minHighestIndex, maxHighestIndex));
 }
 
-int readHighestIndex(const std::filesystem::path &file)
-{
-    return highestIndexOf(readProfileDocument(file));
-}
-
 bool storeHighestIndex(const std::filesystem::path &file, int highestIndex)
 {
     return writeCatalogue(file, totalSection, highestIndexKey, std::to_string(highestIndex))
         == CatalogueWrite::Written;
 }
 
-SyntaxAndDescription readSyntaxAndDescription(const std::filesystem::path &file,
-                                              std::string_view key)
-{
-    const ProfileDocument document = readProfileDocument(file);
-    const auto keyBytes = encodeCodePage(key).value_or(std::string());
-    return {decodeCodePage(document.value(argsSection, keyBytes, syntaxLimit)),
-            decodeCodePage(document.value(infoSection, keyBytes, infoLimit))};
-}
-
 namespace {
 
-// The value of every index below count in one pass over the section; only the key written as
-// the index itself counts, and the first of a repeated key.
-std::vector<std::string> indexedValues(const ProfileDocument &document, std::string_view section,
-                                       std::size_t limit, std::size_t count)
+// The value under one index, by the same rule as readIndexedValues: the profile's own lookup
+// finds exactly the keys that commandIndexOfKey reads as the index, since digits have no case
+// and both sides are trimmed, and it too takes the first of a repeated key.
+std::string indexedValue(const ProfileDocument &document, std::string_view section,
+                         std::size_t limit, int index)
+{
+    const std::string key = commandKey(index);
+    if (!commandIndexOfKey(key))
+        return {};
+    return decodeCodePage(document.value(section, key, limit));
+}
+
+} // namespace
+
+SyntaxAndDescription readSyntaxAndDescription(const std::filesystem::path &file, int index)
+{
+    const ProfileDocument document = readProfileDocument(file);
+    return {indexedValue(document, argsSection, syntaxLimit, index),
+            indexedValue(document, infoSection, infoLimit, index)};
+}
+
+std::vector<std::string> readIndexedValues(const ProfileDocument &document,
+                                           std::string_view section, std::size_t limit,
+                                           std::size_t count)
 {
     std::vector<std::string> values(count);
     std::vector<bool> found(count, false);
-    document.forEachKey(section, limit, [&](std::string_view key, std::string value) {
+    document.forEachKey(section, limit, [&](std::string_view key, CodePageBytes value) {
         const auto parsed = commandIndexOfKey(key);
-        if (!parsed)
+        if (!parsed || *parsed < 0)
             return;
         const auto index = static_cast<std::size_t>(*parsed);
         if (index < count && !found[index]) {
@@ -136,6 +133,8 @@ std::vector<std::string> indexedValues(const ProfileDocument &document, std::str
     });
     return values;
 }
+
+namespace {
 
 std::size_t commandCountOf(const ProfileDocument &document)
 {
@@ -147,7 +146,7 @@ std::size_t commandCountOf(const ProfileDocument &document)
 std::vector<std::string> readCommandNames(const std::filesystem::path &file)
 {
     const ProfileDocument document = readProfileDocument(file);
-    return indexedValues(document, commandsSection, nameLimit, commandCountOf(document));
+    return readIndexedValues(document, commandsSection, nameLimit, commandCountOf(document));
 }
 
 std::optional<std::vector<CommandSyntax>> readCommandSyntaxes(const std::filesystem::path &file)
@@ -157,8 +156,8 @@ std::optional<std::vector<CommandSyntax>> readCommandSyntaxes(const std::filesys
         return std::nullopt;
     const ProfileDocument document(std::move(*bytes));
     const std::size_t count = commandCountOf(document);
-    auto names = indexedValues(document, commandsSection, nameLimit, count);
-    auto syntaxes = indexedValues(document, argsSection, syntaxLimit, count);
+    auto names = readIndexedValues(document, commandsSection, nameLimit, count);
+    auto syntaxes = readIndexedValues(document, argsSection, syntaxLimit, count);
     std::vector<CommandSyntax> commands;
     commands.reserve(count);
     for (std::size_t index = 0; index < count; ++index)

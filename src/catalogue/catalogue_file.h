@@ -9,6 +9,8 @@
 
 namespace quorvane {
 
+class ProfileDocument;
+
 inline constexpr std::string_view catalogueFileName = "Chinese.lst";
 
 inline constexpr std::string_view totalSection = "total";
@@ -30,15 +32,6 @@ inline constexpr int maxCommandCount = maxHighestIndex + 1;
 
 std::filesystem::path cataloguePath(const std::filesystem::path &programFolder);
 
-struct CatalogueText
-{
-    std::size_t length = 0; // bytes read, 0 when nothing or an empty value is stored
-    std::string text; // UTF-8
-};
-
-CatalogueText readCatalogue(const std::filesystem::path &file, std::string_view section,
-                            std::string_view key, std::size_t limit);
-
 enum class CatalogueWrite {
     Written,
     Unrepresentable, // a character that code page 936 cannot hold; nothing written
@@ -59,13 +52,15 @@ CatalogueWrite writeCatalogue(const std::filesystem::path &file,
 CatalogueWrite writeCatalogue(const std::filesystem::path &file, std::string_view section,
                               std::string_view key, std::string_view text);
 
-// The command index that a key of the commands section names: plain decimal digits, no
-// sign, blank or leading zero; nullopt for any other key.
+// The one rule for a command's key in the commands, args and info sections: the index as
+// decimal text, without blank, plus sign or leading zero; -1 is the key that the details read
+// with nothing selected. commandIndexOfKey gives nullopt for any other key. Of a key stored
+// twice in a section, the first one counts.
+std::string commandKey(int index);
 std::optional<int> commandIndexOfKey(std::string_view key);
 
 // The number at the start of the stored text, bounded to the index range; 0 for no digits.
 int parseHighestIndex(std::string_view text);
-int readHighestIndex(const std::filesystem::path &file);
 bool storeHighestIndex(const std::filesystem::path &file, int highestIndex);
 
 struct SyntaxAndDescription
@@ -75,8 +70,13 @@ struct SyntaxAndDescription
 };
 
 // Both values stored under the command index, from one reading of the file.
-SyntaxAndDescription readSyntaxAndDescription(const std::filesystem::path &file,
-                                              std::string_view key);
+SyntaxAndDescription readSyntaxAndDescription(const std::filesystem::path &file, int index);
+
+// The value of every index below count in one pass over the section of the document, decoded
+// to UTF-8, empty where none is stored.
+std::vector<std::string> readIndexedValues(const ProfileDocument &document,
+                                           std::string_view section, std::size_t limit,
+                                           std::size_t count);
 
 // The name of every index from 0 to the highest index, empty where none is stored, from
 // one reading of the file.

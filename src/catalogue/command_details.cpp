@@ -19,8 +19,7 @@ std::string composeDetails(std::string_view name, std::string_view syntax,
 std::string commandDetails(const std::filesystem::path &catalogue, int position,
                            std::string_view name)
 {
-    const auto [syntax, description]
-        = readSyntaxAndDescription(catalogue, std::to_string(position));
+    const auto [syntax, description] = readSyntaxAndDescription(catalogue, position);
     return composeDetails(name, syntax, description);
 }
 

@@ -59,7 +59,7 @@ std::string decodeScript(std::string bytes)
     // An editor's UTF-8 mark is no text of the script.
     if (bytes.starts_with("\xEF\xBB\xBF"))
         bytes.erase(0, 3);
-    return decodeCodePage(bytes);
+    return decodeCodePage(CodePageBytes(std::move(bytes)));
 }
 
 // #inc names are looked up in the script's folder. A name with a drive or a backslash points

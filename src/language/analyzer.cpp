@@ -41,24 +41,6 @@ std::string_view view(std::string_view line, Span span)
     return line.substr(span.begin, span.size());
 }
 
-bool isOperatorChar(char c)
-{
-    switch (c) {
-    case '+':
-    case '-':
-    case '*':
-    case '/':
-    case '&':
-    case '|':
-    case '^':
-    case '>':
-    case '<':
-        return true;
-    default:
-        return false;
-    }
-}
-
 // A name as it can stand as a jump target: nothing evaluated, quoted or built.
 bool isPlainName(std::string_view text)
 {

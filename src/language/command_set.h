@@ -40,7 +40,6 @@ public:
 
     // nullptr for a word neither the catalogue nor the engine knows.
     const Command *find(std::string_view lowerName) const;
-    bool isKnown(std::string_view lowerName) const { return find(lowerName) != nullptr; }
 
 private:
     std::unordered_map<std::string, Command> m_commands;

@@ -24,6 +24,25 @@ OperandCountMask engineOperandCounts(std::string_view lowerCommand);
 
 void forEachEngineCommand(const std::function<void(std::string_view, OperandCountMask)> &visit);
 
+// The operators of an expression: + - * / & | ^ and the shifts > <.
+constexpr bool isOperatorChar(char c)
+{
+    switch (c) {
+    case '+':
+    case '-':
+    case '*':
+    case '/':
+    case '&':
+    case '|':
+    case '^':
+    case '>':
+    case '<':
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool isRegister(std::string_view name); // lower case only, as the engine reads them
 std::span<const std::string_view> registerNames(); // lower case, as the engine reads them
 std::span<const std::string_view> flagNames();

@@ -13,25 +13,6 @@ bool isNameChar(char c)
         || c == '$' || static_cast<unsigned char>(c) >= 0x80;
 }
 
-bool isOperatorChar(char c)
-{
-    switch (c) {
-    case '+':
-    case '-':
-    case '*':
-    case '/':
-    case '&':
-    case '|':
-    case '^':
-    case '>':
-    case '<':
-    case ',':
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Converts byte spans to character columns, moving only forwards along the line.
 class TokenSink
 {
@@ -121,7 +102,7 @@ void lexOperands(std::string_view line, Span operands, std::string_view lowerCom
         } else if (c == '[' || c == ']') {
             sink.add(TokenKind::MemoryBracket, i, i + 1);
             ++i;
-        } else if (isOperatorChar(c)) {
+        } else if (isOperatorChar(c) || c == ',') {
             if (c == ',' && !maxOne)
                 ++position;
             sink.add(TokenKind::Operator, i, i + 1);

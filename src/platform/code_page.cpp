@@ -269,14 +269,14 @@ bool isAscii(std::string_view bytes)
 
 } // namespace
 
-std::string decodeCodePage(std::string_view bytes)
+std::string decodeCodePage(const CodePageBytes &bytes)
 {
-    if (isAscii(bytes))
-        return std::string(bytes);
-    return utf16ToUtf8(decodeWithOffsets(bytes, TextEncoding::CodePage936).text);
+    if (isAscii(bytes.bytes()))
+        return bytes.bytes();
+    return utf16ToUtf8(decodeWithOffsets(bytes.bytes(), TextEncoding::CodePage936).text);
 }
 
-std::optional<std::string> encodeCodePage(std::string_view utf8)
+std::optional<CodePageBytes> encodeCodePage(std::string_view utf8)
 {
     return encodeCodePageReporting(utf8).bytes;
 }
@@ -285,7 +285,7 @@ CodePageEncoding encodeCodePageReporting(std::string_view utf8)
 {
     CodePageEncoding result;
     if (isAscii(utf8)) {
-        result.bytes = std::string(utf8);
+        result.bytes = CodePageBytes(std::string(utf8));
         return result;
     }
     std::u16string text(utf8.size(), u'\0');
@@ -300,7 +300,7 @@ CodePageEncoding encodeCodePageReporting(std::string_view utf8)
     text.resize(static_cast<std::size_t>(length));
     auto encoded = encodeUnits(text, TextEncoding::CodePage936);
     if (encoded.bytes) {
-        result.bytes = std::move(encoded.bytes);
+        result.bytes = CodePageBytes(std::move(*encoded.bytes));
         return result;
     }
     result.refused = encoded.refused;

@@ -4,9 +4,36 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quorvane {
+
+// Text in code page 936, byte for byte as the files hold it. A type of its own, so that such
+// bytes are never passed where UTF-8 text is wanted, nor UTF-8 text where they are: the two
+// forms meet only in decodeCodePage and encodeCodePage, at the file boundary.
+class CodePageBytes
+{
+public:
+    CodePageBytes() = default;
+    explicit CodePageBytes(std::string bytes)
+        : m_bytes(std::move(bytes))
+    { }
+
+    const std::string &bytes() const { return m_bytes; }
+    bool empty() const { return m_bytes.empty(); }
+    std::size_t size() const { return m_bytes.size(); }
+    CodePageBytes &operator+=(const CodePageBytes &more)
+    {
+        m_bytes += more.m_bytes;
+        return *this;
+    }
+
+    friend bool operator==(const CodePageBytes &, const CodePageBytes &) = default;
+
+private:
+    std::string m_bytes;
+};
 
 // The byte encodings a text file can arrive in. Everything the program writes is
 // CodePage936; the others are recognised by their byte-order mark when reading.
@@ -39,12 +66,12 @@ DecodedText decodeWithOffsets(std::string_view bytes, TextEncoding encoding);
 std::optional<std::string> encodeUtf16(std::u16string_view text, TextEncoding encoding);
 
 // Code page 936 bytes to UTF-8 text, and back.
-std::string decodeCodePage(std::string_view bytes);
-std::optional<std::string> encodeCodePage(std::string_view utf8);
+std::string decodeCodePage(const CodePageBytes &bytes);
+std::optional<CodePageBytes> encodeCodePage(std::string_view utf8);
 
 struct CodePageEncoding
 {
-    std::optional<std::string> bytes; // nullopt when a character has no code
+    std::optional<CodePageBytes> bytes; // nullopt when a character has no code
     char32_t refused = 0; // then the first such character
     std::size_t refusedAt = 0; // and its byte offset in the UTF-8 text
 };

@@ -8,6 +8,8 @@
 #include <limits>
 #include <sys/file.h>
 #include <system_error>
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
 #include <unistd.h>
 #include <utility>
 
@@ -64,40 +66,24 @@ std::string toCodePageLossy(std::u16string_view text)
     return out;
 }
 
-// UTF-16 text as UTF-8, with the byte offset each UTF-8 byte came from.
+// UTF-16 text as UTF-8, with the byte offset each UTF-8 byte came from; a lone surrogate
+// becomes U+FFFD, as the converters write it.
 void toUtf8WithOffsets(const DecodedText &decoded, std::string &utf8,
                        std::vector<std::uint32_t> &offsets)
 {
     const std::u16string &units = decoded.text;
+    const auto count = static_cast<std::int32_t>(units.size());
     utf8.reserve(units.size() * 3);
     offsets.reserve(units.size() * 3 + 1);
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        char32_t c = units[i];
-        const std::uint32_t from = decoded.offsets[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00
-            && units[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c < 0xE000) {
+    for (std::int32_t i = 0; i < count;) {
+        const std::uint32_t from = decoded.offsets[static_cast<std::size_t>(i)];
+        UChar32 c = 0;
+        U16_NEXT(units.data(), i, count, c);
+        if (U_IS_SURROGATE(c))
             c = 0xFFFD;
-        }
-        char bytes[4];
-        int length = 0;
-        if (c < 0x80) {
-            bytes[length++] = static_cast<char>(c);
-        } else if (c < 0x800) {
-            bytes[length++] = static_cast<char>(0xC0 | (c >> 6));
-            bytes[length++] = static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            bytes[length++] = static_cast<char>(0xE0 | (c >> 12));
-            bytes[length++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            bytes[length++] = static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            bytes[length++] = static_cast<char>(0xF0 | (c >> 18));
-            bytes[length++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            bytes[length++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            bytes[length++] = static_cast<char>(0x80 | (c & 0x3F));
-        }
+        char bytes[U8_MAX_LENGTH];
+        std::int32_t length = 0;
+        U8_APPEND_UNSAFE(bytes, length, c);
         utf8.append(bytes, static_cast<std::size_t>(length));
         offsets.insert(offsets.end(), static_cast<std::size_t>(length), from);
     }
@@ -169,7 +155,7 @@ std::string ProfileDocument::toTextForm(std::string_view codePageBytes) const
 {
     if (m_encoding == TextEncoding::CodePage936)
         return std::string(codePageBytes);
-    return decodeCodePage(codePageBytes);
+    return decodeCodePage(CodePageBytes(std::string(codePageBytes)));
 }
 
 std::string ProfileDocument::toFileBytes(std::string_view codePageBytes) const
@@ -178,7 +164,7 @@ std::string ProfileDocument::toFileBytes(std::string_view codePageBytes) const
     case TextEncoding::CodePage936:
         return std::string(codePageBytes);
     case TextEncoding::Utf8:
-        return decodeCodePage(codePageBytes);
+        return decodeCodePage(CodePageBytes(std::string(codePageBytes)));
     case TextEncoding::Utf16LE:
     case TextEncoding::Utf16BE:
         break;
@@ -335,7 +321,7 @@ const ProfileDocument::Line *ProfileDocument::findKey(std::string_view section,
     return nullptr;
 }
 
-std::string ProfileDocument::valueOf(const Line &line, std::size_t limit) const
+CodePageBytes ProfileDocument::valueOf(const Line &line, std::size_t limit) const
 {
     if (limit == 0)
         return {};
@@ -351,13 +337,13 @@ std::string ProfileDocument::valueOf(const Line &line, std::size_t limit) const
         kept += length;
     }
     bytes.resize(kept);
-    return bytes;
+    return CodePageBytes(std::move(bytes));
 }
 
-std::string ProfileDocument::value(std::string_view section, std::string_view key,
-                                   std::size_t limit) const
+CodePageBytes ProfileDocument::value(std::string_view section, std::string_view key,
+                                     std::size_t limit) const
 {
-    std::string result;
+    CodePageBytes result;
     const std::string name = folded(toTextForm(trimmed(key)));
     forEachKeyUntil(section, [&](const Line &line) {
         if (!matches(line.keyBegin, line.keyEnd, name))
@@ -370,7 +356,7 @@ std::string ProfileDocument::value(std::string_view section, std::string_view ke
 
 void ProfileDocument::forEachKey(
     std::string_view section, std::size_t limit,
-    const std::function<void(std::string_view key, std::string value)> &visit) const
+    const std::function<void(std::string_view key, CodePageBytes value)> &visit) const
 {
     forEachKeyUntil(section, [&](const Line &line) {
         visit(text().substr(line.keyBegin, line.keyEnd - line.keyBegin), valueOf(line, limit));
@@ -379,8 +365,9 @@ void ProfileDocument::forEachKey(
 }
 
 bool ProfileDocument::setValue(std::string_view section, std::string_view key,
-                               std::string_view value)
+                               const CodePageBytes &newValue)
 {
+    const std::string_view value = newValue.bytes();
     if (breaksLine(section) || breaksLine(key) || breaksLine(value)
         || key.find('=') != std::string_view::npos)
         return false;
@@ -425,7 +412,7 @@ bool ProfileDocument::setValue(std::string_view section, std::string_view key,
     detectEncoding();
     index();
     const Line *written = findKey(sectionName, keyName);
-    if (written && valueOf(*written, noLimit) == value)
+    if (written && valueOf(*written, noLimit) == newValue)
         return true;
     m_bytes = std::move(previous);
     detectEncoding();
@@ -435,12 +422,6 @@ bool ProfileDocument::setValue(std::string_view section, std::string_view key,
 ProfileDocument readProfileDocument(const std::filesystem::path &file)
 {
     return ProfileDocument(readFileBytes(file).value_or(std::string()));
-}
-
-std::string readProfileString(const std::filesystem::path &file, std::string_view section,
-                              std::string_view key, std::size_t limit)
-{
-    return readProfileDocument(file).value(section, key, limit);
 }
 
 ProfileWrite updateProfile(const std::filesystem::path &file,

@@ -14,7 +14,8 @@
 namespace quorvane {
 
 // One INI file in memory, read and changed as the Windows profile-string functions do.
-// Section names, keys and values are code page 936 bytes, as those functions take them.
+// Section names, keys and values are code page 936 bytes, as those functions take them; the
+// names are the program's own, values carry their type.
 class ProfileDocument
 {
 public:
@@ -23,18 +24,18 @@ public:
 
     // The value under section and key, at most limit - 1 bytes, never ending in half a
     // double-byte character; empty when nothing or an empty value is stored.
-    std::string value(std::string_view section, std::string_view key, std::size_t limit) const;
+    CodePageBytes value(std::string_view section, std::string_view key, std::size_t limit) const;
 
     // Calls visit(key, value) for each key line of the section in file order, the value cut
     // as value() cuts it. A repeated key is visited each time; the first one is the one read.
     void
     forEachKey(std::string_view section, std::size_t limit,
-               const std::function<void(std::string_view key, std::string value)> &visit) const;
+               const std::function<void(std::string_view key, CodePageBytes value)> &visit) const;
 
     // Stores the value so that value() gives it back unchanged; every other byte of the
     // file stays. False, with nothing changed, for a value holding CR, LF or NUL and for a
     // section or key that could not be read back as given.
-    bool setValue(std::string_view section, std::string_view key, std::string_view value);
+    bool setValue(std::string_view section, std::string_view key, const CodePageBytes &value);
 
     const std::string &bytes() const { return m_bytes; }
 
@@ -74,7 +75,7 @@ private:
     std::string toFileBytes(std::string_view codePageBytes) const;
     const Section *findSection(std::string_view section) const;
     const Line *findKey(std::string_view section, std::string_view key) const;
-    std::string valueOf(const Line &line, std::size_t limit) const;
+    CodePageBytes valueOf(const Line &line, std::size_t limit) const;
 
     std::string m_bytes;
     TextEncoding m_encoding = TextEncoding::CodePage936;
@@ -92,14 +93,11 @@ struct ProfileEntry
 {
     std::string section;
     std::string key;
-    std::string value;
+    CodePageBytes value;
 };
 
 // The file as it is now; a missing or unreadable file reads as an empty one.
 ProfileDocument readProfileDocument(const std::filesystem::path &file);
-
-std::string readProfileString(const std::filesystem::path &file, std::string_view section,
-                              std::string_view key, std::size_t limit);
 
 enum class ProfileWrite {
     Written,

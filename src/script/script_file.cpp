@@ -8,10 +8,10 @@ namespace quorvane {
 
 std::optional<std::string> readScriptFile(const std::filesystem::path &file)
 {
-    const auto bytes = readFileBytes(file);
+    auto bytes = readFileBytes(file);
     if (!bytes || bytes->empty())
         return std::nullopt;
-    return decodeCodePage(*bytes);
+    return decodeCodePage(CodePageBytes(std::move(*bytes)));
 }
 
 ScriptBytes encodeScript(std::string_view script)
@@ -19,21 +19,14 @@ ScriptBytes encodeScript(std::string_view script)
     auto encoded = encodeCodePageReporting(script);
     if (!encoded.bytes)
         return {std::nullopt, encoded.refused, lineNumberAt(script, encoded.refusedAt)};
-    encoded.bytes->append(lineBreak);
+    // A line break is the same bytes in the code page.
+    *encoded.bytes += CodePageBytes(std::string(lineBreak));
     return {std::move(encoded.bytes)};
 }
 
-ScriptSave writeScriptFile(const std::filesystem::path &file, std::string_view bytes)
+ScriptSave writeScriptFile(const std::filesystem::path &file, const CodePageBytes &bytes)
 {
-    return replaceFileContent(file, bytes) ? ScriptSave::Saved : ScriptSave::Failed;
-}
-
-ScriptSave saveScriptFile(const std::filesystem::path &file, std::string_view script)
-{
-    const auto encoded = encodeScript(script);
-    if (!encoded.bytes)
-        return ScriptSave::Unrepresentable;
-    return writeScriptFile(file, *encoded.bytes);
+    return replaceFileContent(file, bytes.bytes()) ? ScriptSave::Saved : ScriptSave::Failed;
 }
 
 } // namespace quorvane

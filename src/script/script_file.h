@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/code_page.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -15,7 +17,7 @@ std::optional<std::string> readScriptFile(const std::filesystem::path &file);
 
 struct ScriptBytes
 {
-    std::optional<std::string> bytes; // the written form: the script and one CR LF
+    std::optional<CodePageBytes> bytes; // the written form: the script and one CR LF
     // When a character has no code in code page 936 (bytes is nullopt): the first one, and
     // the line it stands on, counted from 1.
     char32_t refused = 0;
@@ -27,14 +29,10 @@ ScriptBytes encodeScript(std::string_view script);
 
 enum class ScriptSave {
     Saved,
-    Unrepresentable, // a character code page 936 cannot hold; nothing written
     Failed, // the file could not be written; the old one, if any, is whole
 };
 
 // Writes the written form that encodeScript gave.
-ScriptSave writeScriptFile(const std::filesystem::path &file, std::string_view bytes);
-
-// Both steps at once.
-ScriptSave saveScriptFile(const std::filesystem::path &file, std::string_view script);
+ScriptSave writeScriptFile(const std::filesystem::path &file, const CodePageBytes &bytes);
 
 } // namespace quorvane

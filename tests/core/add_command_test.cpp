@@ -1,5 +1,6 @@
 #include "catalogue/add_command.h"
 #include "catalogue/catalogue_file.h"
+#include "core_steps.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -71,7 +72,7 @@ TEST_F(AddCommandTest, RefusesAndWritesNothing)
         EXPECT_EQ(test::readBytes(catalogue), original) << c.what;
     }
     EXPECT_EQ(addCommand(catalogue, maxCommandCount - 1, "n", "", "d").result, AddCommand::Added);
-    EXPECT_EQ(readHighestIndex(catalogue), maxHighestIndex);
+    EXPECT_EQ(test::storedHighestIndex(catalogue), maxHighestIndex);
 
 #ifndef _WIN32 // a Windows folder's read-only attribute does not stop writes in it
     std::filesystem::remove(catalogue);
@@ -105,6 +106,8 @@ TEST_F(AddCommandTest, NeverWritesOverAStoredCommand)
          1},
         {"only a description stored there", "[total]\r\ncmdtotal=0\r\n[info]\r\n0=a\r\n1=b\r\n", 1,
          2},
+        {"a leading zero names no index", "[total]\r\ncmdtotal=0\r\n[commands]\r\n0=A\r\n01=B\r\n",
+         1, 1},
     };
     for (const auto &c : cases) {
         test::writeBytes(catalogue, c.file);

@@ -1,10 +1,16 @@
+#include "core_steps.h"
 #include "platform/code_page.h"
+#include "script/script_file.h"
 
 #include <gtest/gtest.h>
 #include <unicode/ucnv.h>
 
+#include <type_traits>
+
 namespace quorvane {
 namespace {
+
+using test::operator""_cp;
 
 TEST(CodePage, EveryDoubleByteCodeDecodesToOneCharacterAndBack)
 {
@@ -111,7 +117,8 @@ TEST(CodePage, UnreadableBytesBecomePlaceholdersThatEncodeBack)
         const auto decoded = decodeWithOffsets(c.bytes, TextEncoding::CodePage936).text;
         EXPECT_EQ(decoded, c.text) << c.bytes;
         EXPECT_EQ(encodeUtf16(decoded, TextEncoding::CodePage936), c.bytes) << c.bytes;
-        EXPECT_EQ(encodeCodePage(decodeCodePage(c.bytes)), c.bytes) << c.bytes;
+        EXPECT_EQ(encodeCodePage(decodeCodePage(CodePageBytes(c.bytes))), CodePageBytes(c.bytes))
+            << c.bytes;
     }
     // The other encodings keep U+FFFD for what they cannot read.
     EXPECT_EQ(decodeWithOffsets("a\xFF", TextEncoding::Utf8).text, u"a\uFFFD");
@@ -178,11 +185,19 @@ TEST(CodePage, ARefusalNamesTheCharacterAndWhereItStands)
         EXPECT_EQ(result.refused, c.refused) << c.text;
         EXPECT_EQ(result.refusedAt, c.at) << c.text;
     }
-    EXPECT_EQ(encodeCodePageReporting("中\u2881").bytes, "\xD6\xD0\x81");
+    EXPECT_EQ(encodeCodePageReporting("中\u2881").bytes, "\xD6\xD0\x81"_cp);
     EXPECT_EQ(encodeCodePageReporting("\u2881\r\n\u28FE \u28B0\uF8F5\u28810").bytes,
               "\x81\r\n\xFE \xB0\xFF\x81"
-              "0");
+              "0"_cp);
 }
+
+// The two forms of text do not mix: each conversion takes only its own form.
+static_assert(!std::is_convertible_v<std::string, CodePageBytes>);
+static_assert(!std::is_convertible_v<std::string_view, CodePageBytes>);
+static_assert(!std::is_convertible_v<CodePageBytes, std::string_view>);
+static_assert(!std::is_invocable_v<decltype(&decodeCodePage), std::string>);
+static_assert(!std::is_invocable_v<decltype(&encodeCodePage), CodePageBytes>);
+static_assert(!std::is_invocable_v<decltype(&writeScriptFile), std::filesystem::path, std::string>);
 
 TEST(CodePage, Utf8TextRoundTripsThroughTheCodePage)
 {
@@ -190,7 +205,7 @@ TEST(CodePage, Utf8TextRoundTripsThroughTheCodePage)
     const auto bytes = encodeCodePage(text);
     ASSERT_TRUE(bytes);
     EXPECT_EQ(*bytes,
-              "\xBA\xAF\xCA\xFD\xC3\xFB:MOV \xD6\xD0\xCE\xC4\xA3\xA8\xD2\xBB\xA3\xA9\x80 \t");
+              "\xBA\xAF\xCA\xFD\xC3\xFB:MOV \xD6\xD0\xCE\xC4\xA3\xA8\xD2\xBB\xA3\xA9\x80 \t"_cp);
     EXPECT_EQ(decodeCodePage(*bytes), text);
 }
 

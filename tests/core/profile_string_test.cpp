@@ -1,3 +1,4 @@
+#include "core_steps.h"
 #include "platform/profile_string.h"
 #include "temp_folder.h"
 
@@ -9,6 +10,7 @@ namespace quorvane {
 namespace {
 
 using namespace std::string_literals;
+using test::operator""_cp;
 
 struct ReadCase
 {
@@ -76,10 +78,18 @@ TEST(ProfileRead, FollowsTheWindowsRules)
         {"UTF-16 LE mark", "\xFF\xFE[\0s\0]\0\r\0\n\0k\0=\0\x4A\x55"s, "s", "k", 1024, "\xB0\xA1"},
         {"UTF-16 BE mark", "\xFE\xFF\0[\0s\0]\0\n\0k\0=\x55\x4A"s, "s", "k", 1024, "\xB0\xA1"},
         {"UTF-16 without code page", "\xFF\xFE[\0s\0]\0\n\0k\0=\0\xFB\x30"s, "s", "k", 1024, "?"},
+        {"UTF-16 pair without code page",
+         "\xFF\xFE[\0s\0]\0\n\0k\0=\0\x40\xD8\x00\xDC"
+         "a\0"s,
+         "s", "k", 1024, "?a"},
+        {"UTF-16 lone surrogate", "\xFF\xFE[\0s\0]\0\n\0k\0=\0\x40\xD8"s, "s", "k", 1024, "?"},
+        {"UTF-16 key after a pair",
+         "\xFF\xFE[\0s\0]\0\n\0j\0=\0\x40\xD8\x00\xDC\n\0k\0=\0\x4A\x55"s, "s", "k", 1024,
+         "\xB0\xA1"},
     };
     for (const auto &c : cases) {
         const ProfileDocument document(c.file);
-        EXPECT_EQ(document.value(c.section, c.key, c.limit), c.expected) << c.what;
+        EXPECT_EQ(document.value(c.section, c.key, c.limit).bytes(), c.expected) << c.what;
     }
 }
 
@@ -123,14 +133,17 @@ TEST(ProfileWrite, ChangesOnlyWhatItMust)
          "[\xC3\xFC\xC1\xEE]\r\n0=\xD2\xC6\xB6\xAF\r\n"},
         {"UTF-16 file written as UTF-16", "\xFF\xFE[\0s\0]\0\r\0\n\0"s, "s", "k", "\xB0\xA1",
          "\xFF\xFE[\0s\0]\0\r\0\n\0k\0=\0\x4A\x55\r\0\n\0"s},
+        // The bytes before the replaced value map back through a four-byte UTF-8 character.
+        {"UTF-16 value after a pair", "\xFF\xFE[\0s\0]\0\n\0j\0=\0\x40\xD8\x00\xDC\n\0k\0=\0o\0"s,
+         "s", "k", "new", "\xFF\xFE[\0s\0]\0\n\0j\0=\0\x40\xD8\x00\xDC\n\0k\0=\0n\0e\0w\0"s},
         {"UTF-8 file written as UTF-8", "\xEF\xBB\xBF[s]\n", "s", "k", "\xB0\xA1",
          "\xEF\xBB\xBF[s]\nk=\xE5\x95\x8A\r\n"},
     };
     for (const auto &c : cases) {
         ProfileDocument document(c.before);
-        ASSERT_TRUE(document.setValue(c.section, c.key, c.value)) << c.what;
+        ASSERT_TRUE(document.setValue(c.section, c.key, CodePageBytes(c.value))) << c.what;
         EXPECT_EQ(document.bytes(), c.after) << c.what;
-        EXPECT_EQ(document.value(c.section, c.key, 4096), c.value) << c.what;
+        EXPECT_EQ(document.value(c.section, c.key, 4096).bytes(), c.value) << c.what;
     }
 }
 
@@ -158,7 +171,7 @@ TEST(ProfileWrite, RefusesWhatCannotBeReadBack)
     const std::string before = "[s]\r\nk=old\r\n";
     for (const auto &c : cases) {
         ProfileDocument document(before);
-        EXPECT_FALSE(document.setValue(c.section, c.key, c.value)) << c.what;
+        EXPECT_FALSE(document.setValue(c.section, c.key, CodePageBytes(c.value))) << c.what;
         EXPECT_EQ(document.bytes(), before) << c.what;
     }
 }
@@ -169,9 +182,9 @@ TEST(ProfileWrite, ValuesRoundTrip)
          {"",  " ",  "  ", "\"",  "\"\"",   "''",       "'",    "\"'",   "a\"",      " \"a\" ",
           "=", "==", ";x", "[x]", "\t\v\f", "\xA1\xA1", "\x81", "a\x81", "\x80\xFF", "x=y"}) {
         ProfileDocument document("[s]\r\nk=old\r\nj=keep\r\n");
-        ASSERT_TRUE(document.setValue("s", "k", value)) << value;
-        EXPECT_EQ(document.value("s", "k", 4096), value) << value;
-        EXPECT_EQ(document.value("s", "j", 4096), "keep") << value;
+        ASSERT_TRUE(document.setValue("s", "k", CodePageBytes(value))) << value;
+        EXPECT_EQ(document.value("s", "k", 4096).bytes(), value) << value;
+        EXPECT_EQ(document.value("s", "j", 4096), "keep"_cp) << value;
     }
 }
 
@@ -185,24 +198,26 @@ protected:
 
 TEST_F(ProfileFile, ReadsAMissingFileAsEmpty)
 {
-    EXPECT_EQ(readProfileString(file, "total", "cmdtotal", 1024), "");
+    EXPECT_EQ(readProfileDocument(file).value("total", "cmdtotal", 1024), ""_cp);
     EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 TEST_F(ProfileFile, WritesAllEntriesAtOnceAndCreatesTheFile)
 {
-    ASSERT_EQ(writeProfileStrings(
-                  file, {{"commands", "0", "MOV"}, {"args", "0", ""}, {"total", "cmdtotal", "0"}}),
-              ProfileWrite::Written);
+    ASSERT_EQ(
+        writeProfileStrings(
+            file,
+            {{"commands", "0", "MOV"_cp}, {"args", "0", ""_cp}, {"total", "cmdtotal", "0"_cp}}),
+        ProfileWrite::Written);
     EXPECT_EQ(test::readBytes(file),
               "[commands]\r\n0=MOV\r\n[args]\r\n0=\r\n[total]\r\ncmdtotal=0\r\n");
-    EXPECT_EQ(readProfileString(file, "commands", "0", 1024), "MOV");
+    EXPECT_EQ(readProfileDocument(file).value("commands", "0", 1024), "MOV"_cp);
 }
 
 TEST_F(ProfileFile, OneRefusedEntryWritesNothing)
 {
     test::writeBytes(file, original);
-    EXPECT_EQ(writeProfileStrings(file, {{"commands", "0", "MOV"}, {"info", "0", "a\nb"}}),
+    EXPECT_EQ(writeProfileStrings(file, {{"commands", "0", "MOV"_cp}, {"info", "0", "a\nb"_cp}}),
               ProfileWrite::Refused);
     EXPECT_EQ(test::readBytes(file), original);
 }
@@ -213,21 +228,21 @@ TEST_F(ProfileFile, FailedWritesLeaveEverythingAsItWas)
     const auto folderOfFile = folder / "folder";
     std::filesystem::create_directory(folderOfFile);
 
-    EXPECT_EQ(writeProfileStrings(folder / "missing" / "Chinese.lst", {{"s", "k", "v"}}),
+    EXPECT_EQ(writeProfileStrings(folder / "missing" / "Chinese.lst", {{"s", "k", "v"_cp}}),
               ProfileWrite::Failed);
-    EXPECT_EQ(writeProfileStrings(folderOfFile, {{"s", "k", "v"}}), ProfileWrite::Failed);
+    EXPECT_EQ(writeProfileStrings(folderOfFile, {{"s", "k", "v"_cp}}), ProfileWrite::Failed);
 
     ::chmod(file.c_str(), 0444);
-    EXPECT_EQ(writeProfileStrings(file, {{"s", "k", "v"}}), ProfileWrite::Failed)
+    EXPECT_EQ(writeProfileStrings(file, {{"s", "k", "v"_cp}}), ProfileWrite::Failed)
         << "read-only file";
     EXPECT_EQ(test::readBytes(file), original);
     ::chmod(file.c_str(), 0644);
 
 #ifndef _WIN32 // a Windows folder's read-only attribute does not stop writes in it
     ::chmod(folder.path().c_str(), 0555);
-    EXPECT_EQ(writeProfileStrings(folder / "new.lst", {{"s", "k", "v"}}), ProfileWrite::Failed)
+    EXPECT_EQ(writeProfileStrings(folder / "new.lst", {{"s", "k", "v"_cp}}), ProfileWrite::Failed)
         << "nothing can be created in a read-only folder";
-    EXPECT_EQ(writeProfileStrings(file, {{"s", "k", "v"}}), ProfileWrite::Written)
+    EXPECT_EQ(writeProfileStrings(file, {{"s", "k", "v"_cp}}), ProfileWrite::Written)
         << "but a writable file in it is written in place";
     ::chmod(folder.path().c_str(), 0755);
     EXPECT_EQ(test::readBytes(file), original + "[s]\r\nk=v\r\n");
@@ -249,7 +264,7 @@ TEST_F(ProfileFile, KeepsPermissionsAndFollowsLinks)
     ::chmod(target.c_str(), 0640);
     std::filesystem::create_symlink("real.lst", file);
 
-    ASSERT_EQ(writeProfileStrings(file, {{"total", "cmdtotal", "5"}}), ProfileWrite::Written);
+    ASSERT_EQ(writeProfileStrings(file, {{"total", "cmdtotal", "5"_cp}}), ProfileWrite::Written);
     EXPECT_TRUE(std::filesystem::is_symlink(file));
     EXPECT_EQ(test::readBytes(target), "[total]\r\ncmdtotal=5\r\n");
     struct stat info = {};

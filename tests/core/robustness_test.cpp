@@ -1,4 +1,5 @@
 #include "catalogue/catalogue_file.h"
+#include "core_steps.h"
 #include "platform/file_io.h"
 #include "platform/profile_string.h"
 #include "script/script_file.h"
@@ -74,7 +75,8 @@ TEST(Robustness, AKilledCatalogueWriteLeavesTheOldOrTheNewFile)
     const auto entries = [](char fill) {
         std::vector<ProfileEntry> all;
         for (int i = 0; i < 300; ++i)
-            all.push_back({"info", std::to_string(i), std::string(40 + i % 50, fill)});
+            all.push_back(
+                {"info", std::to_string(i), CodePageBytes(std::string(40 + i % 50, fill))});
         return all;
     };
     const auto contentOf = [&](char fill) {
@@ -100,9 +102,9 @@ TEST(Robustness, AKilledScriptSaveLeavesTheOldOrTheNewFile)
         second += "// 第 " + std::to_string(i) + " 行\r\n";
     }
     const std::string firstBytes = first + "\r\n";
-    const std::string secondBytes = *encodeCodePage(second) + "\r\n";
+    const std::string secondBytes = encodeCodePage(second)->bytes() + "\r\n";
     killWhileWriting(file, firstBytes, secondBytes,
-                     [&](bool toSecond) { saveScriptFile(file, toSecond ? second : first); });
+                     [&](bool toSecond) { test::saveScript(file, toSecond ? second : first); });
 }
 
 TEST(Robustness, AFullDiskLosesNothing)
@@ -141,7 +143,7 @@ TEST(Robustness, AFullDiskLosesNothing)
     EXPECT_EQ(writeCatalogue(catalogue, infoSection, "1", std::string(20000, 'n')),
               CatalogueWrite::WriteFailed);
     EXPECT_EQ(test::readBytes(catalogue), original);
-    EXPECT_EQ(saveScriptFile(script, std::string(20000, 's')), ScriptSave::Failed);
+    EXPECT_EQ(test::saveScript(script, std::string(20000, 's')), ScriptSave::Failed);
     EXPECT_EQ(test::readBytes(script), "old script\r\n");
     EXPECT_EQ(temporaryFilesIn(disk), 0u);
 }
@@ -164,7 +166,7 @@ TEST(Robustness, AFileSizeLimitLosesNothing)
                 = writeCatalogue(catalogue, infoSection, "1", std::string(20000, 'n'))
                 == CatalogueWrite::WriteFailed;
             const bool scriptKept
-                = saveScriptFile(script, std::string(70000, 's')) == ScriptSave::Failed;
+                = test::saveScript(script, std::string(70000, 's')) == ScriptSave::Failed;
             return (catalogueKept ? 0 : 1) | (scriptKept ? 0 : 2);
         },
         {.unprivileged = true, .fileSizeLimit = 64 * 1024});

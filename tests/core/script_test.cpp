@@ -1,5 +1,6 @@
 #include "catalogue/catalogue_file.h"
 #include "catalogue/command_details.h"
+#include "core_steps.h"
 #include "platform/code_page.h"
 #include "script/example_scripts.h"
 #include "script/script_file.h"
@@ -153,7 +154,7 @@ TEST_F(ScriptFile, SavesTheTextAndOneLineBreakInTheCodePage)
         {"€（一）", "\x80\xA3\xA8\xD2\xBB\xA3\xA9\r\n"},
     };
     for (const auto &c : cases) {
-        ASSERT_EQ(saveScriptFile(file, c.text), ScriptSave::Saved) << c.text;
+        ASSERT_EQ(test::saveScript(file, c.text), ScriptSave::Saved) << c.text;
         EXPECT_EQ(test::readBytes(file), c.bytes) << c.text;
         EXPECT_EQ(readScriptFile(file), std::string(c.text) + "\r\n") << "read back";
     }
@@ -174,16 +175,16 @@ TEST_F(ScriptFile, ReadsWhatIsThereAndNothingElse)
 TEST_F(ScriptFile, ASaveThatCannotBeDoneWritesNothing)
 {
     test::writeBytes(file, "old\r\n");
-    EXPECT_EQ(saveScriptFile(file, "表情😀"), ScriptSave::Unrepresentable);
-    EXPECT_EQ(saveScriptFile(file, "\u00A0"), ScriptSave::Unrepresentable) << "no-break space";
+    EXPECT_EQ(test::saveScript(file, "表情😀"), std::nullopt);
+    EXPECT_EQ(test::saveScript(file, "\u00A0"), std::nullopt) << "no-break space";
     EXPECT_EQ(test::readBytes(file), "old\r\n");
 
     ::chmod(file.c_str(), 0444);
-    EXPECT_EQ(saveScriptFile(file, "new"), ScriptSave::Failed);
+    EXPECT_EQ(test::saveScript(file, "new"), ScriptSave::Failed);
     EXPECT_EQ(test::readBytes(file), "old\r\n");
-    EXPECT_EQ(saveScriptFile(folder / "no" / "such.txt", "new"), ScriptSave::Failed);
+    EXPECT_EQ(test::saveScript(folder / "no" / "such.txt", "new"), ScriptSave::Failed);
     std::filesystem::create_directory(folder / "dir.txt");
-    EXPECT_EQ(saveScriptFile(folder / "dir.txt", "new"), ScriptSave::Failed);
+    EXPECT_EQ(test::saveScript(folder / "dir.txt", "new"), ScriptSave::Failed);
 }
 
 TEST_F(ScriptFile, OpeningAndSavingUnchangedGivesTheSameBytes)
@@ -207,7 +208,7 @@ TEST_F(ScriptFile, OpeningAndSavingUnchangedGivesTheSameBytes)
         ASSERT_TRUE(text) << bytes;
         const auto written = encodeScript(*text);
         ASSERT_TRUE(written.bytes) << bytes;
-        EXPECT_EQ(*written.bytes, bytes + "\r\n");
+        EXPECT_EQ(written.bytes->bytes(), bytes + "\r\n");
         ASSERT_EQ(writeScriptFile(folder / "saved.txt", *written.bytes), ScriptSave::Saved);
         EXPECT_EQ(test::readBytes(folder / "saved.txt"), bytes + "\r\n");
     }

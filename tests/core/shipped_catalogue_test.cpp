@@ -1,5 +1,6 @@
 #include "catalogue/catalogue_file.h"
 #include "catalogue_source.h"
+#include "core_steps.h"
 #include "platform/code_page.h"
 #include "platform/file_io.h"
 
@@ -182,7 +183,7 @@ std::optional<std::set<int>> operandCounts(std::string_view syntax, std::string_
 
 TEST(ShippedCatalogue, EveryCommandIsCompleteAndFitsItsLimits)
 {
-    const int highest = readHighestIndex(shippedCatalogue);
+    const int highest = test::storedHighestIndex(shippedCatalogue);
     ASSERT_EQ(highest, shippedCommands - 1);
     const auto names = readCommandNames(shippedCatalogue);
     ASSERT_EQ(names.size(), static_cast<std::size_t>(shippedCommands));
@@ -191,21 +192,24 @@ TEST(ShippedCatalogue, EveryCommandIsCompleteAndFitsItsLimits)
         << "names are unique";
 
     for (int index = 0; index <= highest; ++index) {
-        const std::string key = std::to_string(index);
-        const auto name = readCatalogue(shippedCatalogue, commandsSection, key, 4096);
-        const auto syntax = readCatalogue(shippedCatalogue, argsSection, key, 4096);
-        const auto info = readCatalogue(shippedCatalogue, infoSection, key, 4096);
-        EXPECT_GT(name.length, 0u) << key;
-        EXPECT_GT(syntax.length, 0u) << name.text;
-        EXPECT_LE(syntax.length, syntaxLimit - 1) << name.text;
-        EXPECT_GT(info.length, 0u) << name.text;
-        EXPECT_LE(info.length, infoLimit - 1) << name.text;
-        EXPECT_EQ(name.text, names[static_cast<std::size_t>(index)]);
-        EXPECT_TRUE(syntax.text == name.text || syntax.text.starts_with(name.text + " "))
-            << "the syntax line starts with the command: " << name.text;
-        for (const auto *text : {&name, &syntax, &info}) {
-            EXPECT_EQ(text->text.find("\xEF\xBF\xBD"), std::string::npos) << text->text;
-            EXPECT_EQ(encodeCodePage(text->text).value_or("").size(), text->length) << text->text;
+        const std::string key = commandKey(index);
+        const auto nameBytes = test::storedBytes(shippedCatalogue, commandsSection, key, 4096);
+        const auto syntaxBytes = test::storedBytes(shippedCatalogue, argsSection, key, 4096);
+        const auto infoBytes = test::storedBytes(shippedCatalogue, infoSection, key, 4096);
+        const auto name = decodeCodePage(nameBytes);
+        const auto syntax = decodeCodePage(syntaxBytes);
+        EXPECT_GT(nameBytes.size(), 0u) << key;
+        EXPECT_GT(syntaxBytes.size(), 0u) << name;
+        EXPECT_LE(syntaxBytes.size(), syntaxLimit - 1) << name;
+        EXPECT_GT(infoBytes.size(), 0u) << name;
+        EXPECT_LE(infoBytes.size(), infoLimit - 1) << name;
+        EXPECT_EQ(name, names[static_cast<std::size_t>(index)]);
+        EXPECT_TRUE(syntax == name || syntax.starts_with(name + " "))
+            << "the syntax line starts with the command: " << name;
+        for (const auto *bytes : {&nameBytes, &syntaxBytes, &infoBytes}) {
+            const auto text = decodeCodePage(*bytes);
+            EXPECT_EQ(text.find("\xEF\xBF\xBD"), std::string::npos) << text;
+            EXPECT_EQ(encodeCodePage(text), *bytes) << text;
         }
     }
 }
@@ -221,7 +225,7 @@ TEST(ShippedCatalogue, HoldsEveryEngineCommandWithAWellFormedEntry)
     for (std::size_t index = 0; index < names.size(); ++index) {
         const auto &name = names[index];
         EXPECT_EQ(name, engineCommands[index].name);
-        const auto entry = readSyntaxAndDescription(shippedCatalogue, std::to_string(index));
+        const auto entry = readSyntaxAndDescription(shippedCatalogue, static_cast<int>(index));
         const auto allowed = operandCounts(entry.syntax, name);
         EXPECT_TRUE(allowed) << "syntax line not of the form NAME op, op [, op [, op]]: "
                              << entry.syntax;

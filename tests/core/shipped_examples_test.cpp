@@ -62,7 +62,8 @@ TEST(ShippedExamples, AreSoundClassicScripts)
     const auto names = readCommandNames(catalogue);
     std::map<std::string, std::string> descriptions;
     for (std::size_t i = 0; i < names.size(); ++i)
-        descriptions[names[i]] = readSyntaxAndDescription(catalogue, std::to_string(i)).description;
+        descriptions[names[i]]
+            = readSyntaxAndDescription(catalogue, static_cast<int>(i)).description;
 
     const std::set<std::string> jumps
         = {"JMP", "JE", "JNE", "JA", "JAE", "JB", "JBE", "EOB", "EOE"};

@@ -1,4 +1,5 @@
 #include "catalogue/catalogue_file.h"
+#include "core/core_steps.h"
 #include "core/temp_folder.h"
 #include "main_window/main_window.h"
 #include "message_answers.h"
@@ -257,7 +258,7 @@ TEST_F(MainWindowTest, ClosingEndsTheProgramWhileOtherWindowsAreOpen)
     QTimer::singleShot(0, window.get(), [&] { window->close(); });
     const int code = QApplication::exec();
     EXPECT_EQ(code, 0) << "the event loop was left by the deadline, not by closing";
-    EXPECT_EQ(readHighestIndex(catalogue), 1);
+    EXPECT_EQ(test::storedHighestIndex(catalogue), 1);
 }
 
 QString styleKey()

@@ -34,7 +34,7 @@ std::string catalogueBytes(std::string_view extraCommand = {})
     }
     text += "[args]\r\n0=MOV dest, src\r\n1=MSG message\r\n2=MSGYN message\r\n3=JMP label\r\n"
             "4=LOG src\r\n[info]\r\n0=复制一个值\r\n1=显示消息\r\n3=跳到标签\r\n";
-    return *encodeCodePage(text);
+    return encodeCodePage(text)->bytes();
 }
 
 // Contrast ratio as the accessibility guidelines define it, 1 to 21.
