@@ -167,6 +167,12 @@ int runCheckCommand(const std::vector<std::string> &arguments,
     return status;
 }
 
+language::IncludeFile readScriptInclude(const std::filesystem::path &scriptFolder,
+                                        std::string_view name)
+{
+    return resolveInclude(scriptFolder, name);
+}
+
 std::filesystem::path executableFolder(const char *argv0)
 {
     std::error_code error;

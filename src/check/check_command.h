@@ -1,8 +1,11 @@
 #pragma once
 
+#include "language/analyzer.h"
+
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorvane {
@@ -17,6 +20,11 @@ bool isCheckCommandLine(const std::vector<std::string> &arguments);
 int runCheckCommand(const std::vector<std::string> &arguments,
                     const std::filesystem::path &programFolder, std::ostream &out,
                     std::ostream &err);
+
+// The text of a script's #inc file, looked up in the script's folder and read as Open reads
+// a script.
+language::IncludeFile readScriptInclude(const std::filesystem::path &scriptFolder,
+                                        std::string_view name);
 
 // The folder of the running executable, found without any GUI library.
 std::filesystem::path executableFolder(const char *argv0);

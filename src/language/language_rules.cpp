@@ -153,6 +153,16 @@ bool isRegister(std::string_view name)
     return contains(registers, name);
 }
 
+std::span<const std::string_view> registerNames()
+{
+    return registers;
+}
+
+std::span<const std::string_view> flagNames()
+{
+    return flags;
+}
+
 bool isRegisterInAnyCase(std::string_view name)
 {
     return std::any_of(std::begin(registers), std::end(registers),

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string_view>
 
 namespace quorvane::language {
@@ -43,6 +44,8 @@ constexpr bool isOperatorChar(char c)
 }
 
 bool isRegister(std::string_view name); // lower case only, as the engine reads them
+std::span<const std::string_view> registerNames(); // lower case, as the engine reads them
+std::span<const std::string_view> flagNames();
 bool isRegisterInAnyCase(std::string_view name);
 bool isFlag(std::string_view name); // !ZF and the others, any case
 bool isReservedVariable(std::string_view name);

@@ -5,6 +5,7 @@
 #include "catalogue/command_details.h"
 #include "dialogs/about_box.h"
 #include "dialogs/add_command_dialog.h"
+#include "editor/script_editor.h"
 #include "platform/file_exists.h"
 #include "platform/qt/file_dialog.h"
 #include "platform/qt/message_box.h"
@@ -225,7 +226,7 @@ void MainWindow::buildControls()
     connect(m_commandList, &QListWidget::itemSelectionChanged, this,
             &MainWindow::showSelectedDetails);
 
-    m_script = new QPlainTextEdit(client);
+    m_script = new ScriptEditor(cataloguePath(m_programFolder), client);
     m_script->setObjectName(QStringLiteral("Text2"));
     m_script->setGeometry(twipsRect(2520, 240, 6735, 4755));
 
@@ -357,6 +358,7 @@ void MainWindow::insertSelectedCommand()
 
 void MainWindow::newScript()
 {
+    static_cast<ScriptEditor *>(m_script)->setScriptFolder({});
     m_script->setPlainText(QString());
 }
 
@@ -365,8 +367,10 @@ void MainWindow::openScript()
     const auto path = m_fileDialog->chooseOpenPath();
     if (!path)
         return;
-    if (auto text = readScriptFile(toPath(*path)))
+    if (auto text = readScriptFile(toPath(*path))) {
+        static_cast<ScriptEditor *>(m_script)->setScriptFolder(toPath(*path).parent_path());
         setScriptText(*text);
+    }
 }
 
 void MainWindow::saveScript()

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "language/analyzer.h"
+
+#include <QPlainTextEdit>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <filesystem>
+#include <memory>
+
+class QCompleter;
+class QTreeView;
+
+namespace quorvane {
+
+class CompletionModel;
+class ScriptCatalogue;
+class ScriptHighlighter;
+struct CatalogueSnapshot;
+
+// The script editor: colours the script as it is typed, checks it again once typing pauses
+// and underlines what the check finds, explains marks and command words in a tooltip, and
+// completes the word at the caret on Ctrl+Space. None of it touches the text, the undo
+// history or the modified state.
+class ScriptEditor : public QPlainTextEdit
+{
+    Q_OBJECT
+
+public:
+    // The catalogue is read on first need, and again when the file changes.
+    explicit ScriptEditor(std::filesystem::path catalogueFile, QWidget *parent = nullptr);
+    ~ScriptEditor() override;
+
+    // Where #inc names are looked for; empty when the script has no folder.
+    void setScriptFolder(std::filesystem::path folder);
+
+    // Checks the script now instead of after the pause.
+    void checkNow();
+    bool isCheckPending() const;
+
+    // What the last applied check found.
+    const language::ScriptAnalysis &analysis() const { return m_analysis; }
+
+    // Made on first use, so that start-up pays nothing for it.
+    QCompleter *completer();
+
+    // The tooltip text for a position of the viewport, empty where there is nothing to say.
+    QString toolTipAt(const QPoint &viewportPosition);
+
+Q_SIGNALS:
+    // The marks of a check are on the lines.
+    void checked();
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    struct Word
+    {
+        int start = 0; // document positions
+        int end = 0;
+    };
+
+    const CatalogueSnapshot &snapshot();
+    void contentsEdited();
+    void startCheck();
+    void finishCheck(quint64 revision, std::shared_ptr<const CatalogueSnapshot> commands,
+                     language::ScriptAnalysis analysis);
+    void applyMarks(const language::ScriptAnalysis &analysis);
+    std::string scriptForCheck() const;
+    void refreshCatalogue();
+    language::IncludeResolver includeResolver() const;
+
+    Word wordAtCaret() const;
+    void openCompletion();
+    void updateCompletion();
+    void insertCompletion(const QString &name);
+    CompletionModel *commandModel();
+    void fillWordModel(bool labels, const QString &word);
+
+    std::unique_ptr<ScriptCatalogue> m_catalogue;
+    std::shared_ptr<const CatalogueSnapshot> m_snapshot;
+    ScriptHighlighter *m_highlighter = nullptr;
+    std::filesystem::path m_scriptFolder;
+
+    QTimer m_checkTimer;
+    QThreadPool m_checker;
+    bool m_checkRunning = false;
+    quint64 m_revision = 0;
+    quint64 m_appliedRevision = 0;
+    // Set while the editor itself re-colours lines, which the document reports as a change.
+    bool m_restyling = false;
+    language::ScriptAnalysis m_analysis;
+
+    QCompleter *m_completer = nullptr;
+    QTreeView *m_popup = nullptr;
+    CompletionModel *m_commands = nullptr;
+    std::shared_ptr<const CatalogueSnapshot> m_commandsFrom;
+    CompletionModel *m_words = nullptr;
+    int m_completionStart = -1;
+    bool m_prepared = false;
+};
+
+} // namespace quorvane

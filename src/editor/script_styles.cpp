@@ -1,0 +1,76 @@
+#include "script_styles.h"
+
+#include <QPalette>
+
+namespace quorvane {
+namespace {
+
+using language::TokenKind;
+
+struct TokenStyle
+{
+    TokenKind kind;
+    QRgb light; // 0: the editor's text colour
+    QRgb dark;
+    bool bold;
+    bool italic;
+};
+
+// Light colours keep 4.5:1 contrast on white, dark ones on #1e1e1e.
+constexpr TokenStyle tokenStyles[] = {
+    {TokenKind::KnownCommand, 0x0033b3, 0x6cb6ff, true, false},
+    {TokenKind::UnknownCommand, 0, 0, true, false},
+    {TokenKind::Directive, 0x871094, 0xd79bf5, true, false},
+    {TokenKind::LabelDefinition, 0x8a4b00, 0xe5b567, true, false},
+    {TokenKind::LabelReference, 0x8a4b00, 0xe5b567, false, false},
+    {TokenKind::Register, 0x00696b, 0x4ec9b0, false, false},
+    {TokenKind::ReservedVariable, 0x660e7a, 0xc586c0, false, true},
+    {TokenKind::Variable, 0, 0, false, false},
+    {TokenKind::Keyword, 0x6f42c1, 0xb392f0, false, false},
+    {TokenKind::Number, 0x1750eb, 0x9cdcfe, false, false},
+    {TokenKind::String, 0x067d17, 0x98c379, false, false},
+    {TokenKind::ByteString, 0x0b6e4f, 0x7fd1ae, false, false},
+    {TokenKind::MemoryBracket, 0, 0, true, false},
+    {TokenKind::Operator, 0, 0, false, false},
+    {TokenKind::Comment, 0x6a737d, 0x8b949e, false, true},
+};
+
+constexpr QRgb lightError = 0xd50000;
+constexpr QRgb darkError = 0xff6b6b;
+constexpr QRgb lightWarning = 0xc77c00;
+constexpr QRgb darkWarning = 0xe2c04a;
+
+} // namespace
+
+bool ScriptStyles::isDark(const QPalette &palette)
+{
+    return palette.color(QPalette::Base).lightness() < 128;
+}
+
+ScriptStyles::ScriptStyles(const QPalette &palette)
+{
+    const bool dark = isDark(palette);
+    for (const TokenStyle &style : tokenStyles) {
+        QTextCharFormat &format = m_tokens[static_cast<int>(style.kind)];
+        if (const QRgb colour = dark ? style.dark : style.light)
+            format.setForeground(QColor(colour));
+        if (style.bold)
+            format.setFontWeight(QFont::Bold);
+        if (style.italic)
+            format.setFontItalic(true);
+    }
+    m_error = QColor(dark ? darkError : lightError);
+    m_warning = QColor(dark ? darkWarning : lightWarning);
+}
+
+const QTextCharFormat &ScriptStyles::token(language::TokenKind kind) const
+{
+    return m_tokens[static_cast<int>(kind)];
+}
+
+QColor ScriptStyles::markColour(language::Severity severity) const
+{
+    return severity == language::Severity::Error ? m_error : m_warning;
+}
+
+} // namespace quorvane

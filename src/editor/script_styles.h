@@ -1,0 +1,31 @@
+#pragma once
+
+#include "language/analyzer.h"
+#include "language/lexer.h"
+
+#include <QTextCharFormat>
+
+class QPalette;
+
+namespace quorvane {
+
+// The look of each kind of token and mark, for the palette the editor is drawn with.
+class ScriptStyles
+{
+public:
+    explicit ScriptStyles(const QPalette &palette);
+
+    // An empty format leaves the editor's own text colour.
+    const QTextCharFormat &token(language::TokenKind kind) const;
+    QColor markColour(language::Severity severity) const;
+
+    // Whether a palette's base is dark enough to need the second set of colours.
+    static bool isDark(const QPalette &palette);
+
+private:
+    QTextCharFormat m_tokens[static_cast<int>(language::TokenKind::Comment) + 1];
+    QColor m_error;
+    QColor m_warning;
+};
+
+} // namespace quorvane

@@ -1,0 +1,400 @@
+#include "core/temp_folder.h"
+#include "editor/script_editor.h"
+#include "editor/script_highlighter.h"
+#include "editor/script_styles.h"
+#include "main_window/main_window.h"
+#include "platform/code_page.h"
+
+#include <QAbstractItemView>
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QCompleter>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QToolTip>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace quorvane {
+namespace {
+
+std::string catalogueBytes(std::string_view extraCommand = {})
+{
+    std::string text = "[total]\r\ncmdtotal=4\r\n[commands]\r\n0=MOV\r\n1=MSG\r\n2=MSGYN\r\n"
+                       "3=JMP\r\n4=LOG\r\n";
+    if (!extraCommand.empty()) {
+        text.replace(text.find("cmdtotal=4"), 10, "cmdtotal=5");
+        text.append("5=").append(extraCommand).append("\r\n");
+    }
+    text += "[args]\r\n0=MOV dest, src\r\n1=MSG message\r\n2=MSGYN message\r\n3=JMP label\r\n"
+            "4=LOG src\r\n[info]\r\n0=复制一个值\r\n1=显示消息\r\n3=跳到标签\r\n";
+    return encodeCodePage(text)->bytes();
+}
+
+// Contrast ratio as the accessibility guidelines define it, 1 to 21.
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF())
+            + 0.0722 * channel(c.blueF());
+    };
+    const double x = luminance(a) + 0.05;
+    const double y = luminance(b) + 0.05;
+    return std::max(x, y) / std::min(x, y);
+}
+
+QPalette darkPalette()
+{
+    QPalette palette;
+    palette.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    palette.setColor(QPalette::Window, QColor(0x2d, 0x2d, 0x2d));
+    palette.setColor(QPalette::Text, QColor(0xdc, 0xdc, 0xdc));
+    palette.setColor(QPalette::WindowText, QColor(0xdc, 0xdc, 0xdc));
+    return palette;
+}
+
+class ScriptEditorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        test::writeBytes(folder / "Chinese.lst", catalogueBytes());
+        window = std::make_unique<MainWindow>(folder.path());
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        editor = window->findChild<ScriptEditor *>(QStringLiteral("Text2"));
+        ASSERT_TRUE(editor);
+        editor->setFocus();
+    }
+
+    // Sets the text and waits for its check.
+    void load(const QString &text)
+    {
+        QSignalSpy checked(editor, &ScriptEditor::checked);
+        editor->setPlainText(text);
+        ASSERT_TRUE(checked.wait(2000));
+    }
+
+    QTextBlock line(int number) const { return editor->document()->findBlockByNumber(number); }
+
+    // The format the layout draws a character of a line with.
+    QTextCharFormat formatAt(int number, int position) const
+    {
+        const auto ranges = line(number).layout()->formats();
+        for (const QTextLayout::FormatRange &range : ranges) {
+            if (position >= range.start && position < range.start + range.length)
+                return range.format;
+        }
+        return {};
+    }
+
+    // The middle of a character, in viewport coordinates.
+    QPoint pointAt(int number, int position) const
+    {
+        QTextCursor cursor(line(number));
+        cursor.setPosition(line(number).position() + position);
+        const QRect left = editor->cursorRect(cursor);
+        cursor.movePosition(QTextCursor::NextCharacter);
+        const QRect right = editor->cursorRect(cursor);
+        return {(left.left() + right.left()) / 2, left.center().y()};
+    }
+
+    // The tooltip the pointer resting on a character shows.
+    QString toolTipAt(int number, int position)
+    {
+        const QPoint at = pointAt(number, position);
+        QHelpEvent help(QEvent::ToolTip, at, editor->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(editor->viewport(), &help);
+        const QString text = editor->toolTipAt(at);
+        if (text.isEmpty())
+            EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
+        else
+            EXPECT_TRUE(QToolTip::isVisible() && QToolTip::text() == text);
+        return text;
+    }
+
+    void placeCaret(int number, int position)
+    {
+        QTextCursor cursor(line(number));
+        cursor.setPosition(line(number).position() + position);
+        editor->setTextCursor(cursor);
+    }
+
+    std::vector<std::string> candidates() const
+    {
+        std::vector<std::string> names;
+        QAbstractItemModel *model = editor->completer()->completionModel();
+        for (int row = 0; row < model->rowCount(); ++row)
+            names.push_back(model->index(row, 0).data().toString().toStdString());
+        return names;
+    }
+
+    QAbstractItemView *popup() const { return editor->completer()->popup(); }
+
+    test::TempFolder folder;
+    std::unique_ptr<MainWindow> window;
+    ScriptEditor *editor = nullptr;
+};
+
+TEST_F(ScriptEditorTest, LinesCarryTheFormatsOfTheirTokensAndMarks)
+{
+    load(QStringLiteral("mov eax, 1 // set\n"
+                        "foo eax\n"
+                        "/* open\n"
+                        "mov still comment */\n"
+                        "msg \"😀\" , 2"));
+    const ScriptStyles styles(editor->palette());
+    const auto command = styles.token(language::TokenKind::KnownCommand);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(formatAt(0, i).foreground(), command.foreground()) << i;
+        EXPECT_EQ(formatAt(0, i).fontWeight(), QFont::Bold) << i;
+    }
+    EXPECT_EQ(formatAt(0, 4).foreground(),
+              styles.token(language::TokenKind::Register).foreground());
+    const auto comment = styles.token(language::TokenKind::Comment);
+    EXPECT_EQ(formatAt(0, 11).foreground(), comment.foreground());
+    EXPECT_TRUE(formatAt(0, 16).fontItalic());
+    EXPECT_NE(formatAt(0, 10).foreground(), comment.foreground()) << "the blank before //";
+    EXPECT_NE(formatAt(0, 0).underlineStyle(), QTextCharFormat::WaveUnderline);
+
+    // The unknown word, and only it, has the error's wavy line.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(formatAt(1, i).underlineStyle(), QTextCharFormat::WaveUnderline) << i;
+        EXPECT_EQ(formatAt(1, i).underlineColor(), styles.markColour(language::Severity::Error));
+    }
+    EXPECT_NE(formatAt(1, 4).underlineStyle(), QTextCharFormat::WaveUnderline);
+
+    // The block comment carries to the next line and ends there.
+    EXPECT_EQ(formatAt(3, 0).foreground(), comment.foreground());
+    EXPECT_NE(formatAt(3, 0).fontWeight(), QFont::Bold);
+
+    // Columns count the emoji as one character, the editor's text as two.
+    const QString last = line(4).text();
+    ASSERT_EQ(last.indexOf(QLatin1Char('2')), 11);
+    EXPECT_EQ(formatAt(4, 11).underlineStyle(), QTextCharFormat::WaveUnderline);
+    EXPECT_EQ(formatAt(4, 11).underlineColor(), styles.markColour(language::Severity::Warning));
+    EXPECT_NE(formatAt(4, 3).underlineStyle(), QTextCharFormat::WaveUnderline);
+}
+
+TEST_F(ScriptEditorTest, StylesAreReadableOnLightAndDarkPalettes)
+{
+    for (const QPalette &palette : {QPalette(Qt::white), darkPalette()}) {
+        const QColor base = palette.color(QPalette::Base);
+        const ScriptStyles styles(palette);
+        for (int kind = 0; kind <= static_cast<int>(language::TokenKind::Comment); ++kind) {
+            const QTextCharFormat &format = styles.token(static_cast<language::TokenKind>(kind));
+            if (format.hasProperty(QTextFormat::ForegroundBrush)) {
+                EXPECT_GE(contrast(format.foreground().color(), base), 4.5) << kind;
+            }
+        }
+        for (const auto severity : {language::Severity::Error, language::Severity::Warning})
+            EXPECT_GE(contrast(styles.markColour(severity), base), 3.0);
+    }
+
+    // The editor takes the set that fits the palette it is given.
+    load(QStringLiteral("mov eax, 1\nfoo eax"));
+    editor->setPalette(darkPalette());
+    const ScriptStyles dark(darkPalette());
+    EXPECT_EQ(formatAt(0, 0).foreground(),
+              dark.token(language::TokenKind::KnownCommand).foreground());
+    EXPECT_EQ(formatAt(1, 0).underlineColor(), dark.markColour(language::Severity::Error));
+    EXPECT_NE(
+        dark.token(language::TokenKind::KnownCommand).foreground(),
+        ScriptStyles(QPalette(Qt::white)).token(language::TokenKind::KnownCommand).foreground());
+}
+
+TEST_F(ScriptEditorTest, TooltipsExplainMarksAndCommandWords)
+{
+    load(QStringLiteral("mov eax, 1\nfoo eax\njmp nowhere"));
+    const auto &findings = editor->analysis().diagnostics;
+    ASSERT_EQ(findings.size(), 2u);
+    EXPECT_EQ(toolTipAt(1, 1), QString::fromStdString(findings[0].message));
+
+    // As the details pane shows the same command.
+    auto *list = window->findChild<QListWidget *>(QStringLiteral("List1"));
+    auto *details = window->findChild<QPlainTextEdit *>(QStringLiteral("Text1"));
+    list->setCurrentRow(0);
+    EXPECT_EQ(toolTipAt(0, 1), details->toPlainText());
+    EXPECT_TRUE(toolTipAt(0, 5).isEmpty()) << "a register has no tooltip";
+
+    // On a marked operand its message; on the command word of that line, the command.
+    list->setCurrentRow(3);
+    EXPECT_EQ(toolTipAt(2, 6), QString::fromStdString(findings[1].message));
+    EXPECT_EQ(toolTipAt(2, 0), details->toPlainText());
+}
+
+TEST_F(ScriptEditorTest, CtrlSpaceListsTheMatchingNamesAndInserts)
+{
+    struct Case
+    {
+        const char *script;
+        int line;
+        int column;
+        std::vector<std::string> names;
+        std::vector<Qt::Key> keys; // then pressed in the popup
+        const char *result;
+    };
+    const Case cases[] = {
+        {"ms", 0, 2, {"MSG", "MSGYN"}, {Qt::Key_Down, Qt::Key_Return}, "MSGYN"},
+        {"  m", 0, 3, {"MOV", "MSG", "MSGYN"}, {Qt::Key_Escape}, "  m"},
+        {"start:\nstop:\njmp st",
+         2,
+         6,
+         {"start", "stop"},
+         {Qt::Key_Tab},
+         "start:\nstop:\njmp start"},
+        {"var total\nlog to", 1, 6, {"total"}, {Qt::Key_Return}, "var total\nlog total"},
+        {"var count\nmov e",
+         1,
+         5,
+         {"eax", "ebp", "ebx", "ecx", "edi", "edx", "eip", "es", "esi", "esp"},
+         {Qt::Key_Up, Qt::Key_Enter},
+         "var count\nmov eax"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.script);
+        load(QString::fromUtf8(c.script));
+        placeCaret(c.line, c.column);
+        QTest::keyClick(editor, Qt::Key_Space, Qt::ControlModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return popup()->isVisible(); }));
+        EXPECT_EQ(candidates(), c.names);
+        for (const Qt::Key key : c.keys)
+            QTest::keyClick(popup(), key);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !popup()->isVisible(); }));
+        EXPECT_EQ(editor->toPlainText().toStdString(), c.result);
+        EXPECT_EQ(window->focusWidget(), editor) << "the focus stays in the editor";
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+}
+
+TEST_F(ScriptEditorTest, TypingNarrowsTheListAndNothingOpensByItself)
+{
+    load(QString());
+    QTest::keyClicks(editor, QStringLiteral("m"));
+    EXPECT_FALSE(popup()->isVisible());
+    QTest::keyClick(editor, Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup()->isVisible(); }));
+    EXPECT_EQ(candidates().size(), 3u);
+    QTest::keyClicks(popup(), QStringLiteral("sg"));
+    EXPECT_EQ(editor->toPlainText().toStdString(), "msg");
+    EXPECT_EQ(candidates(), (std::vector<std::string> {"MSG", "MSGYN"}));
+    QTest::keyClicks(popup(), QStringLiteral("x"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !popup()->isVisible(); }));
+    EXPECT_EQ(editor->toPlainText().toStdString(), "msgx");
+}
+
+TEST_F(ScriptEditorTest, AnEditThatFixesAMistakeClearsItsMarkAndRepaintsOnlyItsLine)
+{
+    load(QStringLiteral("mov eax, 1\nfoo eax\nlog eax"));
+    ASSERT_EQ(formatAt(1, 0).underlineStyle(), QTextCharFormat::WaveUnderline);
+    placeCaret(1, 0);
+    QTest::keyClick(editor, Qt::Key_Delete);
+    QTest::keyClick(editor, Qt::Key_Delete);
+    QTest::keyClick(editor, Qt::Key_Delete);
+    // The edited line keeps no stale mark while the check waits.
+    EXPECT_NE(formatAt(1, 0).underlineStyle(), QTextCharFormat::WaveUnderline);
+    QTest::keyClicks(editor, QStringLiteral("log"));
+
+    auto *layout = editor->document()->documentLayout();
+    QSignalSpy lines(layout, &QAbstractTextDocumentLayout::updateBlock);
+    QSignalSpy whole(layout, &QAbstractTextDocumentLayout::update);
+    QSignalSpy checked(editor, &ScriptEditor::checked);
+    ASSERT_TRUE(checked.wait(2000));
+    EXPECT_TRUE(editor->analysis().diagnostics.empty());
+    EXPECT_NE(formatAt(1, 0).underlineStyle(), QTextCharFormat::WaveUnderline);
+    EXPECT_EQ(
+        formatAt(1, 0).foreground(),
+        ScriptStyles(editor->palette()).token(language::TokenKind::KnownCommand).foreground());
+    for (const auto &signal : lines)
+        EXPECT_EQ(signal.at(0).value<QTextBlock>().blockNumber(), 1);
+    EXPECT_EQ(whole.count(), 0);
+}
+
+TEST_F(ScriptEditorTest, ACommandAddedToTheCatalogueIsKnownAtTheNextCheck)
+{
+    load(QStringLiteral("mov eax, 1\nbar eax"));
+    ASSERT_EQ(editor->analysis().diagnostics.size(), 1u);
+    test::writeBytes(folder / "Chinese.lst", catalogueBytes("BAR"));
+    QSignalSpy checked(editor, &ScriptEditor::checked);
+    QTextCursor end(editor->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(QStringLiteral(" "));
+    ASSERT_TRUE(checked.wait(2000));
+    EXPECT_TRUE(editor->analysis().diagnostics.empty());
+    EXPECT_NE(formatAt(1, 0).underlineStyle(), QTextCharFormat::WaveUnderline);
+}
+
+TEST_F(ScriptEditorTest, TheDoubleClickInsertionIsColouredAndChecked)
+{
+    load(QStringLiteral("log eax"));
+    auto *list = window->findChild<QListWidget *>(QStringLiteral("List1"));
+    const QPoint row = list->visualItemRect(list->item(0)).center();
+    QSignalSpy checked(editor, &ScriptEditor::checked);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
+    ASSERT_EQ(editor->toPlainText().toStdString(), "log eax\nMOV");
+    const ScriptStyles styles(editor->palette());
+    EXPECT_EQ(formatAt(1, 0).foreground(),
+              styles.token(language::TokenKind::KnownCommand).foreground());
+    ASSERT_TRUE(checked.wait(2000));
+    // MOV without its operands is a mistake the check finds.
+    ASSERT_EQ(editor->analysis().diagnostics.size(), 1u);
+    EXPECT_EQ(editor->analysis().diagnostics[0].line, 1);
+    EXPECT_EQ(formatAt(1, 0).underlineStyle(), QTextCharFormat::WaveUnderline);
+}
+
+TEST_F(ScriptEditorTest, IncludedFilesAreReadFromTheScriptsFolder)
+{
+    test::writeBytes(folder / "lib.txt", "shared:\r\nret\r\n");
+    const QString script = QStringLiteral("#inc \"lib.txt\"\njmp shared\n#inc \"gone.txt\"");
+    load(script);
+    EXPECT_TRUE(editor->analysis().diagnostics.empty()) << "with no folder nothing is known";
+
+    editor->setScriptFolder(folder.path());
+    editor->clear();
+    load(script);
+    const auto &findings = editor->analysis().diagnostics;
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_EQ(findings[0].line, 2);
+    EXPECT_EQ(findings[0].severity, language::Severity::Warning);
+}
+
+TEST_F(ScriptEditorTest, HighlightingLeavesTextModifiedStateAndUndoAlone)
+{
+    window->setScriptText("mov eax, 1\r\nfoo eax\r\n/* x");
+    QSignalSpy checked(editor, &ScriptEditor::checked);
+    ASSERT_TRUE(checked.wait(2000));
+    QTextDocument *document = editor->document();
+    EXPECT_FALSE(document->isModified());
+    EXPECT_FALSE(document->isUndoAvailable());
+    EXPECT_EQ(window->scriptText(), "mov eax, 1\r\nfoo eax\r\n/* x");
+
+    placeCaret(1, 7);
+    QTest::keyClicks(editor, QStringLiteral("x"));
+    const int steps = document->availableUndoSteps();
+    const QTextCursor caret = editor->textCursor();
+    ASSERT_TRUE(checked.wait(2000));
+    EXPECT_TRUE(document->isModified());
+    EXPECT_EQ(document->availableUndoSteps(), steps);
+    EXPECT_EQ(editor->textCursor(), caret);
+    EXPECT_EQ(window->scriptText(), "mov eax, 1\r\nfoo eaxx\r\n/* x");
+
+    document->undo();
+    EXPECT_EQ(window->scriptText(), "mov eax, 1\r\nfoo eax\r\n/* x");
+    EXPECT_FALSE(document->isModified());
+    EXPECT_TRUE(document->isRedoAvailable());
+}
+
+} // namespace
+} // namespace quorvane
