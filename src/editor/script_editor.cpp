@@ -102,7 +102,12 @@ ScriptEditor::~ScriptEditor()
 
 void ScriptEditor::setScriptFolder(std::filesystem::path folder)
 {
+    if (folder == m_scriptFolder)
+        return;
     m_scriptFolder = std::move(folder);
+    // The same text may now include other files: it is checked again.
+    ++m_revision;
+    m_checkTimer.start();
 }
 
 const CatalogueSnapshot &ScriptEditor::snapshot()

@@ -240,7 +240,7 @@ void MainWindow::buildControls()
     m_details->setReadOnly(true);
     m_details->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 
-    for (QPlainTextEdit *box : {m_script, m_details}) {
+    for (QPlainTextEdit *box : std::initializer_list<QPlainTextEdit *> {m_script, m_details}) {
         box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -358,7 +358,7 @@ void MainWindow::insertSelectedCommand()
 
 void MainWindow::newScript()
 {
-    static_cast<ScriptEditor *>(m_script)->setScriptFolder({});
+    m_script->setScriptFolder({});
     m_script->setPlainText(QString());
 }
 
@@ -368,7 +368,7 @@ void MainWindow::openScript()
     if (!path)
         return;
     if (auto text = readScriptFile(toPath(*path))) {
-        static_cast<ScriptEditor *>(m_script)->setScriptFolder(toPath(*path).parent_path());
+        m_script->setScriptFolder(toPath(*path).parent_path());
         setScriptText(*text);
     }
 }
@@ -397,10 +397,12 @@ void MainWindow::saveScript()
                        MessageStyle::YesNo)
             != MessageAnswer::Yes)
         return;
-    if (writeScriptFile(file, *script.bytes) == ScriptSave::Saved)
+    if (writeScriptFile(file, *script.bytes) == ScriptSave::Saved) {
+        // The script now lives beside its #inc files.
+        m_script->setScriptFolder(file.parent_path());
         showMessage(this, QStringLiteral("文件保存成功！"), QStringLiteral("恭喜"),
                     MessageStyle::Information);
-    else
+    } else
         showMessage(this, QStringLiteral("文件保存失败！"), QStringLiteral("提示"),
                     MessageStyle::Error);
 }

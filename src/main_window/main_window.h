@@ -16,6 +16,7 @@ namespace quorvane {
 
 class AboutBox;
 class AddCommandDialog;
+class ScriptEditor;
 class ScriptFileDialog;
 struct ExampleScript;
 
@@ -67,7 +68,7 @@ private:
     bool m_keptOnTop = false;
 
     QListWidget *m_commandList = nullptr;
-    QPlainTextEdit *m_script = nullptr;
+    ScriptEditor *m_script = nullptr;
     QPlainTextEdit *m_details = nullptr;
 };
 

@@ -1,4 +1,5 @@
 #include "core/temp_folder.h"
+#include "editor/script_editor.h"
 #include "main_window/main_window.h"
 #include "message_answers.h"
 #include "platform/qt/qt_text.h"
@@ -261,6 +262,31 @@ TEST_F(ScriptEditing, SaveWritesTheBytesAndConfirms)
     EXPECT_EQ(seen[0].nameFilters, QStringList {"文本文档(*.txt)"});
     EXPECT_EQ(seen[0].startFile, target) << "starts where the last dialog ended";
     EXPECT_EQ(window->scriptText(), "msg \"你好\"\r\nret\r\n") << "each round trip adds a break";
+}
+
+// An #inc name is looked up beside the file the script was last opened from or saved to.
+TEST_F(ScriptEditing, IncludesAreLookedUpBesideTheScriptsFile)
+{
+    std::filesystem::create_directory(folder / "with");
+    std::filesystem::create_directory(folder / "without");
+    test::writeBytes(folder / "with" / "lib.txt", "shared:\r\nret\r\n");
+    const QString script = QStringLiteral("#inc \"lib.txt\"\njmp shared");
+    auto *scriptEditor = static_cast<ScriptEditor *>(editor);
+    const auto findings = [&] {
+        scriptEditor->checkNow();
+        return scriptEditor->analysis().diagnostics.size();
+    };
+
+    editor->setPlainText(script);
+    EXPECT_EQ(findings(), 0u) << "no folder: the included file is not known";
+    const QString saved = QString::fromStdString((folder / "without" / "a.txt").string());
+    test::answerModals([&] { trigger("save"); }, {Answer::type(saved)});
+    EXPECT_EQ(findings(), 1u) << "saved beside no lib.txt: the file is missing";
+
+    const QString opened = QString::fromStdString((folder / "with" / "b.txt").string());
+    test::writeBytes(folder / "with" / "b.txt", "#inc \"lib.txt\"\r\njmp shared");
+    test::answerModals([&] { trigger("open"); }, {Answer::type(opened)});
+    EXPECT_EQ(findings(), 0u) << "opened beside lib.txt: its label counts";
 }
 
 TEST_F(ScriptEditing, SavingOverAFileAsksFirst)
