@@ -26,8 +26,8 @@ std::string generatedCatalogue(int commands)
 
 CatalogueFolder::CatalogueFolder(int commands)
 {
-    std::string pattern
-        = (std::filesystem::temp_directory_path() / "quorvane-bench-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "quorvane-bench-XXXXXX").string();
     if (!::mkdtemp(pattern.data()))
         throw std::runtime_error("mkdtemp failed");
     m_path = pattern;

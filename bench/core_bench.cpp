@@ -48,8 +48,8 @@ void saveOneMegabyte(benchmark::State &state)
     const CatalogueFolder folder(1);
     std::string script;
     while (script.size() < 1024 * 1024)
-        script
-            += "msg \"\xE5\xB7\xB2\xE5\x88\xB0\xE8\xBE\xBE OEP\"  // \xE6\xB3\xA8\xE9\x87\x8A\r\n";
+        script +=
+            "msg \"\xE5\xB7\xB2\xE5\x88\xB0\xE8\xBE\xBE OEP\"  // \xE6\xB3\xA8\xE9\x87\x8A\r\n";
     for (auto _ : state) {
         // As Save does it: encode once, then write.
         const auto encoded = encodeScript(script);

@@ -31,8 +31,8 @@ CatalogueSource readCatalogueSource(std::string_view text)
                 {}, "line " + std::to_string(lineNumber) + ": " + why + ": " + line};
         };
         const auto firstTab = line.find('\t');
-        const auto secondTab
-            = firstTab == std::string::npos ? firstTab : line.find('\t', firstTab + 1);
+        const auto secondTab =
+            firstTab == std::string::npos ? firstTab : line.find('\t', firstTab + 1);
         if (secondTab == std::string::npos)
             return refuse("not three fields");
         CatalogueSourceCommand command {line.substr(0, firstTab),

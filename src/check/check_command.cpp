@@ -19,17 +19,17 @@
 namespace quorvane {
 namespace {
 
-constexpr std::string_view usage
-    = "用法：quorvane --check [--catalogue 文件] 脚本...\n"
-      "      quorvane --help\n"
-      "\n"
-      "  --check           检查脚本文件（代码页 936），不打开窗口；每个发现输出一行：\n"
-      "                    文件:行:列: error|warning: 说明\n"
-      "  --catalogue 文件  使用指定的命令目录，默认为程序所在文件夹中的 Chinese.lst\n"
-      "  --help            显示本说明\n"
-      "\n"
-      "退出状态：0 没有错误；1 发现错误；2 文件或命令目录无法读取，或用法不对。\n"
-      "不带参数时启动程序窗口。\n";
+constexpr std::string_view usage =
+    "用法：quorvane --check [--catalogue 文件] 脚本...\n"
+    "      quorvane --help\n"
+    "\n"
+    "  --check           检查脚本文件（代码页 936），不打开窗口；每个发现输出一行：\n"
+    "                    文件:行:列: error|warning: 说明\n"
+    "  --catalogue 文件  使用指定的命令目录，默认为程序所在文件夹中的 Chinese.lst\n"
+    "  --help            显示本说明\n"
+    "\n"
+    "退出状态：0 没有错误；1 发现错误；2 文件或命令目录无法读取，或用法不对。\n"
+    "不带参数时启动程序窗口。\n";
 
 std::filesystem::path pathOf(std::string_view utf8)
 {

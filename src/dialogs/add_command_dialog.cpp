@@ -90,9 +90,9 @@ void AddCommandDialog::keyPressEvent(QKeyEvent *event)
 void AddCommandDialog::save()
 {
     const QString name = m_name->text();
-    const auto added
-        = addCommand(cataloguePath(m_programFolder), m_commandList.count(), toUtf8(name),
-                     toUtf8(m_syntax->text()), toUtf8(m_description->text()));
+    const auto added =
+        addCommand(cataloguePath(m_programFolder), m_commandList.count(), toUtf8(name),
+                   toUtf8(m_syntax->text()), toUtf8(m_description->text()));
     const auto refuse = [this](const QString &text) {
         showMessage(this, text, QStringLiteral("提示"), MessageStyle::Error);
     };

@@ -13,10 +13,10 @@ void CompletionModel::setEntries(std::vector<Entry> entries)
     std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
         return QString::compare(a.name, b.name, Qt::CaseInsensitive) < 0;
     });
-    const auto last
-        = std::unique(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
-              return QString::compare(a.name, b.name, Qt::CaseInsensitive) == 0;
-          });
+    const auto last =
+        std::unique(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+            return QString::compare(a.name, b.name, Qt::CaseInsensitive) == 0;
+        });
     entries.erase(last, entries.end());
     beginResetModel();
     m_entries = std::move(entries);

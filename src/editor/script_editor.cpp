@@ -251,8 +251,8 @@ void ScriptEditor::applyMarks(const language::ScriptAnalysis &analysis)
         for (; next != findings.end() && (*next)->line == line; ++next) {
             const language::Diagnostic &finding = **next;
             Mark mark;
-            mark.start
-                = columns.position(static_cast<std::uint32_t>(std::max(0, finding.startColumn)));
+            mark.start =
+                columns.position(static_cast<std::uint32_t>(std::max(0, finding.startColumn)));
             mark.end = columns.position(static_cast<std::uint32_t>(std::max(0, finding.endColumn)));
             // A finding with no width still needs a character to underline.
             if (mark.end <= mark.start) {
@@ -490,8 +490,8 @@ void ScriptEditor::openCompletion()
         const std::size_t wordByte = static_cast<std::size_t>(text.left(start).toUtf8().size());
         bool label = false;
         if (read.kind == language::LineKind::Command && wordByte >= read.word.end) {
-            const std::string lower
-                = language::toLowerAscii(view.substr(read.word.begin, read.word.size()));
+            const std::string lower =
+                language::toLowerAscii(view.substr(read.word.begin, read.word.size()));
             const auto *command = snapshot().commands.find(lower);
             const auto counts = command
                 ? (command->engineCounts ? command->engineCounts
@@ -532,8 +532,8 @@ void ScriptEditor::openCompletion()
     int nameWidth = 0;
     int detailWidth = 0;
     for (int row = 0; row < std::min(shown->rowCount(), 32); ++row) {
-        nameWidth = std::max(nameWidth,
-                             metrics.horizontalAdvance(shown->index(row, 0).data().toString()));
+        nameWidth =
+            std::max(nameWidth, metrics.horizontalAdvance(shown->index(row, 0).data().toString()));
         if (details)
             detailWidth = std::max(
                 detailWidth, metrics.horizontalAdvance(shown->index(row, 1).data().toString()));

@@ -96,9 +96,9 @@ void ScriptHighlighter::lex(const QTextBlock &block, std::vector<language::Token
 void ScriptHighlighter::highlightBlock(const QString &text)
 {
     const QByteArray line = text.toUtf8();
-    const LineState end
-        = language::lexLine(commandsFor(text), std::string_view(line.constData(), line.size()),
-                            stateOf(previousBlockState()), m_tokens);
+    const LineState end =
+        language::lexLine(commandsFor(text), std::string_view(line.constData(), line.size()),
+                          stateOf(previousBlockState()), m_tokens);
     setCurrentBlockState(static_cast<int>(end));
 
     const ColumnMap columns(text);

@@ -498,9 +498,9 @@ private:
     // GPI's keywords and RBP's STRICT are compared in upper case.
     void checkKeywordCase(int n, Span span, std::string_view text, const std::string &word)
     {
-        static constexpr std::string_view gpiKeywords[]
-            = {"HPROCESS",    "PROCESSID",   "HMAINTHREAD", "MAINTHREADID", "MAINBASE",
-               "PROCESSNAME", "EXEFILENAME", "CURRENTDIR",  "SYSTEMDIR"};
+        static constexpr std::string_view gpiKeywords[] = {
+            "HPROCESS",    "PROCESSID",   "HMAINTHREAD", "MAINTHREADID", "MAINBASE",
+            "PROCESSNAME", "EXEFILENAME", "CURRENTDIR",  "SYSTEMDIR"};
         const std::string upperText = upper(text);
         if (upperText == text)
             return;
@@ -520,8 +520,8 @@ private:
         if (!isPlainName(text) || m_labels.contains(text) || isDeclared(text)
             || m_maybeLabels.contains(text) || m_includesUnknown)
             return;
-        std::string message = name + " 的目标" + quoted(text)
-            + "不是本脚本的标签：跳转时引擎报错（标签区分大小写）";
+        std::string message =
+            name + " 的目标" + quoted(text) + "不是本脚本的标签：跳转时引擎报错（标签区分大小写）";
         if (m_foldedLabels.empty()) {
             for (const auto &label : m_result.labels)
                 m_foldedLabels.try_emplace(toLowerAscii(label), label);
@@ -712,8 +712,8 @@ private:
             const std::string_view text = foldCase ? std::string_view(folded) : scanned;
             const bool whole = scanned.size() <= 6;
             const bool isCommandLine = read.kind == LineKind::Command && !line.assembler;
-            const std::string word
-                = isCommandLine ? toLowerAscii(view(line.text, read.word)) : std::string();
+            const std::string word =
+                isCommandLine ? toLowerAscii(view(line.text, read.word)) : std::string();
             if (text.substr(0, 2) == "if") {
                 openers.push_back({i, isCommandLine && isIfCommand(word), false});
             } else if (whole && text == "endif") {

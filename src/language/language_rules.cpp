@@ -185,8 +185,8 @@ namespace {
 struct Roles
 {
     static constexpr int listed = 4;
-    OperandRole at[listed]
-        = {OperandRole::Other, OperandRole::Other, OperandRole::Other, OperandRole::Other};
+    OperandRole at[listed] = {OperandRole::Other, OperandRole::Other, OperandRole::Other,
+                              OperandRole::Other};
     OperandRole rest = OperandRole::Other;
 };
 

@@ -50,8 +50,8 @@ bool isRegisterInAnyCase(std::string_view name);
 bool isFlag(std::string_view name); // !ZF and the others, any case
 bool isReservedVariable(std::string_view name);
 // Names the engine itself keeps, which a script never declares.
-inline constexpr std::string_view reservedVariables[]
-    = {"$RESULT", "$RESULT_1", "$RESULT_2", "$RESULT_3", "$RESULT_4", "$VERSION"};
+inline constexpr std::string_view reservedVariables[] = {"$RESULT",   "$RESULT_1", "$RESULT_2",
+                                                         "$RESULT_3", "$RESULT_4", "$VERSION"};
 
 // What kind of operand a command takes at a position (0-based).
 enum class OperandRole {

@@ -89,14 +89,14 @@ void lexOperands(std::string_view line, Span operands, std::string_view lowerCom
             }
         } else if (c == '"') {
             std::size_t close = line.find('"', i + 1);
-            close = close == std::string_view::npos || close >= operands.end ? operands.end
-                                                                             : close + 1;
+            close =
+                close == std::string_view::npos || close >= operands.end ? operands.end : close + 1;
             sink.add(TokenKind::String, i, close);
             i = close;
         } else if (c == '#') {
             std::size_t close = line.find('#', i + 1);
-            close = close == std::string_view::npos || close >= operands.end ? operands.end
-                                                                             : close + 1;
+            close =
+                close == std::string_view::npos || close >= operands.end ? operands.end : close + 1;
             sink.add(TokenKind::ByteString, i, close);
             i = close;
         } else if (c == '[' || c == ']') {
@@ -150,8 +150,8 @@ LineState lexLine(const CommandSet &commands, std::string_view line, LineState s
 {
     const ReadLine read = readLine(line, state);
     TokenSink sink(line, tokens);
-    const std::size_t commentBegin
-        = read.commentBegin == std::string_view::npos ? line.size() : read.commentBegin;
+    const std::size_t commentBegin =
+        read.commentBegin == std::string_view::npos ? line.size() : read.commentBegin;
     switch (read.kind) {
     case LineKind::Blank:
         break;

@@ -135,8 +135,8 @@ void readInBlock(std::string_view line, Span all, ReadLine &read)
         markPossibleLabel(line, all, read);
     } else {
         read.kind = LineKind::Unclear;
-        read.endState
-            = close == std::string_view::npos ? LineState::InBlockComment : LineState::Normal;
+        read.endState =
+            close == std::string_view::npos ? LineState::InBlockComment : LineState::Normal;
     }
     findDirective(line, all, true, true, read);
 }
@@ -277,8 +277,8 @@ ReadLine readLine(std::string_view line, LineState state)
     }
     if (cut != std::string_view::npos)
         read.commentBegin = all.begin + cut;
-    read.code
-        = trimmed(line, {all.begin, cut == std::string_view::npos ? all.end : all.begin + cut});
+    read.code =
+        trimmed(line, {all.begin, cut == std::string_view::npos ? all.end : all.begin + cut});
     findDirective(line, read.code.empty() ? all : read.code, read.code.empty(), false, read);
     if (read.kind != LineKind::Directive)
         classifyCode(line, read);

@@ -274,8 +274,8 @@ void MainWindow::buildMenus()
     connect(addAction(file, "save", QStringLiteral("保存文件"), QKeySequence(Qt::CTRL | Qt::Key_S)),
             &QAction::triggered, this, &MainWindow::saveScript);
     file->addSeparator()->setObjectName(QStringLiteral("fengefu"));
-    QAction *exit
-        = addAction(file, "exit", QStringLiteral("退出"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QAction *exit =
+        addAction(file, "exit", QStringLiteral("退出"), QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(exit, &QAction::triggered, this, &QWidget::close);
 
     QMenu *other = menuBar()->addMenu(QStringLiteral("其它(&O)"));
@@ -439,11 +439,11 @@ void MainWindow::openAddCommandDialog()
 {
     // A closed dialog is only waiting to be deleted; it is never shown again.
     if (!m_addCommandDialog || m_addCommandDialog->isHidden()) {
-        m_addCommandDialog
-            = new AddCommandDialog(m_programFolder,
-                                   {[this] { return m_commandList->count(); },
-                                    [this](const QString &name) { m_commandList->addItem(name); }},
-                                   windowIcon());
+        m_addCommandDialog =
+            new AddCommandDialog(m_programFolder,
+                                 {[this] { return m_commandList->count(); },
+                                  [this](const QString &name) { m_commandList->addItem(name); }},
+                                 windowIcon());
     }
     bringForward(m_addCommandDialog);
 }

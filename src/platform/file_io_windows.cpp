@@ -53,8 +53,8 @@ private:
 
 // Attributes that a new file in the folder would not have (an encrypted or compressed file in
 // a folder that is neither): such a file is written in place.
-constexpr DWORD droppedAttributes
-    = FILE_ATTRIBUTE_COMPRESSED | FILE_ATTRIBUTE_ENCRYPTED | FILE_ATTRIBUTE_SPARSE_FILE;
+constexpr DWORD droppedAttributes =
+    FILE_ATTRIBUTE_COMPRESSED | FILE_ATTRIBUTE_ENCRYPTED | FILE_ATTRIBUTE_SPARSE_FILE;
 
 // A file on a disk, not a folder, a pipe, a console or a device such as NUL.
 bool isRegularFile(HANDLE handle, BY_HANDLE_FILE_INFORMATION &info)
@@ -123,8 +123,8 @@ bool hasOtherStreams(const fs::path &file)
 // them; false where it may not (another user's file).
 bool copySecurity(HANDLE from, HANDLE to)
 {
-    SECURITY_INFORMATION what
-        = OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+    SECURITY_INFORMATION what =
+        OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
     PSID owner = nullptr;
     PSID group = nullptr;
     PACL dacl = nullptr;
@@ -139,8 +139,8 @@ bool copySecurity(HANDLE from, HANDLE to)
         what |= (control & SE_DACL_PROTECTED) ? PROTECTED_DACL_SECURITY_INFORMATION
                                               : UNPROTECTED_DACL_SECURITY_INFORMATION;
     // Inherited entries come from the folder, which both files share.
-    const bool copied
-        = SetSecurityInfo(to, SE_FILE_OBJECT, what, owner, group, dacl, nullptr) == ERROR_SUCCESS;
+    const bool copied =
+        SetSecurityInfo(to, SE_FILE_OBJECT, what, owner, group, dacl, nullptr) == ERROR_SUCCESS;
     LocalFree(descriptor);
     return copied;
 }

@@ -258,8 +258,8 @@ TEST(Lexer, MarksEachPartOfALine)
 {
     const CommandSet commands = testCommands();
     std::vector<Token> tokens;
-    const LineState state
-        = lexLine(commands, "mov [eax+4], \"文\" // c", LineState::Normal, tokens);
+    const LineState state =
+        lexLine(commands, "mov [eax+4], \"文\" // c", LineState::Normal, tokens);
     EXPECT_EQ(state, LineState::Normal);
     const std::vector<std::pair<TokenKind, std::pair<unsigned, unsigned>>> expected = {
         {TokenKind::KnownCommand, {0, 3}}, {TokenKind::MemoryBracket, {4, 1}},

@@ -60,8 +60,8 @@ TEST_F(CheckCommand, PrintsCompilerStyleLinesAndTheirStatus)
             + ":3:2: error: 未知命令“frob”：执行到此行时引擎报错“No such command”\n");
     EXPECT_EQ(bad.err, "");
 
-    const CheckRun warned
-        = check({"--check", path("good.txt"), path("warned.txt")}, m_folder.path());
+    const CheckRun warned =
+        check({"--check", path("good.txt"), path("warned.txt")}, m_folder.path());
     EXPECT_EQ(warned.status, 0);
     EXPECT_EQ(warned.out.rfind(path("warned.txt") + ":1:8: warning: ", 0), 0u) << warned.out;
     EXPECT_EQ(std::count(warned.out.begin(), warned.out.end(), '\n'), 1);
@@ -79,8 +79,8 @@ TEST_F(CheckCommand, NamesAFileItCannotReadAndGoesOn)
 TEST_F(CheckCommand, UsesTheNamedCatalogueAndFailsWithoutOne)
 {
     const std::filesystem::path elsewhere = m_folder / "other.lst";
-    const CheckRun missing
-        = check({"--check", "--catalogue", elsewhere.string(), path("good.txt")}, m_folder.path());
+    const CheckRun missing =
+        check({"--check", "--catalogue", elsewhere.string(), path("good.txt")}, m_folder.path());
     EXPECT_EQ(missing.status, 2);
     EXPECT_NE(missing.err.find(elsewhere.string()), std::string::npos) << missing.err;
     EXPECT_EQ(missing.out, "");
@@ -88,8 +88,8 @@ TEST_F(CheckCommand, UsesTheNamedCatalogueAndFailsWithoutOne)
     // A catalogue that lacks JMP still knows the engine's own commands, but one that lacks
     // the added command FROB reports it.
     writeBytes(elsewhere, "[total]\r\ncmdtotal=0\r\n[commands]\r\n0=FROB\r\n[args]\r\n0=FROB\r\n");
-    const CheckRun other
-        = check({"--check", "--catalogue", elsewhere.string(), path("bad.txt")}, m_folder.path());
+    const CheckRun other =
+        check({"--check", "--catalogue", elsewhere.string(), path("bad.txt")}, m_folder.path());
     EXPECT_EQ(other.status, 1);
     EXPECT_EQ(other.out.find("未知命令"), std::string::npos) << other.out;
 }

@@ -64,8 +64,8 @@ TEST(CodePage, NoByteSequenceDecodesToAPlaceholder)
     const auto decodes = [&](std::string_view bytes) -> bool {
         UChar out[8];
         UErrorCode error = U_ZERO_ERROR;
-        const int32_t n
-            = ucnv_toUChars(cnv, out, 8, bytes.data(), static_cast<int32_t>(bytes.size()), &error);
+        const int32_t n =
+            ucnv_toUChars(cnv, out, 8, bytes.data(), static_cast<int32_t>(bytes.size()), &error);
         ++sequences;
         for (int32_t i = 0; U_SUCCESS(error) && i < n; ++i) {
             if (out[i] >= 0x2800 && out[i] <= 0x28FF)

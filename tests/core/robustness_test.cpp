@@ -123,8 +123,8 @@ TEST(Robustness, AFullDiskLosesNothing)
     } unmount {disk};
 
     const auto catalogue = cataloguePath(disk);
-    const std::string original
-        = "[total]\r\ncmdtotal=0\r\n[info]\r\n0=" + std::string(60000, 'i') + "\r\n";
+    const std::string original =
+        "[total]\r\ncmdtotal=0\r\n[info]\r\n0=" + std::string(60000, 'i') + "\r\n";
     test::writeBytes(catalogue, original);
     const auto script = disk / "script.txt";
     test::writeBytes(script, "old script\r\n");
@@ -153,8 +153,8 @@ TEST(Robustness, AFileSizeLimitLosesNothing)
     // The same as a full disk for any user: every write past the limit fails.
     test::TempFolder folder;
     const auto catalogue = cataloguePath(folder.path());
-    const std::string original
-        = "[total]\r\ncmdtotal=0\r\n[info]\r\n0=" + std::string(60000, 'i') + "\r\n";
+    const std::string original =
+        "[total]\r\ncmdtotal=0\r\n[info]\r\n0=" + std::string(60000, 'i') + "\r\n";
     test::writeBytes(catalogue, original);
     const auto script = folder / "script.txt";
     test::writeBytes(script, "old script\r\n");
@@ -162,11 +162,11 @@ TEST(Robustness, AFileSizeLimitLosesNothing)
 
     const int result = test::runInChild(
         [&] {
-            const bool catalogueKept
-                = writeCatalogue(catalogue, infoSection, "1", std::string(20000, 'n'))
+            const bool catalogueKept =
+                writeCatalogue(catalogue, infoSection, "1", std::string(20000, 'n'))
                 == CatalogueWrite::WriteFailed;
-            const bool scriptKept
-                = test::saveScript(script, std::string(70000, 's')) == ScriptSave::Failed;
+            const bool scriptKept =
+                test::saveScript(script, std::string(70000, 's')) == ScriptSave::Failed;
             return (catalogueKept ? 0 : 1) | (scriptKept ? 0 : 2);
         },
         {.unprivileged = true, .fileSizeLimit = 64 * 1024});

@@ -62,11 +62,11 @@ TEST(ShippedExamples, AreSoundClassicScripts)
     const auto names = readCommandNames(catalogue);
     std::map<std::string, std::string> descriptions;
     for (std::size_t i = 0; i < names.size(); ++i)
-        descriptions[names[i]]
-            = readSyntaxAndDescription(catalogue, static_cast<int>(i)).description;
+        descriptions[names[i]] =
+            readSyntaxAndDescription(catalogue, static_cast<int>(i)).description;
 
-    const std::set<std::string> jumps
-        = {"JMP", "JE", "JNE", "JA", "JAE", "JB", "JBE", "EOB", "EOE"};
+    const std::set<std::string> jumps = {"JMP", "JE",  "JNE", "JA", "JAE",
+                                         "JB",  "JBE", "EOB", "EOE"};
     for (const auto &example : exampleScripts) {
         SCOPED_TRACE(example.fileName);
         const auto loaded = loadExampleScript(programFolder, example);

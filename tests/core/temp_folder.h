@@ -30,8 +30,8 @@ public:
 #ifdef _WIN32
         std::random_device random;
         for (int attempt = 0; attempt < 100 && m_path.empty(); ++attempt) {
-            const auto path
-                = std::filesystem::temp_directory_path() / ("quorvane-" + std::to_string(random()));
+            const auto path =
+                std::filesystem::temp_directory_path() / ("quorvane-" + std::to_string(random()));
             if (std::filesystem::create_directory(path))
                 m_path = path;
         }

@@ -43,8 +43,8 @@ protected:
     std::unique_ptr<MainWindow> open(std::vector<test::SeenModal> *messages = nullptr)
     {
         std::unique_ptr<MainWindow> window;
-        auto seen
-            = test::answerModals([&] { window = std::make_unique<MainWindow>(folder.path()); });
+        auto seen =
+            test::answerModals([&] { window = std::make_unique<MainWindow>(folder.path()); });
         if (messages)
             *messages = seen;
         else
@@ -319,8 +319,8 @@ TEST_F(MainWindowTest, MenuBarOverflowIconIsLoadedWhenDrawn)
     test::writeBytes(catalogue, catalogueOf(1));
     auto window = open();
     const QString styleName = styleKey();
-    const QIcon deferred
-        = QApplication::style()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+    const QIcon deferred =
+        QApplication::style()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
     std::unique_ptr<QStyle> plain(QStyleFactory::create(styleName));
     const QIcon direct = plain->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
     ASSERT_FALSE(direct.pixmap(16, 16).isNull());

@@ -343,9 +343,9 @@ TEST_F(ScriptEditing, FailedSavesAreReportedAndLoseNothing)
     };
     for (const auto &c : refused) {
         editor->setPlainText(c.script);
-        seen = test::answerModals(
-            [&] { trigger("save"); },
-            {Answer::type(QString::fromStdString((folder / "b.txt").string()))});
+        seen =
+            test::answerModals([&] { trigger("save"); },
+                               {Answer::type(QString::fromStdString((folder / "b.txt").string()))});
         ASSERT_EQ(seen.size(), 2u);
         EXPECT_EQ(seen[1].text, c.message);
         EXPECT_EQ(seen[1].icon, QMessageBox::Critical);
@@ -442,9 +442,9 @@ TEST_F(ScriptEditing, EditingALineChangesOnlyItsBytes)
 TEST_F(ScriptEditing, ABareNameGetsTheDefaultExtension)
 {
     editor->setPlainText(QStringLiteral("x"));
-    auto seen
-        = test::answerModals([&] { trigger("save"); },
-                             {Answer::type(QString::fromStdString((folder / "bare").string()))});
+    auto seen =
+        test::answerModals([&] { trigger("save"); },
+                           {Answer::type(QString::fromStdString((folder / "bare").string()))});
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(test::readBytes(folder / "bare.ini"), "x\r\n");
 }
@@ -454,9 +454,9 @@ TEST_F(ScriptEditing, OpenKeepsTheScriptWhenThereIsNothingToRead)
     test::writeBytes(folder / "empty.txt", "");
     editor->setPlainText(QStringLiteral("kept"));
     for (const char *name : {"empty.txt", "missing.txt"}) {
-        const auto seen
-            = test::answerModals([&] { trigger("open"); },
-                                 {Answer::type(QString::fromStdString((folder / name).string()))});
+        const auto seen =
+            test::answerModals([&] { trigger("open"); },
+                               {Answer::type(QString::fromStdString((folder / name).string()))});
         EXPECT_EQ(seen.size(), 1u) << "no message for " << name;
         EXPECT_EQ(script(), "kept") << name;
     }
@@ -473,9 +473,9 @@ TEST_F(ScriptEditing, ShortcutsWorkWhileTyping)
 {
     test::writeBytes(folder / "in.txt", "line\r\n");
     editor->setFocus();
-    auto seen
-        = test::answerModals([&] { QTest::keyClick(editor, Qt::Key_O, Qt::ControlModifier); },
-                             {Answer::type(QString::fromStdString((folder / "in.txt").string()))});
+    auto seen =
+        test::answerModals([&] { QTest::keyClick(editor, Qt::Key_O, Qt::ControlModifier); },
+                           {Answer::type(QString::fromStdString((folder / "in.txt").string()))});
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].acceptMode, QFileDialog::AcceptOpen);
     EXPECT_EQ(window->scriptText(), "line\r\n");

@@ -36,10 +36,10 @@ TEST(WindowsFiles, NamesAreUtf16)
 
 TEST(WindowsFiles, ReadsNeitherPipesNorDevices)
 {
-    const std::wstring name
-        = L"\\\\.\\pipe\\quorvane-test-" + std::to_wstring(GetCurrentProcessId());
-    const HANDLE server
-        = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 0, 0, 0, nullptr);
+    const std::wstring name =
+        L"\\\\.\\pipe\\quorvane-test-" + std::to_wstring(GetCurrentProcessId());
+    const HANDLE server =
+        CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 0, 0, 0, nullptr);
     ASSERT_NE(server, INVALID_HANDLE_VALUE);
     EXPECT_EQ(readFileBytes(name), std::nullopt) << "and does not wait for a writer";
     CloseHandle(server);
@@ -61,8 +61,8 @@ TEST(WindowsFiles, AReplacementKeepsTheAttributes)
 
 std::wstring securityOf(const std::filesystem::path &file)
 {
-    const SECURITY_INFORMATION what
-        = OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+    const SECURITY_INFORMATION what =
+        OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     if (GetNamedSecurityInfoW(file.c_str(), SE_FILE_OBJECT, what, nullptr, nullptr, nullptr,
                               nullptr, &descriptor)
