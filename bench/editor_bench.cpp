@@ -138,14 +138,18 @@ void openLongScriptUntilChecked(benchmark::State &state)
 BENCHMARK(openLongScriptUntilChecked)->Unit(benchmark::kMillisecond);
 
 // One character typed and taken back in turn, in the middle of the script: the edit, its
-// line coloured again and the check scheduled. The paint comes after, in the event loop.
+// line coloured again and the check scheduled. With argument 1 the viewport is painted after
+// each keystroke too; with 0 the paint is left to the event loop.
 void keystrokeInLongScript(benchmark::State &state)
 {
+    const bool paint = state.range(0) != 0;
     const ShippedCatalogueFolder folder;
     Editor editor(folder.path());
     editor.window.setScriptText(longScript());
     editor.editor->checkNow();
     editor.placeCaret(5003);
+    if (paint)
+        editor.editor->centerCursor();
     bool typed = false;
     for (auto _ : state) {
         if (typed)
@@ -153,31 +157,13 @@ void keystrokeInLongScript(benchmark::State &state)
         else
             editor.press(Qt::Key_X, QStringLiteral("x"));
         typed = !typed;
+        if (paint)
+            editor.editor->viewport()->repaint();
     }
     if (!editor.editor->isCheckPending())
         state.SkipWithError("no check was scheduled");
 }
-BENCHMARK(keystrokeInLongScript)->Unit(benchmark::kMicrosecond);
-
-void keystrokeInLongScriptWithPaint(benchmark::State &state)
-{
-    const ShippedCatalogueFolder folder;
-    Editor editor(folder.path());
-    editor.window.setScriptText(longScript());
-    editor.editor->checkNow();
-    editor.placeCaret(5003);
-    editor.editor->centerCursor();
-    bool typed = false;
-    for (auto _ : state) {
-        if (typed)
-            editor.press(Qt::Key_Backspace);
-        else
-            editor.press(Qt::Key_X, QStringLiteral("x"));
-        typed = !typed;
-        editor.editor->viewport()->repaint();
-    }
-}
-BENCHMARK(keystrokeInLongScriptWithPaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(keystrokeInLongScript)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The whole script checked again with the marks applied, after an edit that makes one
 // mistake or mends it.
