@@ -1,6 +1,23 @@
 # The Windows build inside the Linux one: the same sources cross-built with the tests, which
 # then run under Wine as one test of this tree.
 include(ExternalProject)
+include("${CMAKE_CURRENT_LIST_DIR}/windows_kit.cmake")
+
+if(NOT QUORVANE_WINDOWS_KIT_ARCHIVE)
+    # Without the kit there is nothing to cross-build against: the check is reported as
+    # skipped, not passed, and the rest of the suite runs.
+    message(WARNING "No Qt/ICU kit ${quorvane_kit_name} in ../shared/toolchains/windows/ "
+                    "(or QUORVANE_WINDOWS_KIT_ARCHIVE): the Windows build and its tests are "
+                    "skipped.")
+    if(QUORVANE_BUILD_TESTS)
+        add_test(NAME windows_under_wine
+                 COMMAND ${CMAKE_COMMAND} -E echo
+                         "skipped: the Qt/ICU kit ${quorvane_kit_name} was not found")
+        set_tests_properties(windows_under_wine PROPERTIES SKIP_REGULAR_EXPRESSION "^skipped:")
+    endif()
+    return()
+endif()
+
 
 set(QUORVANE_WINDOWS_JOBS 8 CACHE STRING "Parallel jobs of the Windows build")
 set(windows_args

@@ -4,29 +4,10 @@
 # as shared/toolchains/windows/ beside the source folder or beside one of its parents. It is
 # unpacked once into the build tree.
 
-set(quorvane_kit_name "qt6.8-icu72-mingw64-kit.tar.xz")
-
 if(NOT QUORVANE_WINDOWS_KIT)
     # First pass in the real build tree (try_compile projects get the value passed down).
-    if(NOT QUORVANE_WINDOWS_KIT_ARCHIVE AND DEFINED ENV{QUORVANE_WINDOWS_KIT_ARCHIVE})
-        set(QUORVANE_WINDOWS_KIT_ARCHIVE "$ENV{QUORVANE_WINDOWS_KIT_ARCHIVE}")
-    endif()
+    include("${CMAKE_CURRENT_LIST_DIR}/windows_kit.cmake")
     if(NOT QUORVANE_WINDOWS_KIT_ARCHIVE)
-        get_filename_component(folder "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
-        while(TRUE)
-            get_filename_component(parent "${folder}" DIRECTORY)
-            set(candidate "${parent}/shared/toolchains/windows/${quorvane_kit_name}")
-            if(EXISTS "${candidate}")
-                set(QUORVANE_WINDOWS_KIT_ARCHIVE "${candidate}")
-                break()
-            endif()
-            if(parent STREQUAL folder)
-                break()
-            endif()
-            set(folder "${parent}")
-        endwhile()
-    endif()
-    if(NOT QUORVANE_WINDOWS_KIT_ARCHIVE OR NOT EXISTS "${QUORVANE_WINDOWS_KIT_ARCHIVE}")
         message(FATAL_ERROR
             "The Windows build needs the Qt/ICU kit ${quorvane_kit_name}: it is looked for in "
             "../shared/toolchains/windows/ beside the source folder (or one of its parents); "

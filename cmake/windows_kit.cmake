@@ -1,0 +1,26 @@
+# Where the Qt/ICU kit's tarball is: QUORVANE_WINDOWS_KIT_ARCHIVE (cache or environment), else
+# shared/toolchains/windows/ beside the source folder or beside one of its parents. Sets
+# QUORVANE_WINDOWS_KIT_ARCHIVE to the path, or to nothing when there is no kit.
+set(quorvane_kit_name "qt6.8-icu72-mingw64-kit.tar.xz")
+
+if(NOT QUORVANE_WINDOWS_KIT_ARCHIVE AND DEFINED ENV{QUORVANE_WINDOWS_KIT_ARCHIVE})
+    set(QUORVANE_WINDOWS_KIT_ARCHIVE "$ENV{QUORVANE_WINDOWS_KIT_ARCHIVE}")
+endif()
+if(NOT QUORVANE_WINDOWS_KIT_ARCHIVE)
+    get_filename_component(folder "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+    while(TRUE)
+        get_filename_component(parent "${folder}" DIRECTORY)
+        set(candidate "${parent}/shared/toolchains/windows/${quorvane_kit_name}")
+        if(EXISTS "${candidate}")
+            set(QUORVANE_WINDOWS_KIT_ARCHIVE "${candidate}")
+            break()
+        endif()
+        if(parent STREQUAL folder)
+            break()
+        endif()
+        set(folder "${parent}")
+    endwhile()
+endif()
+if(QUORVANE_WINDOWS_KIT_ARCHIVE AND NOT EXISTS "${QUORVANE_WINDOWS_KIT_ARCHIVE}")
+    set(QUORVANE_WINDOWS_KIT_ARCHIVE "")
+endif()
