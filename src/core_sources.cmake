@@ -23,6 +23,11 @@ set(QUORVANE_CORE_SOURCES
     language/analyzer.h
     language/command_set.cpp
     language/command_set.h
+    language/columns.cpp
+    language/columns.h
+    language/completion.h
+    language/diagnostic_codes.h
+    language/symbols.h
     language/language_rules.cpp
     language/language_rules.h
     language/lexer.cpp

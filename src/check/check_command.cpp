@@ -139,7 +139,7 @@ int runCheckCommand(const std::vector<std::string> &arguments,
     std::vector<language::CatalogueCommand> commands;
     commands.reserve(entries->size());
     for (const auto &entry : *entries)
-        commands.push_back({entry.name, entry.syntax});
+        commands.push_back({entry.name, entry.syntax, {}});
     const language::CommandSet commandSet(commands);
 
     int status = 0;

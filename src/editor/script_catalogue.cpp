@@ -27,7 +27,7 @@ std::shared_ptr<const CatalogueSnapshot> readSnapshot(const std::filesystem::pat
     commands.reserve(snapshot->entries.size());
     for (int index = 0; index < static_cast<int>(snapshot->entries.size()); ++index) {
         const CommandSyntax &entry = snapshot->entries[static_cast<std::size_t>(index)];
-        commands.push_back({entry.name, entry.syntax});
+        commands.push_back({entry.name, entry.syntax, {}});
         const auto name = trimmed(entry.name);
         if (!name.empty())
             snapshot->indexByName.emplace(language::toLowerAscii(name), index);

@@ -253,7 +253,7 @@ private:
         const int start = column(line, text, span.begin);
         const int end = column(line, text, span.end);
         m_result.diagnostics.push_back(
-            {line, start, std::max(end, start + 1), severity, std::move(message)});
+            {line, start, std::max(end, start + 1), severity, std::move(message), {}, {}, {}});
     }
 
     // Columns of one line are mostly asked for left to right, so the count goes on from the

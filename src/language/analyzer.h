@@ -1,6 +1,7 @@
 #pragma once
 
 #include "command_set.h"
+#include "symbols.h"
 
 #include <cstdint>
 #include <functional>
@@ -12,8 +13,27 @@ namespace quorvane::language {
 
 enum class Severity : std::uint8_t { Error, Warning };
 
+// Another place that explains a finding: the first definition of a label defined twice, the
+// IF that no ENDIF closes, the line of an #inc file a name comes from.
+struct RelatedPlace
+{
+    SourceRange range;
+    std::string message; // Chinese, UTF-8
+
+    friend bool operator==(const RelatedPlace &, const RelatedPlace &) = default;
+};
+
+// A repair that is certain: applied, it removes its finding and adds none.
+struct Fix
+{
+    std::string title; // short, Chinese, UTF-8: "改为 MOV"
+    std::vector<TextEdit> edits;
+
+    friend bool operator==(const Fix &, const Fix &) = default;
+};
+
 // Lines and columns count from 0; columns are characters (code points) of the line, the end
-// exclusive.
+// exclusive. A finding always stands in the script itself.
 struct Diagnostic
 {
     int line = 0;
@@ -21,6 +41,9 @@ struct Diagnostic
     int endColumn = 0;
     Severity severity = Severity::Error;
     std::string message; // Chinese, UTF-8
+    std::string_view code; // one of diagnosticCodes(), such as "unknown-command"
+    std::vector<RelatedPlace> related;
+    std::vector<Fix> fixes;
 
     friend bool operator==(const Diagnostic &, const Diagnostic &) = default;
 };
@@ -46,6 +69,7 @@ struct ScriptAnalysis
     std::vector<Diagnostic> diagnostics; // in line and column order
     std::vector<std::string> labels; // of the script and its #inc files, first definitions
     std::vector<std::string> variables; // declared or created anywhere, reserved ones excluded
+    SymbolIndex symbols; // labels and variables with every place they stand
 };
 
 // Finds what the engine would fail on or do against the writer's evident meaning. Where the

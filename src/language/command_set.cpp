@@ -84,8 +84,10 @@ std::optional<OperandCountMask> parseOperandCounts(std::string_view syntax)
 }
 
 CommandSet::CommandSet(const std::vector<CatalogueCommand> &catalogue)
+    : m_catalogue(catalogue)
 {
-    for (const auto &entry : catalogue) {
+    for (std::size_t index = 0; index < catalogue.size(); ++index) {
+        const CatalogueCommand &entry = catalogue[index];
         const auto begin = entry.name.find_first_not_of(" \t");
         if (begin == std::string::npos)
             continue;
@@ -100,6 +102,7 @@ CommandSet::CommandSet(const std::vector<CatalogueCommand> &catalogue)
         command.syntaxCounts = parseOperandCounts(entry.syntax);
         command.engineCounts = engineOperandCounts(lower);
         command.displayName = std::string(name);
+        command.catalogueIndex = static_cast<int>(index);
         m_commands.emplace(std::move(lower), std::move(command));
     }
     forEachEngineCommand([this](std::string_view lower, OperandCountMask counts) {

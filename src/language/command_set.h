@@ -14,6 +14,7 @@ struct CatalogueCommand
 {
     std::string name; // UTF-8, as the catalogue stores it
     std::string syntax; // the syntax line, such as "MOV dest, src [, maxsize]"
+    std::string description = {}; // empty when not read
 };
 
 // The operand counts a syntax line allows: "[...]" marks optional operands. nullopt when
@@ -36,13 +37,32 @@ public:
         std::optional<OperandCountMask> syntaxCounts; // from the catalogue's syntax line
         OperandCountMask engineCounts = 0; // 0 when the engine's table lacks the name
         std::string displayName; // as the catalogue writes it, else upper case
+        int catalogueIndex = -1; // the first entry of the name in the catalogue
+
+        // The operand counts the engine reads the line with: its own table's, else the
+        // syntax line's; 0 when neither says.
+        OperandCountMask counts() const
+        {
+            return engineCounts ? engineCounts : syntaxCounts.value_or(0);
+        }
+        // A command of at most one operand takes the whole text after its name as that
+        // operand, commas and all.
+        bool splitsAtCommas() const
+        {
+            const OperandCountMask mask = counts();
+            return mask == 0 || mask >= countBit(2);
+        }
     };
 
     // nullptr for a word neither the catalogue nor the engine knows.
     const Command *find(std::string_view lowerName) const;
 
+    // The catalogue's entries as given, by index.
+    const std::vector<CatalogueCommand> &catalogue() const { return m_catalogue; }
+
 private:
     std::unordered_map<std::string, Command> m_commands;
+    std::vector<CatalogueCommand> m_catalogue;
 };
 
 std::string toLowerAscii(std::string_view text);
