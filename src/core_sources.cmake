@@ -27,6 +27,8 @@ set(QUORVANE_CORE_SOURCES
     language/columns.h
     language/completion.h
     language/diagnostic_codes.h
+    language/display_text.cpp
+    language/display_text.h
     language/symbols.h
     language/language_rules.cpp
     language/language_rules.h
