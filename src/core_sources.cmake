@@ -9,6 +9,8 @@ set(QUORVANE_CORE_SOURCES
     platform/profile_string.h
     catalogue/add_command.cpp
     catalogue/add_command.h
+    catalogue/catalogue_commands.cpp
+    catalogue/catalogue_commands.h
     catalogue/catalogue_file.cpp
     catalogue/catalogue_file.h
     catalogue/command_details.cpp

@@ -134,14 +134,10 @@ std::vector<std::string> readIndexedValues(const ProfileDocument &document,
     return values;
 }
 
-namespace {
-
 std::size_t commandCountOf(const ProfileDocument &document)
 {
     return static_cast<std::size_t>(highestIndexOf(document) + 1);
 }
-
-} // namespace
 
 std::vector<std::string> readCommandNames(const std::filesystem::path &file)
 {

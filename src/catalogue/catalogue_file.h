@@ -78,6 +78,9 @@ std::vector<std::string> readIndexedValues(const ProfileDocument &document,
                                            std::string_view section, std::size_t limit,
                                            std::size_t count);
 
+// The number of commands the document's stored highest index gives.
+std::size_t commandCountOf(const ProfileDocument &document);
+
 // The name of every index from 0 to the highest index, empty where none is stored, from
 // one reading of the file.
 std::vector<std::string> readCommandNames(const std::filesystem::path &file);
