@@ -1,5 +1,6 @@
 #include "analyzer.h"
 
+#include "columns.h"
 #include "display_text.h"
 #include "language_rules.h"
 #include "line_reader.h"
@@ -45,6 +46,41 @@ std::string shownName(std::string_view word)
 std::string quoted(std::string_view text)
 {
     return "“" + escapeForDisplay(text) + "”";
+}
+
+// Where collect() reads: the script itself, or an #inc file that a line of the script pulls
+// in, directly or through other #inc files.
+struct Source
+{
+    std::string_view file; // the #inc name as written; empty for the script
+    int includeLine = -1; // the script's #inc line that pulls the file in; -1 for the script
+    int depth = 0;
+    bool isScript() const { return includeLine < 0; }
+};
+
+// A name as it stands on a line of the script or of an #inc file.
+struct Place
+{
+    std::string_view file; // as in Source
+    std::string_view text; // the whole line
+    int line = 0;
+    Span span;
+    int includeLine = -1;
+};
+
+SourceRange rangeOf(const Place &place)
+{
+    ColumnCounter columns(place.text);
+    const auto start = static_cast<int>(columns.columnOf(place.span.begin));
+    const auto end = static_cast<int>(columns.columnOf(place.span.end));
+    return {std::string(place.file), place.line, start, end};
+}
+
+// "第 3 行", or "“lib.txt”第 3 行" for a line of an #inc file.
+std::string lineText(const Place &place)
+{
+    std::string text = "第 " + std::to_string(place.line + 1) + " 行";
+    return place.includeLine < 0 ? text : quoted(place.file) + text;
 }
 
 std::string_view view(std::string_view line, Span span)
@@ -144,7 +180,7 @@ public:
     {
         if (text.substr(0, 3) == "\xEF\xBB\xBF")
             m_bomBytes = 3;
-        collect(text.substr(m_bomBytes), true, 0);
+        collect(text.substr(m_bomBytes), Source {});
         checkLines();
         checkIfBlocks();
         std::stable_sort(m_result.diagnostics.begin(), m_result.diagnostics.end(),
@@ -156,8 +192,9 @@ public:
     }
 
 private:
-    void collect(std::string_view text, bool main, int depth)
+    void collect(std::string_view text, const Source &source)
     {
+        const bool main = source.isScript();
         LineState state = LineState::Normal;
         bool assembler = false;
         if (main)
@@ -170,7 +207,8 @@ private:
             bool inAssembler = false;
             switch (read.kind) {
             case LineKind::Label:
-                addLabel(view(line, read.word), main, static_cast<int>(index));
+                addLabel(
+                    {source.file, line, static_cast<int>(index), read.word, source.includeLine});
                 break;
             case LineKind::Comment:
             case LineKind::Unclear:
@@ -179,7 +217,7 @@ private:
                 break;
             case LineKind::Directive:
                 if (read.directive == Directive::Include && !(read.flags & BadInclude))
-                    include(view(line, read.includeName), main, depth);
+                    include(view(line, read.includeName), source, static_cast<int>(index));
                 break;
             case LineKind::Command: {
                 const std::string word = toLowerAscii(view(line, read.word));
@@ -202,14 +240,14 @@ private:
         });
     }
 
-    void addLabel(std::string_view name, bool main, int line)
+    void addLabel(const Place &place)
     {
-        const auto [found, added] = m_labels.try_emplace(name, main ? line : -1);
-        if (added) {
+        const std::string_view name = view(place.text, place.span);
+        const auto [found, added] = m_labels.try_emplace(name, place);
+        if (added)
             m_result.labels.emplace_back(name);
-        } else if (main && found->second >= 0) {
-            m_duplicateLabels.push_back({line, found->second});
-        }
+        else
+            m_duplicateLabels.push_back({place, found->second});
     }
 
     void declare(std::string_view line, const ReadLine &read, const std::string &word,
@@ -239,8 +277,10 @@ private:
         }
     }
 
-    void include(std::string_view name, bool main, int depth)
+    void include(std::string_view name, const Source &from, int line)
     {
+        const bool main = from.isScript();
+        const int depth = from.depth;
         IncludeFile file;
         if (m_includes && depth < maxIncludeDepth && m_included.size() < 256
             && m_included.insert(std::string(name)).second)
@@ -254,7 +294,8 @@ private:
         if (file.status == IncludeStatus::Read && !file.text.empty()) {
             m_includeTexts.push_back(std::move(file.text));
             const std::string_view text = m_includeTexts.back();
-            collect(text.substr(0, 3) == "\xEF\xBB\xBF" ? text.substr(3) : text, false, depth + 1);
+            collect(text.substr(0, 3) == "\xEF\xBB\xBF" ? text.substr(3) : text,
+                    {name, main ? line : from.includeLine, depth + 1});
         }
     }
 
@@ -318,12 +359,8 @@ private:
             if (line.read.kind == LineKind::Command && !line.assembler)
                 checkCommand(n, line, operands);
         }
-        for (const auto &[line, first] : m_duplicateLabels) {
-            const Line &l = m_lines[static_cast<std::size_t>(line)];
-            report(line, l.read.word, Severity::Warning, "duplicate-label",
-                   "标签" + quoted(view(l.text, l.read.word)) + "重复定义：只有第 "
-                       + std::to_string(first + 1) + " 行的定义有效");
-        }
+        for (const auto &[later, first] : m_duplicateLabels)
+            reportDuplicateLabel(later, first);
         // Such a name hides the constant written the same way, and a computed operand, which
         // the engine hands on as bare lower-case hex, may come out as the name.
         for (const auto &[line, span] : m_hexNamedVariables) {
@@ -333,6 +370,26 @@ private:
                        + std::string(name) + " 的常数和算得 " + toLowerAscii(name)
                        + " 的算式都读到这个变量");
         }
+    }
+
+    // A later definition in an #inc file is reported on the script's #inc line that pulls it
+    // in: a finding stands in the script.
+    void reportDuplicateLabel(const Place &later, const Place &first)
+    {
+        const std::string name = quoted(view(later.text, later.span));
+        const std::string effective = "：只有" + lineText(first) + "的定义有效";
+        if (later.includeLine < 0) {
+            report(later.line, later.span, Severity::Warning, "duplicate-label",
+                   "标签" + name + "重复定义" + effective)
+                .related.push_back({rangeOf(first), "有效的定义"});
+            return;
+        }
+        const Line &include = m_lines[static_cast<std::size_t>(later.includeLine)];
+        Diagnostic &finding = report(
+            later.includeLine, include.read.includeName, Severity::Warning, "duplicate-label",
+            "包含文件" + quoted(later.file) + "中的标签" + name + "重复定义" + effective);
+        finding.related.push_back({rangeOf(later), "重复的定义"});
+        finding.related.push_back({rangeOf(first), "有效的定义"});
     }
 
     void checkFlags(int n, const Line &line)
@@ -411,8 +468,11 @@ private:
         const int count = static_cast<int>(operands.size());
 
         if ((word == "else" || word == "endif") && count > 0) {
-            report(n, read.operands, Severity::Error, "else-endif-with-text",
-                   name + " 必须单独占一行：跳过 IF 块时引擎找不到写成这样的 " + name);
+            Diagnostic &finding =
+                report(n, read.operands, Severity::Error, "else-endif-with-text",
+                       name + " 必须单独占一行：跳过 IF 块时引擎找不到写成这样的 " + name);
+            if (const auto opener = openingIf(static_cast<std::size_t>(n)))
+                finding.related.push_back({ifRange(*opener), "跳过这个 IF 块时找不到这个 " + name});
             return;
         }
         if (command->syntaxCounts) {
@@ -669,10 +729,13 @@ private:
                 continue;
             const Line &line = m_lines[i];
             const std::string word = toLowerAscii(view(line.text, line.read.word));
-            if (word == "else")
-                report(static_cast<int>(i), line.read.word, Severity::Error, "unclosed-if",
-                       "ELSE 之后没有对应的 ENDIF：执行到 ELSE 时引擎报错“ELSE needs ENDIF”");
-            else
+            if (word == "else") {
+                Diagnostic &finding =
+                    report(static_cast<int>(i), line.read.word, Severity::Error, "unclosed-if",
+                           "ELSE 之后没有对应的 ENDIF：执行到 ELSE 时引擎报错“ELSE needs ENDIF”");
+                if (const auto opener = openingIf(i))
+                    finding.related.push_back({ifRange(*opener), "这个 ELSE 所属的 IF"});
+            } else
                 report(static_cast<int>(i), line.read.word, Severity::Error, "unclosed-if",
                        upper(view(line.text, line.read.word))
                            + " 块之后没有对应的 ENDIF：条件不成立时引擎报错“IF needs ENDIF”");
@@ -696,6 +759,30 @@ private:
                     --depth;
             }
         }
+    }
+
+    // The IF command that an ELSE or ENDIF belongs to: the nearest one before it that no
+    // ENDIF closes.
+    std::optional<std::size_t> openingIf(std::size_t closer) const
+    {
+        int nested = 0;
+        for (std::size_t i = closer; i-- > 0;) {
+            const Line &line = m_lines[i];
+            if (line.read.kind != LineKind::Command || line.assembler)
+                continue;
+            const std::string word = toLowerAscii(view(line.text, line.read.word));
+            if (word == "endif")
+                ++nested;
+            else if (isIfCommand(word) && nested-- == 0)
+                return i;
+        }
+        return std::nullopt;
+    }
+
+    SourceRange ifRange(std::size_t ifLine) const
+    {
+        const Line &line = m_lines[ifLine];
+        return rangeOf({{}, line.text, static_cast<int>(ifLine), line.read.word});
     }
 
     // For each IF command and ELSE line: whether the engine's forward search finds no end.
@@ -766,11 +853,11 @@ private:
     std::unordered_set<std::string> m_included;
     std::vector<IncludeStatus> m_includeStatus; // of the main file's #inc lines, in order
     bool m_includesUnknown = false;
-    std::unordered_map<std::string_view, int> m_labels; // first line in the main file, or -1
+    std::unordered_map<std::string_view, Place> m_labels; // the first definition of each
     std::unordered_set<std::string_view> m_maybeLabels;
     std::unordered_map<std::string, std::string_view> m_foldedLabels; // built on first need
     std::unordered_set<std::string_view> m_variables;
-    std::vector<std::pair<int, int>> m_duplicateLabels;
+    std::vector<std::pair<Place, Place>> m_duplicateLabels; // a later definition, the first
     std::vector<std::pair<int, Span>> m_hexNamedVariables;
     int m_columnLine = -1;
     std::size_t m_columnByte = 0;

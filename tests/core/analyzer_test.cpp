@@ -218,6 +218,79 @@ TEST(Analyzer, GivesExactlyTheFindingsOfEachCase)
     }
 }
 
+// The other places a finding points to, in the script (file empty) or in an #inc file.
+TEST(Analyzer, PointsToTheRelatedPlaces)
+{
+    const std::map<std::string, std::string, std::less<>> files = {
+        {"lib.txt", "fromlib:\r\nvar libvar\r\n"},
+        {"dup.txt", "nop\r\n  起点:\r\n"},
+        {"outer.txt", "#inc \"inner.txt\"\r\n"},
+        {"inner.txt", "x1:\r\n"},
+    };
+    const IncludeResolver resolver = [&](std::string_view name) {
+        const auto found = files.find(name);
+        return found == files.end() ? IncludeFile {IncludeStatus::Missing, {}}
+                                    : IncludeFile {IncludeStatus::Read, found->second};
+    };
+    struct Finding
+    {
+        std::string_view code;
+        int line;
+        int start;
+        std::string fragment;
+        std::vector<SourceRange> related;
+    };
+    struct RelatedCase
+    {
+        const char *name;
+        std::string script;
+        std::vector<Finding> findings;
+    };
+    const std::vector<RelatedCase> table = {
+        {"label defined twice",
+         "a1:\nret\na1:",
+         {{"duplicate-label", 2, 0, "只有第 1 行", {{"", 0, 0, 2}}}}},
+        {"first definition in an #inc file",
+         "#inc \"lib.txt\"\nfromlib:",
+         {{"duplicate-label", 1, 0, "只有“lib.txt”第 1 行", {{"lib.txt", 0, 0, 7}}}}},
+        {"later definition in an #inc file",
+         "起点:\n#inc \"dup.txt\"",
+         {{"duplicate-label",
+           1,
+           6,
+           "包含文件“dup.txt”中的标签“起点”",
+           {{"dup.txt", 1, 2, 4}, {"", 0, 0, 2}}}}},
+        {"first definition in a nested #inc file",
+         "#inc \"outer.txt\"\nx1:",
+         {{"duplicate-label", 1, 0, "“inner.txt”第 1 行", {{"inner.txt", 0, 0, 2}}}}},
+        {"ELSE without ENDIF",
+         "ifeq x, 1\n  ifeq y, 2\n  endif\nelse\nmsg 1",
+         {{"unclosed-if", 3, 0, "ELSE needs ENDIF", {{"", 0, 0, 4}}}}},
+        {"ENDIF with text",
+         "ifeq x, 1\n  ifeq y, 2\n  endif\nendif x",
+         {{"unclosed-if", 0, 0, "IF needs ENDIF", {}},
+          {"else-endif-with-text", 3, 6, "单独占一行", {{"", 0, 0, 4}}}}},
+    };
+    for (const RelatedCase &c : table) {
+        SCOPED_TRACE(c.name);
+        const auto analysis = analyseScript(testCommands(), c.script, resolver);
+        ASSERT_EQ(analysis.diagnostics.size(), c.findings.size());
+        for (std::size_t i = 0; i < c.findings.size(); ++i) {
+            const Diagnostic &got = analysis.diagnostics[i];
+            const Finding &want = c.findings[i];
+            EXPECT_EQ(got.code, want.code);
+            EXPECT_EQ(got.line, want.line);
+            EXPECT_EQ(got.startColumn, want.start);
+            EXPECT_NE(got.message.find(want.fragment), std::string::npos) << got.message;
+            ASSERT_EQ(got.related.size(), want.related.size());
+            for (std::size_t r = 0; r < want.related.size(); ++r) {
+                EXPECT_EQ(got.related[r].range, want.related[r]) << r;
+                EXPECT_FALSE(got.related[r].message.empty());
+            }
+        }
+    }
+}
+
 TEST(Analyzer, CasesCoverEveryCodeOfTheTable)
 {
     std::set<std::string_view> expected;
