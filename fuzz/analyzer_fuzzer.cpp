@@ -2,6 +2,7 @@
 // the lexer never fail, and every position they report lies within its line.
 #include "language/analyzer.h"
 #include "language/command_set.h"
+#include "language/diagnostic_codes.h"
 #include "language/lexer.h"
 #include "platform/code_page.h"
 
@@ -50,6 +51,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             || static_cast<std::size_t>(finding.endColumn)
                 > characters(lines[static_cast<std::size_t>(finding.line)]) + 1)
             std::abort();
+        if (!findDiagnosticCode(finding.code))
+            std::abort();
+        // A fix edits the script, within the lines it has.
+        for (const auto &fix : finding.fixes) {
+            for (const auto &edit : fix.edits) {
+                const auto &range = edit.range;
+                if (!range.file.empty() || range.line < 0
+                    || static_cast<std::size_t>(range.line) >= lines.size() || range.startColumn < 0
+                    || range.endColumn < range.startColumn
+                    || static_cast<std::size_t>(range.endColumn)
+                        > characters(lines[static_cast<std::size_t>(range.line)]))
+                    std::abort();
+            }
+        }
     }
 
     std::vector<Token> tokens;

@@ -39,6 +39,8 @@ set(QUORVANE_CORE_SOURCES
     language/lexer.h
     language/line_reader.cpp
     language/line_reader.h
+    language/nearest_name.cpp
+    language/nearest_name.h
     check/check_command.cpp
     check/check_command.h
 )

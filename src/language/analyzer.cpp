@@ -4,6 +4,7 @@
 #include "display_text.h"
 #include "language_rules.h"
 #include "line_reader.h"
+#include "nearest_name.h"
 
 #include <algorithm>
 #include <cctype>
@@ -86,6 +87,38 @@ std::string lineText(const Place &place)
 std::string_view view(std::string_view line, Span span)
 {
     return line.substr(span.begin, span.size());
+}
+
+// How far a suggested replacement may be from what was written; it must also be nearer than
+// any other. Two edits in a short word leave too little of it to be sure.
+int suggestionDistance(std::string_view written)
+{
+    return written.size() <= 4 ? 1 : 2;
+}
+
+// A command name as the writer would have written it: in lower case, capitalised or in upper
+// case, as the written word is.
+std::string inWritersCase(std::string_view lowerName, std::string_view written)
+{
+    const auto isUpper = [](char c) { return c >= 'A' && c <= 'Z'; };
+    const auto isLower = [](char c) { return c >= 'a' && c <= 'z'; };
+    if (std::none_of(written.begin(), written.end(), isUpper))
+        return std::string(lowerName);
+    std::string name(lowerName);
+    if (isUpper(written.front()) && std::none_of(written.begin() + 1, written.end(), isUpper)
+        && std::any_of(written.begin() + 1, written.end(), isLower)) {
+        name.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(name.front())));
+        return name;
+    }
+    return upper(name);
+}
+
+// The only edit a finding's fix makes: its whole span replaced.
+void addFix(Diagnostic &finding, std::string newText, std::string title)
+{
+    finding.fixes.push_back(
+        {std::move(title),
+         {{{{}, finding.line, finding.startColumn, finding.endColumn}, std::move(newText)}}});
 }
 
 // A name as it can stand as a jump target: nothing evaluated, quoted or built.
@@ -454,8 +487,7 @@ private:
         const std::string word = toLowerAscii(wordText);
         const CommandSet::Command *command = m_commands.find(word);
         if (!command) {
-            report(n, read.word, Severity::Error, "unknown-command",
-                   "未知命令" + quoted(wordText) + "：执行到此行时引擎报错“No such command”");
+            reportUnknownCommand(n, read.word, wordText, word);
             return;
         }
         const std::string name = shownName(wordText);
@@ -499,12 +531,37 @@ private:
         }
         const bool othersSound = m_result.diagnostics.size() == before
             && (count < 2 || isExpression(view(line.text, operands[1])));
-        if (count > 0 && operandRole(word, 0) == OperandRole::Destination && othersSound)
-            checkOperand(n, line, word, name, operands[0], 0, maxOne);
+        if (count > 0 && operandRole(word, 0) == OperandRole::Destination) {
+            if (othersSound)
+                checkOperand(n, line, word, name, operands[0], 0, maxOne);
+            else if (m_result.diagnostics.size() == before + 1 && count >= 2
+                     && isExpression(view(line.text, operands[1])))
+                fixDestinationToo(n, line, word, name, operands[0]);
+        }
         if (count == 0 && operandRole(word, 0) == OperandRole::Label && word != "eob"
             && word != "eoe")
             report(n, read.word, Severity::Error, "jump-without-label",
                    name + " 缺少标签：执行时出错");
+    }
+
+    // The one finding among the other operands held back the destination's: a fix of it
+    // would bring that finding up, so the fix takes the destination's fix along.
+    void fixDestinationToo(int n, const Line &line, const std::string &word,
+                           const std::string &name, Span destination)
+    {
+        const std::size_t other = m_result.diagnostics.size() - 1;
+        checkOperand(n, line, word, name, destination, 0, false);
+        if (m_result.diagnostics.size() == other + 1)
+            return;
+        Diagnostic held = std::move(m_result.diagnostics.back());
+        m_result.diagnostics.pop_back();
+        std::vector<Fix> &fixes = m_result.diagnostics[other].fixes;
+        if (fixes.size() != 1 || held.fixes.size() != 1)
+            return;
+        Fix &fix = fixes.front();
+        fix.title += "，并把" + quoted(view(line.text, destination)) + held.fixes.front().title;
+        fix.edits.insert(fix.edits.begin(), held.fixes.front().edits.begin(),
+                         held.fixes.front().edits.end());
     }
 
     void checkOperand(int n, const Line &line, const std::string &word, const std::string &name,
@@ -538,11 +595,17 @@ private:
         case OperandRole::Keyword:
             checkKeywordCase(n, span, text, word);
             if (isQuotedWhole(text) && text.size() > 2
-                && std::all_of(text.begin() + 1, text.end() - 1,
-                               [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
-                report(n, span, Severity::Warning, "quoted-keyword",
-                       "关键字操作数不能加引号：引擎自己给关键字加引号，" + quoted(text)
-                           + "永远不匹配，应写 " + std::string(text.substr(1, text.size() - 2)));
+                && std::all_of(text.begin() + 1, text.end() - 1, [](char c) {
+                       return std::isalnum(static_cast<unsigned char>(c));
+                   })) {
+                const std::string keyword =
+                    keywordInCase(text.substr(1, text.size() - 2), word)
+                        .value_or(std::string(text.substr(1, text.size() - 2)));
+                addFix(report(n, span, Severity::Warning, "quoted-keyword",
+                              "关键字操作数不能加引号：引擎自己给关键字加引号，" + quoted(text)
+                                  + "永远不匹配，应写 " + keyword),
+                       keyword, "去掉引号");
+            }
             break;
         case OperandRole::Destination:
             if (text.front() == '[') {
@@ -552,10 +615,13 @@ private:
                 const bool capitalised = std::all_of(text.begin() + 1, text.end(), [](char c) {
                     return !std::isupper(static_cast<unsigned char>(c));
                 });
-                if (!capitalised || text.substr(1) == "ip")
-                    report(n, span, Severity::Warning, "register-case",
-                           "寄存器名必须小写：" + name + " 到" + quoted(text)
-                               + "报告成功，但寄存器不变（应写 " + toLowerAscii(text) + "）");
+                if (!capitalised || text.substr(1) == "ip") {
+                    const std::string lower = toLowerAscii(text);
+                    addFix(report(n, span, Severity::Warning, "register-case",
+                                  "寄存器名必须小写：" + name + " 到" + quoted(text)
+                                      + "报告成功，但寄存器不变（应写 " + lower + "）"),
+                           lower, "改为 " + lower);
+                }
             }
             break;
         case OperandRole::Value:
@@ -565,32 +631,162 @@ private:
         case OperandRole::Other:
             // BPHWS takes its mode in lower case only.
             if (word == "bphws" && position == 1 && isQuotedWhole(text) && text != "\"r\""
-                && text != "\"w\"" && text != "\"x\"")
-                report(n, span, Severity::Error, "bphws-mode",
-                       "BPHWS 的方式只能是 \"r\"、\"w\" 或 \"x\"（小写）：" + quoted(text)
-                           + "执行时出错");
+                && text != "\"w\"" && text != "\"x\"") {
+                Diagnostic &finding = report(n, span, Severity::Error, "bphws-mode",
+                                             "BPHWS 的方式只能是 \"r\"、\"w\" 或 \"x\"（小写）："
+                                                 + quoted(text) + "执行时出错");
+                const std::string lower = toLowerAscii(text);
+                if (lower == "\"r\"" || lower == "\"w\"" || lower == "\"x\"")
+                    addFix(finding, lower, "改为 " + lower);
+            }
             break;
         }
     }
 
-    // GPI's keywords and RBP's STRICT are compared in upper case.
-    void checkKeywordCase(int n, Span span, std::string_view text, const std::string &word)
+    // GPI's keywords and RBP's STRICT are compared in upper case: the keyword as it must be
+    // written, nullopt for a word that is none of them.
+    static std::optional<std::string> keywordInCase(std::string_view text, const std::string &word)
     {
         static constexpr std::string_view gpiKeywords[] = {
             "HPROCESS",    "PROCESSID",   "HMAINTHREAD", "MAINTHREADID", "MAINBASE",
             "PROCESSNAME", "EXEFILENAME", "CURRENTDIR",  "SYSTEMDIR"};
-        const std::string upperText = upper(text);
-        if (upperText == text)
+        std::string upperText = upper(text);
+        if ((word == "gpi"
+             && std::find(std::begin(gpiKeywords), std::end(gpiKeywords), upperText)
+                 != std::end(gpiKeywords))
+            || (word == "rbp" && upperText == "STRICT"))
+            return upperText;
+        return std::nullopt;
+    }
+
+    void checkKeywordCase(int n, Span span, std::string_view text, const std::string &word)
+    {
+        const auto keyword = keywordInCase(text, word);
+        if (!keyword || *keyword == text)
             return;
-        if (word == "gpi"
-            && std::find(std::begin(gpiKeywords), std::end(gpiKeywords), upperText)
-                != std::end(gpiKeywords))
-            report(n, span, Severity::Error, "keyword-case",
-                   "GPI 的关键字区分大小写，必须写作 " + upperText + "：" + quoted(text)
-                       + "执行时出错");
-        else if (word == "rbp" && upperText == "STRICT")
-            report(n, span, Severity::Warning, "keyword-case",
-                   "RBP 的 STRICT 必须大写：写成" + quoted(text) + "时引擎不删除现有断点就恢复");
+        if (word == "gpi")
+            addFix(report(n, span, Severity::Error, "keyword-case",
+                          "GPI 的关键字区分大小写，必须写作 " + *keyword + "：" + quoted(text)
+                              + "执行时出错"),
+                   *keyword, "改为 " + *keyword);
+        else
+            addFix(report(n, span, Severity::Warning, "keyword-case",
+                          "RBP 的 STRICT 必须大写：写成" + quoted(text)
+                              + "时引擎不删除现有断点就恢复"),
+                   *keyword, "改为 " + *keyword);
+    }
+
+    void reportUnknownCommand(int n, Span span, std::string_view written, const std::string &word)
+    {
+        std::string message =
+            "未知命令" + quoted(written) + "：执行到此行时引擎报错“No such command”";
+        const std::string *nearest = nearestCommand(word);
+        std::string replacement = nearest ? inWritersCase(*nearest, written) : std::string();
+        if (nearest && !soundWithWord(n, span, replacement))
+            nearest = nullptr;
+        if (nearest)
+            message += "；是否想写 " + upper(*nearest) + "？";
+        Diagnostic &finding =
+            report(n, span, Severity::Error, "unknown-command", std::move(message));
+        if (nearest)
+            addFix(finding, replacement, "改为 " + replacement);
+    }
+
+    // Whether the command line would draw no finding with another command word, its operands
+    // all read as the engine reads them: a command name that is near in spelling but takes
+    // other operands is no certain fix.
+    bool soundWithWord(int n, Span word, std::string_view replacement)
+    {
+        Line &line = m_lines[static_cast<std::size_t>(n)];
+        std::string text(line.text);
+        text.replace(word.begin, word.size(), replacement);
+        const Line original = line;
+        line = {text, readLine(text, LineState::Normal), false};
+        const std::size_t before = m_result.diagnostics.size();
+        std::vector<Span> operands;
+        if (line.read.kind == LineKind::Command)
+            checkCommand(n, line, operands);
+        // Assembler text as an operand draws no finding, but makes no sound line either.
+        const bool sound = line.read.kind == LineKind::Command
+            && line.read.flags == original.read.flags && m_result.diagnostics.size() == before
+            && std::all_of(operands.begin(), operands.end(),
+                           [&](Span operand) { return isExpression(view(text, operand)); });
+        m_result.diagnostics.resize(before);
+        line = original;
+        m_columnLine = -1;
+        return sound;
+    }
+
+    // The one command name nearest to an unknown word, letter case aside; nullptr when none
+    // is near enough or two are equally near.
+    const std::string *nearestCommand(std::string_view word)
+    {
+        if (m_commandNames.empty()) {
+            std::unordered_set<std::string> names;
+            const auto add = [&](std::string_view name) {
+                const bool isWord =
+                    !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+                        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+                    });
+                // Another IF, ELSE, ENDIF, EXEC or ENDE would change the blocks around it.
+                const std::string lower = toLowerAscii(name);
+                if (isWord && !isIfCommand(lower) && lower != "else" && lower != "endif"
+                    && lower != "exec" && lower != "ende" && names.insert(lower).second)
+                    m_commandNames.push_back(lower);
+            };
+            for (const CatalogueCommand &entry : m_commands.catalogue()) {
+                const auto begin = entry.name.find_first_not_of(" \t");
+                if (begin != std::string::npos)
+                    add(std::string_view(entry.name)
+                            .substr(begin, entry.name.find_last_not_of(" \t") + 1 - begin));
+            }
+            forEachEngineCommand([&](std::string_view name, OperandCountMask) { add(name); });
+        }
+        const std::string *nearest = nullptr;
+        const int limit = suggestionDistance(word);
+        int best = limit + 1;
+        bool tied = false;
+        for (const std::string &name : m_commandNames) {
+            const int distance = editDistance(word, name, limit);
+            if (distance < best) {
+                best = distance;
+                nearest = &name;
+                tied = false;
+            } else if (distance == best && nearest) {
+                tied = true;
+            }
+        }
+        return tied ? nullptr : nearest;
+    }
+
+    // The one label nearest to a missing target: one that differs only in letter case first,
+    // then by edits (labels are case-sensitive); nullptr when none is near enough or two are
+    // equally near.
+    const Place *nearestLabel(std::string_view target) const
+    {
+        const Place *nearest = nullptr;
+        const int limit = suggestionDistance(target);
+        std::pair<int, int> best {limit + 1, limit + 1};
+        bool tied = false;
+        for (const auto &label : m_result.labels) {
+            if (!isPlainName(label))
+                continue;
+            const int folded = editDistance(target, label, limit, true);
+            if (folded > limit)
+                continue;
+            const int exact = folded == 0 ? 0 : editDistance(target, label, limit);
+            if (folded != 0 && exact > limit)
+                continue;
+            const std::pair<int, int> distance {folded, exact};
+            if (distance < best) {
+                best = distance;
+                nearest = &m_labels.find(label)->second;
+                tied = false;
+            } else if (distance == best) {
+                tied = true;
+            }
+        }
+        return tied ? nullptr : nearest;
     }
 
     void checkLabel(int n, Span span, std::string_view text, const std::string &name)
@@ -600,14 +796,15 @@ private:
             return;
         std::string message =
             name + " 的目标" + quoted(text) + "不是本脚本的标签：跳转时引擎报错（标签区分大小写）";
-        if (m_foldedLabels.empty()) {
-            for (const auto &label : m_result.labels)
-                m_foldedLabels.try_emplace(toLowerAscii(label), label);
+        const Place *nearest = nearestLabel(text);
+        const std::string_view label = nearest ? view(nearest->text, nearest->span) : "";
+        if (nearest)
+            message += "；是否想写" + quoted(label) + "？";
+        Diagnostic &finding = report(n, span, Severity::Error, "missing-label", std::move(message));
+        if (nearest) {
+            addFix(finding, std::string(label), "改为" + quoted(label));
+            finding.related.push_back({rangeOf(*nearest), "标签" + quoted(label) + "的定义"});
         }
-        const auto similar = m_foldedLabels.find(toLowerAscii(text));
-        if (similar != m_foldedLabels.end())
-            message += "；有标签" + quoted(similar->second) + "，大小写不同";
-        report(n, span, Severity::Error, "missing-label", std::move(message));
     }
 
     void checkByteString(int n, const Line &line, const std::string &word, const std::string &name,
@@ -696,9 +893,11 @@ private:
         if (isDeclared(term) || afterDot)
             return;
         if (isRegisterInAnyCase(term) && !isRegister(term) && !mayBeVariable(term)) {
-            report(n, span, Severity::Error, "register-case",
-                   "寄存器名必须小写：引擎读不到" + quoted(term) + "，执行时出错（应写 "
-                       + toLowerAscii(term) + "）");
+            const std::string lower = toLowerAscii(term);
+            addFix(report(n, span, Severity::Error, "register-case",
+                          "寄存器名必须小写：引擎读不到" + quoted(term) + "，执行时出错（应写 "
+                              + lower + "）"),
+                   lower, "改为 " + lower);
             return;
         }
         const bool prefixed = term.size() > 2 && term[0] == '0'
@@ -706,10 +905,16 @@ private:
         const bool suffixed = term.size() > 1 && std::isdigit(static_cast<unsigned char>(term[0]))
             && (term.back() == 'h' || term.back() == 'H')
             && isHexDigits(term.substr(0, term.size() - 1));
-        if (prefixed || suffixed)
+        if (!prefixed && !suffixed)
+            return;
+        // Digits that start with a letter would read as a name.
+        std::string number(prefixed ? term.substr(2) : term.substr(0, term.size() - 1));
+        if (!std::isdigit(static_cast<unsigned char>(number.front())))
+            number.insert(0, "0");
+        addFix(
             report(n, span, Severity::Warning, "hex-prefix",
-                   quoted(term) + "不是有效的数：数默认为十六进制，不带前缀或后缀，应写 "
-                       + std::string(prefixed ? term.substr(2) : term.substr(0, term.size() - 1)));
+                   quoted(term) + "不是有效的数：数默认为十六进制，不带前缀或后缀，应写 " + number),
+            number, "改为 " + number);
     }
 
     // The engine's search for the end of a skipped IF block, in two readings of letter case:
@@ -855,7 +1060,7 @@ private:
     bool m_includesUnknown = false;
     std::unordered_map<std::string_view, Place> m_labels; // the first definition of each
     std::unordered_set<std::string_view> m_maybeLabels;
-    std::unordered_map<std::string, std::string_view> m_foldedLabels; // built on first need
+    std::vector<std::string> m_commandNames; // lower case, built on first need
     std::unordered_set<std::string_view> m_variables;
     std::vector<std::pair<Place, Place>> m_duplicateLabels; // a later definition, the first
     std::vector<std::pair<int, Span>> m_hexNamedVariables;
