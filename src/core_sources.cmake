@@ -32,6 +32,9 @@ set(QUORVANE_CORE_SOURCES
     language/diagnostic_codes.h
     language/display_text.cpp
     language/display_text.h
+    language/symbol_collector.cpp
+    language/symbol_collector.h
+    language/symbols.cpp
     language/symbols.h
     language/language_rules.cpp
     language/language_rules.h
