@@ -298,7 +298,8 @@ private:
     {
         if (word != "var" && word != "mov" && word != "pop" && word != "tick")
             return false;
-        splitOperands(line, read.operands, word == "var" || word == "pop", operands);
+        const CommandSet::Command *command = m_commands.find(word);
+        splitOperands(line, read.operands, command && !command->splitsAtCommas(), operands);
         if (operands.empty() || operands.front().empty())
             return false;
         const std::string_view name = view(line, operands.front());
@@ -354,18 +355,15 @@ private:
             line, start, std::max(end, start + 1), severity, std::move(message), code, {}, {}});
     }
 
-    // Columns of one line are mostly asked for left to right, so the count goes on from the
-    // last one asked and a long line is not counted over and over.
+    // Columns of one line are mostly asked for left to right: one counter per line goes on
+    // from the last one asked.
     int column(int line, std::string_view text, std::size_t byte)
     {
-        if (line != m_columnLine || byte < m_columnByte) {
+        if (line != m_columnLine) {
             m_columnLine = line;
-            m_columnByte = 0;
-            m_column = 0;
+            m_columns = ColumnCounter(text);
         }
-        m_column += columnOf(text.substr(m_columnByte), byte - m_columnByte);
-        m_columnByte = byte;
-        return static_cast<int>(m_column);
+        return static_cast<int>(m_columns.columnOf(byte));
     }
 
     bool isDeclared(std::string_view name) const
@@ -504,8 +502,7 @@ private:
         }
         const std::string name = shownName(wordText);
         const OperandCountMask engine = command->engineCounts;
-        const OperandCountMask declared = engine ? engine : command->syntaxCounts.value_or(0);
-        const bool maxOne = declared != 0 && declared < countBit(2);
+        const bool maxOne = !command->splitsAtCommas();
         splitOperands(line.text, read.operands, maxOne, operands);
         while (operands.size() > 1 && operands.back().empty())
             operands.pop_back();
@@ -714,6 +711,7 @@ private:
         text.replace(word.begin, word.size(), replacement);
         const Line original = line;
         line = {text, readLine(text, LineState::Normal), false};
+        m_columnLine = -1; // the counter may hold the line as written
         const std::size_t before = m_result.diagnostics.size();
         std::vector<Span> operands;
         if (line.read.kind == LineKind::Command)
@@ -1077,8 +1075,7 @@ private:
     std::vector<std::pair<Place, Place>> m_duplicateLabels; // a later definition, the first
     std::vector<std::pair<int, Span>> m_hexNamedVariables;
     int m_columnLine = -1;
-    std::size_t m_columnByte = 0;
-    std::size_t m_column = 0;
+    ColumnCounter m_columns {std::string_view()};
     SymbolCollector m_symbols;
     ScriptAnalysis m_result;
 };

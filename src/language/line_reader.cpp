@@ -307,14 +307,4 @@ void splitOperands(std::string_view line, Span operands, bool maxOne, std::vecto
     out.push_back(trimmed(line, {begin, operands.end}));
 }
 
-std::size_t columnOf(std::string_view line, std::size_t byteOffset)
-{
-    std::size_t column = 0;
-    for (std::size_t i = 0; i < byteOffset && i < line.size(); ++i) {
-        if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80)
-            ++column;
-    }
-    return column;
-}
-
 } // namespace quorvane::language

@@ -86,7 +86,4 @@ template<typename OnLine> void forEachLine(std::string_view text, OnLine onLine)
     }
 }
 
-// The number of characters (code points) in the first bytes of a UTF-8 line.
-std::size_t columnOf(std::string_view line, std::size_t byteOffset);
-
 } // namespace quorvane::language
