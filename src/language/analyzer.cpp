@@ -388,7 +388,7 @@ private:
             if (line.read.kind == LineKind::Directive
                 && line.read.directive == Directive::Include) {
                 if (line.read.flags & BadInclude) {
-                    report(n, line.read.marker, Severity::Error, "bad-include",
+                    report(n, line.read.marker(BadInclude), Severity::Error, "bad-include",
                            "#inc 后没有用双引号括起的文件名：载入时引擎提示“Bad #inc "
                            "directive!”并删去此行");
                 } else if (includeIndex < m_includeStatus.size()) {
@@ -441,47 +441,52 @@ private:
         const auto flags = read.flags;
         if (flags & ClosesBlockEarly) {
             report(
-                n, read.marker, Severity::Warning, "block-closed-early",
+                n, read.marker(ClosesBlockEarly), Severity::Warning, "block-closed-early",
                 "只有一个字符的行被当作注释，并结束了未关闭的 /* */ 块注释：其后各行作为命令执行");
         } else if ((flags & OneCharacterLine)
-                   && std::isalnum(static_cast<unsigned char>(line.text[read.marker.begin]))) {
-            report(n, read.marker, Severity::Warning, "one-character-line",
+                   && std::isalnum(static_cast<unsigned char>(
+                       line.text[read.marker(OneCharacterLine).begin]))) {
+            report(n, read.marker(OneCharacterLine), Severity::Warning, "one-character-line",
                    "只有一个字符的行被当作注释，不会执行");
         }
         if (flags & CodeEndsInBlockClose)
-            report(n, read.marker, Severity::Warning, "ends-in-block-close",
+            report(n, read.marker(CodeEndsInBlockClose), Severity::Warning, "ends-in-block-close",
                    "以 */ 结尾的行整行是注释：这一行不会执行");
         if (flags & CommentKeptByBlock) {
-            report(n, read.marker, Severity::Warning, "comment-kept-by-block",
+            report(n, read.marker(CommentKeptByBlock), Severity::Warning, "comment-kept-by-block",
                    "含 /* 的行不去掉 // 或 ; 注释：它们留在命令中；/* 之后的各行直到 */ 都被跳过");
         } else if (flags & BlockOpenedInComment) {
-            report(n, read.marker, Severity::Warning, "block-opened-in-comment",
-                   "注释中的 /* 开启了块注释：以下各行直到 */ 都被跳过");
+            report(n, read.marker(BlockOpenedInComment), Severity::Warning,
+                   "block-opened-in-comment", "注释中的 /* 开启了块注释：以下各行直到 */ 都被跳过");
         }
         if (flags & BlockOpenedInString)
-            report(n, read.marker, Severity::Warning, "block-opened-in-string",
+            report(n, read.marker(BlockOpenedInString), Severity::Warning, "block-opened-in-string",
                    "引号挡不住 /*：此行从 /* 起被删去，并开启块注释，以下各行直到 */ 都被跳过");
         if ((flags & SemicolonNotComment) && read.kind != LineKind::Directive) {
-            const bool wholeLine = read.code.begin == read.marker.begin;
+            const bool wholeLine = read.code.begin == read.marker(SemicolonNotComment).begin;
             if (wholeLine && read.kind == LineKind::Command)
-                report(n, read.marker, Severity::Error, "semicolon-not-comment",
+                report(n, read.marker(SemicolonNotComment), Severity::Error,
+                       "semicolon-not-comment",
                        "同一行有 // 时 ; 不是注释：此行作为命令“;”执行，引擎报错“No such "
                        "command”");
             else if (!wholeLine)
-                report(n, read.marker, Severity::Warning, "semicolon-not-comment",
+                report(n, read.marker(SemicolonNotComment), Severity::Warning,
+                       "semicolon-not-comment",
                        "同一行有 // 时 ; 不是注释：“;”及其后的文字留在命令中");
         }
         if ((flags & ShieldedSlashes) && read.kind == LineKind::Command)
-            report(n, read.marker, Severity::Warning, "slashes-in-quotes",
+            report(n, read.marker(ShieldedSlashes), Severity::Warning, "slashes-in-quotes",
                    "此 // 位于本行第一个与最后一个双引号之间：引擎不把它当作注释，它留在操作数中");
         if (read.kind == LineKind::Directive) {
             const bool log = read.directive == Directive::Log;
             if (flags & DirectiveInComment) {
-                report(n, read.marker, Severity::Warning, "directive-in-comment",
+                report(n, read.marker(DirectiveInComment), Severity::Warning,
+                       "directive-in-comment",
                        log ? "注释中的 #log 仍然生效：整个运行都写日志，此行被删除"
                            : "注释中的 #inc 仍然生效：载入时仍包含该文件");
-            } else if ((flags & DirectiveInString) || read.marker.begin != read.code.begin) {
-                report(n, read.marker, Severity::Warning, "directive-in-command",
+            } else if ((flags & DirectiveInString)
+                       || read.directiveMarker.begin != read.code.begin) {
+                report(n, read.directiveMarker, Severity::Warning, "directive-in-command",
                        std::string(log ? "#log" : "#inc")
                            + " 出现在命令中：载入时引擎按指令处理，整行被删除，命令不会执行");
             }
@@ -492,7 +497,8 @@ private:
     {
         const ReadLine &read = line.read;
         const std::string_view wordText = view(line.text, read.word);
-        if (read.flags & SemicolonNotComment && read.code.begin == read.marker.begin)
+        if (read.flags & SemicolonNotComment
+            && read.code.begin == read.marker(SemicolonNotComment).begin)
             return; // reported with the flags
         const std::string word = toLowerAscii(wordText);
         const CommandSet::Command *command = m_commands.find(word);
