@@ -28,9 +28,13 @@ set(QUORVANE_CORE_SOURCES
     language/columns.cpp
     language/columns.h
     language/completion.h
+    language/diagnostic_codes.cpp
     language/diagnostic_codes.h
     language/display_text.cpp
     language/display_text.h
+    language/symbol_collector.cpp
+    language/symbol_collector.h
+    language/symbols.cpp
     language/symbols.h
     language/language_rules.cpp
     language/language_rules.h
