@@ -298,7 +298,8 @@ private:
     {
         if (word != "var" && word != "mov" && word != "pop" && word != "tick")
             return false;
-        splitOperands(line, read.operands, word == "var" || word == "pop", operands);
+        const CommandSet::Command *command = m_commands.find(word);
+        splitOperands(line, read.operands, command && !command->splitsAtCommas(), operands);
         if (operands.empty() || operands.front().empty())
             return false;
         const std::string_view name = view(line, operands.front());
@@ -354,18 +355,15 @@ private:
             line, start, std::max(end, start + 1), severity, std::move(message), code, {}, {}});
     }
 
-    // Columns of one line are mostly asked for left to right, so the count goes on from the
-    // last one asked and a long line is not counted over and over.
+    // Columns of one line are mostly asked for left to right: one counter per line goes on
+    // from the last one asked.
     int column(int line, std::string_view text, std::size_t byte)
     {
-        if (line != m_columnLine || byte < m_columnByte) {
+        if (line != m_columnLine) {
             m_columnLine = line;
-            m_columnByte = 0;
-            m_column = 0;
+            m_columns = ColumnCounter(text);
         }
-        m_column += columnOf(text.substr(m_columnByte), byte - m_columnByte);
-        m_columnByte = byte;
-        return static_cast<int>(m_column);
+        return static_cast<int>(m_columns.columnOf(byte));
     }
 
     bool isDeclared(std::string_view name) const
@@ -390,7 +388,7 @@ private:
             if (line.read.kind == LineKind::Directive
                 && line.read.directive == Directive::Include) {
                 if (line.read.flags & BadInclude) {
-                    report(n, line.read.marker, Severity::Error, "bad-include",
+                    report(n, line.read.marker(BadInclude), Severity::Error, "bad-include",
                            "#inc 后没有用双引号括起的文件名：载入时引擎提示“Bad #inc "
                            "directive!”并删去此行");
                 } else if (includeIndex < m_includeStatus.size()) {
@@ -443,47 +441,52 @@ private:
         const auto flags = read.flags;
         if (flags & ClosesBlockEarly) {
             report(
-                n, read.marker, Severity::Warning, "block-closed-early",
+                n, read.marker(ClosesBlockEarly), Severity::Warning, "block-closed-early",
                 "只有一个字符的行被当作注释，并结束了未关闭的 /* */ 块注释：其后各行作为命令执行");
         } else if ((flags & OneCharacterLine)
-                   && std::isalnum(static_cast<unsigned char>(line.text[read.marker.begin]))) {
-            report(n, read.marker, Severity::Warning, "one-character-line",
+                   && std::isalnum(static_cast<unsigned char>(
+                       line.text[read.marker(OneCharacterLine).begin]))) {
+            report(n, read.marker(OneCharacterLine), Severity::Warning, "one-character-line",
                    "只有一个字符的行被当作注释，不会执行");
         }
         if (flags & CodeEndsInBlockClose)
-            report(n, read.marker, Severity::Warning, "ends-in-block-close",
+            report(n, read.marker(CodeEndsInBlockClose), Severity::Warning, "ends-in-block-close",
                    "以 */ 结尾的行整行是注释：这一行不会执行");
         if (flags & CommentKeptByBlock) {
-            report(n, read.marker, Severity::Warning, "comment-kept-by-block",
+            report(n, read.marker(CommentKeptByBlock), Severity::Warning, "comment-kept-by-block",
                    "含 /* 的行不去掉 // 或 ; 注释：它们留在命令中；/* 之后的各行直到 */ 都被跳过");
         } else if (flags & BlockOpenedInComment) {
-            report(n, read.marker, Severity::Warning, "block-opened-in-comment",
-                   "注释中的 /* 开启了块注释：以下各行直到 */ 都被跳过");
+            report(n, read.marker(BlockOpenedInComment), Severity::Warning,
+                   "block-opened-in-comment", "注释中的 /* 开启了块注释：以下各行直到 */ 都被跳过");
         }
         if (flags & BlockOpenedInString)
-            report(n, read.marker, Severity::Warning, "block-opened-in-string",
+            report(n, read.marker(BlockOpenedInString), Severity::Warning, "block-opened-in-string",
                    "引号挡不住 /*：此行从 /* 起被删去，并开启块注释，以下各行直到 */ 都被跳过");
         if ((flags & SemicolonNotComment) && read.kind != LineKind::Directive) {
-            const bool wholeLine = read.code.begin == read.marker.begin;
+            const bool wholeLine = read.code.begin == read.marker(SemicolonNotComment).begin;
             if (wholeLine && read.kind == LineKind::Command)
-                report(n, read.marker, Severity::Error, "semicolon-not-comment",
+                report(n, read.marker(SemicolonNotComment), Severity::Error,
+                       "semicolon-not-comment",
                        "同一行有 // 时 ; 不是注释：此行作为命令“;”执行，引擎报错“No such "
                        "command”");
             else if (!wholeLine)
-                report(n, read.marker, Severity::Warning, "semicolon-not-comment",
+                report(n, read.marker(SemicolonNotComment), Severity::Warning,
+                       "semicolon-not-comment",
                        "同一行有 // 时 ; 不是注释：“;”及其后的文字留在命令中");
         }
         if ((flags & ShieldedSlashes) && read.kind == LineKind::Command)
-            report(n, read.marker, Severity::Warning, "slashes-in-quotes",
+            report(n, read.marker(ShieldedSlashes), Severity::Warning, "slashes-in-quotes",
                    "此 // 位于本行第一个与最后一个双引号之间：引擎不把它当作注释，它留在操作数中");
         if (read.kind == LineKind::Directive) {
             const bool log = read.directive == Directive::Log;
             if (flags & DirectiveInComment) {
-                report(n, read.marker, Severity::Warning, "directive-in-comment",
+                report(n, read.marker(DirectiveInComment), Severity::Warning,
+                       "directive-in-comment",
                        log ? "注释中的 #log 仍然生效：整个运行都写日志，此行被删除"
                            : "注释中的 #inc 仍然生效：载入时仍包含该文件");
-            } else if ((flags & DirectiveInString) || read.marker.begin != read.code.begin) {
-                report(n, read.marker, Severity::Warning, "directive-in-command",
+            } else if ((flags & DirectiveInString)
+                       || read.directiveMarker.begin != read.code.begin) {
+                report(n, read.directiveMarker, Severity::Warning, "directive-in-command",
                        std::string(log ? "#log" : "#inc")
                            + " 出现在命令中：载入时引擎按指令处理，整行被删除，命令不会执行");
             }
@@ -494,7 +497,8 @@ private:
     {
         const ReadLine &read = line.read;
         const std::string_view wordText = view(line.text, read.word);
-        if (read.flags & SemicolonNotComment && read.code.begin == read.marker.begin)
+        if (read.flags & SemicolonNotComment
+            && read.code.begin == read.marker(SemicolonNotComment).begin)
             return; // reported with the flags
         const std::string word = toLowerAscii(wordText);
         const CommandSet::Command *command = m_commands.find(word);
@@ -504,8 +508,7 @@ private:
         }
         const std::string name = shownName(wordText);
         const OperandCountMask engine = command->engineCounts;
-        const OperandCountMask declared = engine ? engine : command->syntaxCounts.value_or(0);
-        const bool maxOne = declared != 0 && declared < countBit(2);
+        const bool maxOne = !command->splitsAtCommas();
         splitOperands(line.text, read.operands, maxOne, operands);
         while (operands.size() > 1 && operands.back().empty())
             operands.pop_back();
@@ -714,6 +717,7 @@ private:
         text.replace(word.begin, word.size(), replacement);
         const Line original = line;
         line = {text, readLine(text, LineState::Normal), false};
+        m_columnLine = -1; // the counter may hold the line as written
         const std::size_t before = m_result.diagnostics.size();
         std::vector<Span> operands;
         if (line.read.kind == LineKind::Command)
@@ -1077,8 +1081,7 @@ private:
     std::vector<std::pair<Place, Place>> m_duplicateLabels; // a later definition, the first
     std::vector<std::pair<int, Span>> m_hexNamedVariables;
     int m_columnLine = -1;
-    std::size_t m_columnByte = 0;
-    std::size_t m_column = 0;
+    ColumnCounter m_columns {std::string_view()};
     SymbolCollector m_symbols;
     ScriptAnalysis m_result;
 };

@@ -5,6 +5,7 @@
 #include "language/command_set.h"
 #include "language/diagnostic_codes.h"
 #include "language/lexer.h"
+#include "language/line_reader.h"
 #include "language/nearest_name.h"
 #include "script/script_file.h"
 
@@ -490,6 +491,58 @@ TEST(Analyzer, FindsNothingInTheShippedExamples)
         ++examples;
     }
     EXPECT_EQ(examples, 3);
+}
+
+// Two flags on one line: each keeps the place of its own marker.
+TEST(LineReader, MarksEachFlagAtItsOwnPlace)
+{
+    struct Mark
+    {
+        LineFlag flag;
+        std::size_t begin;
+        std::size_t end;
+    };
+    struct MarkCase
+    {
+        std::string line;
+        std::vector<Mark> marks;
+        std::vector<Expected> findings;
+    };
+    const std::vector<MarkCase> table = {
+        {"log \"a\" // say \"b\" ; c // d",
+         {{ShieldedSlashes, 8, 10}, {SemicolonNotComment, 19, 20}},
+         {{0, 8, 10, W, "slashes-in-quotes", "双引号之间"},
+          {0, 19, 20, W, "semicolon-not-comment", "; 不是注释"}}},
+        {"x1 #log /* n */",
+         {{CodeEndsInBlockClose, 0, 7}, {DirectiveInComment, 3, 7}},
+         {{0, 0, 7, W, "ends-in-block-close", "不会执行"},
+          {0, 3, 7, W, "directive-in-comment", "#log 仍然生效"}}},
+        {"msg \"a ; /* b\"",
+         {{BlockOpenedInString, 9, 11}, {CommentKeptByBlock, 9, 11}, {BlockOpenedInComment, 9, 11}},
+         {}},
+    };
+    const CommandSet commands = testCommands();
+    for (const MarkCase &c : table) {
+        SCOPED_TRACE(c.line);
+        const ReadLine read = readLine(c.line, LineState::Normal);
+        for (const Mark &mark : c.marks) {
+            EXPECT_TRUE(read.flags & mark.flag) << mark.flag;
+            EXPECT_EQ(read.marker(mark.flag).begin, mark.begin) << mark.flag;
+            EXPECT_EQ(read.marker(mark.flag).end, mark.end) << mark.flag;
+        }
+        if (c.findings.empty())
+            continue;
+        const auto analysis = analyseScript(commands, c.line);
+        ASSERT_EQ(analysis.diagnostics.size(), c.findings.size());
+        for (std::size_t i = 0; i < c.findings.size(); ++i) {
+            const Diagnostic &got = analysis.diagnostics[i];
+            const Expected &want = c.findings[i];
+            EXPECT_EQ(got.code, want.code);
+            EXPECT_EQ(got.startColumn, want.start);
+            EXPECT_EQ(got.endColumn, want.end);
+            EXPECT_NE(got.message.find(want.fragment), std::string::npos) << got.message;
+        }
+    }
 }
 
 TEST(EditDistance, CountsEachEditAndASwapAsOne)
