@@ -6,7 +6,6 @@
 #include "language/line_reader.h"
 #include "language/symbols.h"
 #include "script/example_scripts.h"
-#include "script/script_file.h"
 
 #include <gtest/gtest.h>
 
@@ -279,10 +278,11 @@ TEST(Symbols, AgreeWithTheAnalysisOfTheShippedExamples)
     const std::filesystem::path folder = QUORVANE_PROGRAM_DIR;
     int checked = 0;
     for (const auto &example : exampleScripts) {
-        const auto text = readScriptFile(folder / example.fileName);
-        ASSERT_TRUE(text) << example.fileName;
+        // As the menu loads it: the UTF-8 file name also reaches Windows intact.
+        const auto loaded = loadExampleScript(folder, example);
+        ASSERT_EQ(loaded.result, ExampleLoad::Result::Loaded) << example.fileName;
         SCOPED_TRACE(example.fileName);
-        expectConsistent(*text, analyse(*text));
+        expectConsistent(loaded.text, analyse(loaded.text));
         ++checked;
     }
     EXPECT_EQ(checked, 3);
