@@ -118,7 +118,8 @@ void SymbolCollector::addCommand(std::string_view file, int line, std::string_vi
                 addTerms(at, span);
             break;
         default:
-            addTerms(at, span);
+            // EVAL puts the values of {name} into its text.
+            addTerms(at, span, lowerWord == "eval");
             break;
         }
         // The engine, since 1.80, jumps through a variable holding a label's name.
@@ -130,14 +131,43 @@ void SymbolCollector::addCommand(std::string_view file, int line, std::string_vi
         m_lines.pop_back(); // a line without names is not kept
 }
 
+void SymbolCollector::addAssembler(std::string_view file, int line, std::string_view text,
+                                   const ReadLine &read)
+{
+    const std::size_t linesBefore = m_lines.size();
+    const std::size_t namesBefore = m_names.size();
+    addPlaceholders(lineIndex(file, line, text), read.code);
+    if (m_names.size() == namesBefore && m_lines.size() > linesBefore)
+        m_lines.pop_back();
+}
+
+// The engine replaces each {name} by the value of the variable or register it names.
+void SymbolCollector::addPlaceholders(std::uint32_t line, Span within)
+{
+    const std::string_view text = m_lines[line].text;
+    for (std::size_t open = text.find('{', within.begin); open < within.end;
+         open = text.find('{', open + 1)) {
+        const std::size_t close = text.find('}', open + 1);
+        if (close == std::string_view::npos || close >= within.end)
+            return;
+        if (close > open + 1 && !readsRegister(text.substr(open + 1, close - open - 1)))
+            add(NameKind::Term, line, {open + 1, close});
+        open = close;
+    }
+}
+
 // Every stretch between operators, blanks and brackets, outside strings and byte strings, is
-// looked up as a variable before anything else; a lower-case register name never is.
-void SymbolCollector::addTerms(std::uint32_t line, Span operand)
+// looked up as a variable before anything else; a lower-case register name never is. With
+// placeholders, the {name} in the strings too.
+void SymbolCollector::addTerms(std::uint32_t line, Span operand, bool placeholders)
 {
     const std::string_view text = m_lines[line].text;
     // A quoted operand runs from its first to its last quote, inner quotes and all.
-    if (isQuotedWhole(view(text, operand)))
+    if (isQuotedWhole(view(text, operand))) {
+        if (placeholders)
+            addPlaceholders(line, {operand.begin + 1, operand.end - 1});
         return;
+    }
     std::size_t i = operand.begin;
     while (i < operand.end) {
         const char c = text[i];
@@ -145,6 +175,8 @@ void SymbolCollector::addTerms(std::uint32_t line, Span operand)
             const std::size_t close = text.find('"', i + 1);
             if (close == std::string_view::npos || close >= operand.end)
                 return;
+            if (placeholders)
+                addPlaceholders(line, {i + 1, close});
             i = close + 1;
             continue;
         }

@@ -26,6 +26,8 @@ public:
     // operand declares a variable (VAR) or creates one for the first time (MOV, POP, TICK).
     void addCommand(std::string_view file, int line, std::string_view text, const ReadLine &read,
                     std::string_view lowerWord, bool firstDefines);
+    // A line between EXEC and ENDE: assembler text, in which only {name} is the script's.
+    void addAssembler(std::string_view file, int line, std::string_view text, const ReadLine &read);
 
     // Once, after the last line.
     SymbolIndex finish();
@@ -62,7 +64,8 @@ private:
     std::uint32_t fileIndex(std::string_view file);
     std::uint32_t lineIndex(std::string_view file, int line, std::string_view text);
     void add(NameKind kind, std::uint32_t line, Span span, Span holder = {});
-    void addTerms(std::uint32_t line, Span operand);
+    void addTerms(std::uint32_t line, Span operand, bool placeholders = false);
+    void addPlaceholders(std::uint32_t line, Span text);
     std::string_view textOf(const Name &name) const;
 
     const CommandSet &m_commands;
