@@ -284,10 +284,10 @@ TEST(Symbols, AgreeWithTheAnalysisOfTheShippedExamples)
     const std::filesystem::path folder = QUORVANE_PROGRAM_DIR;
     int checked = 0;
     for (const auto &example : exampleScripts) {
-        const auto text = readScriptFile(folder / example.fileName);
-        ASSERT_TRUE(text) << example.fileName;
         SCOPED_TRACE(example.fileName);
-        expectConsistent(*text, analyse(*text));
+        const auto loaded = loadExampleScript(folder, example);
+        ASSERT_EQ(loaded.result, ExampleLoad::Result::Loaded);
+        expectConsistent(loaded.text, analyse(loaded.text));
         ++checked;
     }
     EXPECT_EQ(checked, 3);
