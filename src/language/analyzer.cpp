@@ -334,6 +334,7 @@ private:
                     assembler = false;
                 } else if (assembler) {
                     inAssembler = true;
+                    m_symbols.addAssembler(file, static_cast<int>(index), line, read);
                 } else {
                     const bool defines =
                         declare(line, read, word, operands, main, static_cast<int>(index));
