@@ -24,9 +24,9 @@ constexpr int maxIncludeDepth = 8;
 // U+FEFF as UTF-8. The engine does not skip it.
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
-// A UTF-16 file read as code page 936: its mark FF FE reads as U+F8F5 (the byte FF) and so
-// on, FE FF as U+28FE (a lone lead byte FE) and U+F8F5; without a mark, a NUL byte stands
-// beside each ASCII character.
+// A UTF-16 file read as code page 936: its mark FF FE starts with U+F8F5 (how the byte FF
+// reads), FE FF reads as U+28FE (a lone lead byte FE) and U+F8F5; without a mark, a NUL byte
+// stands beside each ASCII character.
 std::optional<std::string_view> utf16Form(std::string_view text)
 {
     const auto ascii = [](char c) { return c != '\0' && static_cast<unsigned char>(c) < 0x80; };
@@ -123,6 +123,16 @@ SourceRange rangeOf(const Place &place)
     const auto start = static_cast<int>(columns.columnOf(place.span.begin));
     const auto end = static_cast<int>(columns.columnOf(place.span.end));
     return {std::string(place.file), place.line, start, end};
+}
+
+// The first character of an #inc file.
+RelatedPlace startOf(std::string_view file, std::string message)
+{
+    RelatedPlace place;
+    place.range.file = file;
+    place.range.endColumn = 1;
+    place.message = std::move(message);
+    return place;
 }
 
 // "第 3 行", or "“lib.txt”第 3 行" for a line of an #inc file.
@@ -483,7 +493,7 @@ private:
             report(source.includeLine, include.read.includeName, Severity::Error, "utf16-file",
                    "包含文件" + quoted(source.file) + "是 " + std::string(form) + " 编码："
                        + std::string(utf16Effect) + "请把它存为代码页 936（GBK）")
-                .related.push_back({{std::string(source.file), 0, 0, 1}, "文件的开头"});
+                .related.push_back(startOf(source.file, "文件的开头"));
         }
         // Such a name hides the constant written the same way, and a computed operand, which
         // the engine hands on as bare lower-case hex, may come out as the name.
@@ -519,7 +529,7 @@ private:
         const Line &include = m_lines[static_cast<std::size_t>(file.source.includeLine)];
         report(file.source.includeLine, include.read.includeName, Severity::Error, "utf8-bom",
                "包含文件" + quoted(file.source.file) + mark + effect)
-            .related.push_back({{std::string(file.source.file), 0, 0, 1}, "字节顺序标记"});
+            .related.push_back(startOf(file.source.file, "字节顺序标记"));
     }
 
     // A later definition in an #inc file is reported on the script's #inc line that pulls it
