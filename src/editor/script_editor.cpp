@@ -415,8 +415,8 @@ CompletionModel *ScriptEditor::commandModel()
     const CatalogueSnapshot &commands = snapshot();
     if (!m_commands || m_commandsFrom != m_snapshot) {
         std::vector<CompletionModel::Entry> entries;
-        entries.reserve(commands.entries.size());
-        for (const CommandSyntax &entry : commands.entries) {
+        entries.reserve(commands.commands.catalogue().size());
+        for (const language::CatalogueCommand &entry : commands.commands.catalogue()) {
             QString name = toQString(entry.name).trimmed();
             if (!name.isEmpty())
                 entries.push_back({std::move(name), toQString(entry.syntax).trimmed()});
