@@ -5,6 +5,7 @@
 #include "language/lexer.h"
 #include "platform/code_page.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -52,14 +53,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             std::abort();
     }
 
+    // Line by line as the editor lexes, and the whole text at once as the server does: the
+    // same tokens, each found again at its own start. Both leave a byte-order mark out.
+    const DocumentTokens document = lexDocument(commands, script);
+    std::string_view text = script;
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
+    lines.clear();
+    forEachLine(text, [&](std::string_view line, std::size_t) { lines.push_back(line); });
+    if (document.lineCount() != lines.size())
+        std::abort();
     std::vector<Token> tokens;
-    LineState state = LineState::Normal;
-    for (const auto line : lines) {
+    LexState state;
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const auto line = lines[n];
+        if (document.lineState[n] != state)
+            std::abort();
         state = lexLine(commands, line, state, tokens);
+        const auto whole = document.lineTokens(n);
+        if (!std::equal(tokens.begin(), tokens.end(), whole.begin(), whole.end()))
+            std::abort();
         std::uint32_t end = 0;
         for (const auto &token : tokens) {
             if (token.start < end || token.length == 0
-                || token.start + token.length > characters(line))
+                || token.start + token.length > characters(line)
+                || tokenAt(tokens, token.start) != token)
                 std::abort();
             end = token.start + token.length;
         }

@@ -27,6 +27,7 @@ set(QUORVANE_CORE_SOURCES
     language/command_set.h
     language/columns.cpp
     language/columns.h
+    language/completion.cpp
     language/completion.h
     language/diagnostic_codes.h
     language/display_text.cpp
