@@ -29,9 +29,13 @@ set(QUORVANE_CORE_SOURCES
     language/columns.h
     language/completion.cpp
     language/completion.h
+    language/diagnostic_codes.cpp
     language/diagnostic_codes.h
     language/display_text.cpp
     language/display_text.h
+    language/symbol_collector.cpp
+    language/symbol_collector.h
+    language/symbols.cpp
     language/symbols.h
     language/language_rules.cpp
     language/language_rules.h
@@ -39,12 +43,14 @@ set(QUORVANE_CORE_SOURCES
     language/lexer.h
     language/line_reader.cpp
     language/line_reader.h
+    language/nearest_name.cpp
+    language/nearest_name.h
     check/check_command.cpp
     check/check_command.h
 )
 if(WIN32)
-    list(APPEND QUORVANE_CORE_SOURCES platform/file_exists_windows.cpp
-         platform/file_io_windows.cpp)
+    list(APPEND QUORVANE_CORE_SOURCES platform/extended_path.h platform/extended_path_windows.cpp
+         platform/file_exists_windows.cpp platform/file_io_windows.cpp)
 else()
     list(APPEND QUORVANE_CORE_SOURCES platform/file_exists.cpp platform/file_io.cpp)
 endif()

@@ -1,7 +1,11 @@
 #include "analyzer.h"
 
+#include "columns.h"
+#include "display_text.h"
 #include "language_rules.h"
 #include "line_reader.h"
+#include "nearest_name.h"
+#include "symbol_collector.h"
 
 #include <algorithm>
 #include <cctype>
@@ -15,6 +19,44 @@ namespace {
 
 // Nested #inc files deeper than this are not followed; their labels count as unknown.
 constexpr int maxIncludeDepth = 8;
+
+// U+FEFF as UTF-8. The engine does not skip it.
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+
+// A UTF-16 file read as code page 936: its mark FF FE reads as U+F8F5 (the byte FF) and so
+// on, FE FF as U+28FE (a lone lead byte FE) and U+F8F5; without a mark, a NUL byte stands
+// beside each ASCII character.
+std::optional<std::string_view> utf16Form(std::string_view text)
+{
+    const auto ascii = [](char c) { return c != '\0' && static_cast<unsigned char>(c) < 0x80; };
+    if (text.starts_with("\xEF\xA3\xB5") || (text.size() >= 2 && ascii(text[0]) && text[1] == '\0'))
+        return "UTF-16 LE";
+    if (text.starts_with("\xE2\xA3\xBE\xEF\xA3\xB5")
+        || (text.size() >= 2 && text[0] == '\0' && ascii(text[1])))
+        return "UTF-16 BE";
+    return std::nullopt;
+}
+
+constexpr std::string_view utf16Effect =
+    "引擎按代码页 936 逐个字节读取，每个 ASCII 字符旁都有一个 NUL 字节，没有一行是它认得的；";
+
+// The spans of a line read without its first bytes, as offsets into the whole line.
+void shiftSpans(ReadLine &read, std::size_t by)
+{
+    const auto shift = [by](Span &span) {
+        span.begin += by;
+        span.end += by;
+    };
+    shift(read.code);
+    shift(read.word);
+    shift(read.operands);
+    shift(read.directiveMarker);
+    shift(read.includeName);
+    for (Span &marker : read.markers)
+        shift(marker);
+    if (read.commentBegin != std::string_view::npos)
+        read.commentBegin += by;
+}
 
 struct Line
 {
@@ -31,14 +73,99 @@ std::string upper(std::string_view text)
     return result;
 }
 
+// A known command's word as messages name it. The catalogue may hold any name.
+std::string shownName(std::string_view word)
+{
+    std::string name = upper(word);
+    const bool plain =
+        std::all_of(name.begin(), name.end(), [](char c) { return c > ' ' && c < 0x7F; });
+    return plain ? name : escapeForDisplay(name);
+}
+
+// Script text in a message, escaped so that it cannot act on a terminal.
 std::string quoted(std::string_view text)
 {
-    return "“" + std::string(text) + "”";
+    return "“" + escapeForDisplay(text) + "”";
+}
+
+// Where collect() reads: the script itself, or an #inc file that a line of the script pulls
+// in, directly or through other #inc files.
+struct Source
+{
+    std::string_view file; // the #inc name as written; empty for the script
+    int includeLine = -1; // the script's #inc line that pulls the file in; -1 for the script
+    int depth = 0;
+    bool isScript() const { return includeLine < 0; }
+};
+
+// The first line of a file that starts with a byte-order mark.
+struct MarkedFile
+{
+    Source source;
+    std::string_view line;
+    ReadLine read;
+};
+
+// A name as it stands on a line of the script or of an #inc file.
+struct Place
+{
+    std::string_view file; // as in Source
+    std::string_view text; // the whole line
+    int line = 0;
+    Span span;
+    int includeLine = -1;
+};
+
+SourceRange rangeOf(const Place &place)
+{
+    ColumnCounter columns(place.text);
+    const auto start = static_cast<int>(columns.columnOf(place.span.begin));
+    const auto end = static_cast<int>(columns.columnOf(place.span.end));
+    return {std::string(place.file), place.line, start, end};
+}
+
+// "第 3 行", or "“lib.txt”第 3 行" for a line of an #inc file.
+std::string lineText(const Place &place)
+{
+    std::string text = "第 " + std::to_string(place.line + 1) + " 行";
+    return place.includeLine < 0 ? text : quoted(place.file) + text;
 }
 
 std::string_view view(std::string_view line, Span span)
 {
     return line.substr(span.begin, span.size());
+}
+
+// How far a suggested replacement may be from what was written; it must also be nearer than
+// any other. Two edits in a short word leave too little of it to be sure.
+int suggestionDistance(std::string_view written)
+{
+    return written.size() <= 4 ? 1 : 2;
+}
+
+// A command name as the writer would have written it: in lower case, capitalised or in upper
+// case, as the written word is.
+std::string inWritersCase(std::string_view lowerName, std::string_view written)
+{
+    const auto isUpper = [](char c) { return c >= 'A' && c <= 'Z'; };
+    const auto isLower = [](char c) { return c >= 'a' && c <= 'z'; };
+    if (std::none_of(written.begin(), written.end(), isUpper))
+        return std::string(lowerName);
+    std::string name(lowerName);
+    if (isUpper(written.front()) && std::none_of(written.begin() + 1, written.end(), isUpper)
+        && std::any_of(written.begin() + 1, written.end(), isLower)) {
+        name.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(name.front())));
+        return name;
+    }
+    return upper(name);
+}
+
+// The only edit a finding's fix makes: its whole span replaced.
+void addFix(Diagnostic &finding, std::string newText, std::string title)
+{
+    finding.fixes.push_back(
+        {std::move(title),
+         {{{{}, finding.line, finding.startColumn, finding.endColumn}, std::move(newText)}}});
 }
 
 // A name as it can stand as a jump target: nothing evaluated, quoted or built.
@@ -127,13 +254,27 @@ public:
     Analyzer(const CommandSet &commands, const IncludeResolver &includes)
         : m_commands(commands)
         , m_includes(includes)
+        , m_symbols(commands)
     { }
 
     ScriptAnalysis run(std::string_view text)
     {
-        if (text.substr(0, 3) == "\xEF\xBB\xBF")
-            m_bomBytes = 3;
-        collect(text.substr(m_bomBytes), true, 0);
+        // Read byte by byte, no line of such a file is anything the engine knows.
+        if (const auto form = utf16Form(text)) {
+            m_result.diagnostics.push_back({0,
+                                            0,
+                                            1,
+                                            Severity::Error,
+                                            "文件是 " + std::string(*form) + " 编码："
+                                                + std::string(utf16Effect)
+                                                + "请把它存为代码页 936（GBK）",
+                                            "utf16-file",
+                                            {},
+                                            {}});
+            return std::move(m_result);
+        }
+        collect(text, Source {});
+        m_result.symbols = m_symbols.finish();
         checkLines();
         checkIfBlocks();
         std::stable_sort(m_result.diagnostics.begin(), m_result.diagnostics.end(),
@@ -145,8 +286,10 @@ public:
     }
 
 private:
-    void collect(std::string_view text, bool main, int depth)
+    void collect(std::string_view text, const Source &source)
     {
+        const bool main = source.isScript();
+        const std::string_view file = source.file;
         LineState state = LineState::Normal;
         bool assembler = false;
         if (main)
@@ -154,21 +297,33 @@ private:
                             + 1);
         std::vector<Span> operands;
         forEachLine(text, [&](std::string_view line, std::size_t index) {
-            ReadLine read = readLine(line, state);
+            // The rest of a line that starts with a byte-order mark is read as if it had none;
+            // the mark itself is reported once.
+            const std::size_t mark =
+                index == 0 && line.starts_with(byteOrderMark) ? byteOrderMark.size() : 0;
+            ReadLine read = readLine(line.substr(mark), state);
+            if (mark) {
+                shiftSpans(read, mark);
+                m_markedFiles.push_back({source, line, read});
+            }
             state = read.endState;
             bool inAssembler = false;
             switch (read.kind) {
             case LineKind::Label:
-                addLabel(view(line, read.word), main, static_cast<int>(index));
+                addLabel(
+                    {source.file, line, static_cast<int>(index), read.word, source.includeLine});
+                m_symbols.addLabel(file, static_cast<int>(index), line, read.word, false);
                 break;
             case LineKind::Comment:
             case LineKind::Unclear:
-                if (read.flags & LabelInBlock)
+                if (read.flags & LabelInBlock) {
                     m_maybeLabels.insert(view(line, read.word));
+                    m_symbols.addLabel(file, static_cast<int>(index), line, read.word, true);
+                }
                 break;
             case LineKind::Directive:
                 if (read.directive == Directive::Include && !(read.flags & BadInclude))
-                    include(view(line, read.includeName), main, depth);
+                    include(view(line, read.includeName), source, static_cast<int>(index));
                 break;
             case LineKind::Command: {
                 const std::string word = toLowerAscii(view(line, read.word));
@@ -178,8 +333,11 @@ private:
                     assembler = false;
                 } else if (assembler) {
                     inAssembler = true;
+                    m_symbols.addAssembler(file, static_cast<int>(index), line, read);
                 } else {
-                    declare(line, read, word, operands, main, static_cast<int>(index));
+                    const bool defines =
+                        declare(line, read, word, operands, main, static_cast<int>(index));
+                    m_symbols.addCommand(file, static_cast<int>(index), line, read, word, defines);
                 }
                 break;
             }
@@ -191,45 +349,51 @@ private:
         });
     }
 
-    void addLabel(std::string_view name, bool main, int line)
+    void addLabel(const Place &place)
     {
-        const auto [found, added] = m_labels.try_emplace(name, main ? line : -1);
-        if (added) {
+        const std::string_view name = view(place.text, place.span);
+        const auto [found, added] = m_labels.try_emplace(name, place);
+        if (added)
             m_result.labels.emplace_back(name);
-        } else if (main && found->second >= 0) {
-            m_duplicateLabels.push_back({line, found->second});
-        }
+        else
+            m_duplicateLabels.push_back({place, found->second});
     }
 
-    void declare(std::string_view line, const ReadLine &read, const std::string &word,
+    // Whether the line declares its first operand (VAR) or creates it for the first time.
+    bool declare(std::string_view line, const ReadLine &read, const std::string &word,
                  std::vector<Span> &operands, bool main, int index)
     {
         if (word != "var" && word != "mov" && word != "pop" && word != "tick")
-            return;
-        splitOperands(line, read.operands, word == "var" || word == "pop", operands);
+            return false;
+        const CommandSet::Command *command = m_commands.find(word);
+        splitOperands(line, read.operands, command && !command->splitsAtCommas(), operands);
         if (operands.empty() || operands.front().empty())
-            return;
+            return false;
         const std::string_view name = view(line, operands.front());
         if (word == "mov" || word == "pop") {
             // MOV and POP create names from "A" up in ASCII; registers are written instead.
             const auto first = static_cast<unsigned char>(name.front());
             if (first < 'A' || first == '[')
-                return;
+                return false;
             if (isRegisterInAnyCase(name)) {
                 static constexpr std::string_view segments[] = {"es", "cs", "ss", "ds", "fs", "gs"};
                 if (std::find(std::begin(segments), std::end(segments), name) == std::end(segments))
-                    return;
+                    return false;
             }
         }
         if (m_variables.insert(name).second) {
             m_result.variables.emplace_back(name);
             if (main && isHexDigits(name))
                 m_hexNamedVariables.push_back({index, operands.front()});
+            return true;
         }
+        return word == "var";
     }
 
-    void include(std::string_view name, bool main, int depth)
+    void include(std::string_view name, const Source &from, int line)
     {
+        const bool main = from.isScript();
+        const int depth = from.depth;
         IncludeFile file;
         if (m_includes && depth < maxIncludeDepth && m_included.size() < 256
             && m_included.insert(std::string(name)).second)
@@ -240,34 +404,37 @@ private:
             m_includesUnknown = true;
         if (main)
             m_includeStatus.push_back(file.status);
-        if (file.status == IncludeStatus::Read && !file.text.empty()) {
+        const auto form = file.status == IncludeStatus::Read ? utf16Form(file.text) : std::nullopt;
+        if (form) {
+            // What the engine takes from it is not known here.
+            m_includesUnknown = true;
+            m_utf16Includes.push_back({{name, main ? line : from.includeLine, depth + 1}, *form});
+        } else if (file.status == IncludeStatus::Read && !file.text.empty()) {
             m_includeTexts.push_back(std::move(file.text));
             const std::string_view text = m_includeTexts.back();
-            collect(text.substr(0, 3) == "\xEF\xBB\xBF" ? text.substr(3) : text, false, depth + 1);
+            collect(text, {name, main ? line : from.includeLine, depth + 1});
         }
     }
 
-    void report(int line, Span span, Severity severity, std::string message)
+    Diagnostic &report(int line, Span span, Severity severity, std::string_view code,
+                       std::string message)
     {
         const std::string_view text = m_lines[static_cast<std::size_t>(line)].text;
         const int start = column(line, text, span.begin);
         const int end = column(line, text, span.end);
-        m_result.diagnostics.push_back(
-            {line, start, std::max(end, start + 1), severity, std::move(message), {}, {}, {}});
+        return m_result.diagnostics.emplace_back(Diagnostic {
+            line, start, std::max(end, start + 1), severity, std::move(message), code, {}, {}});
     }
 
-    // Columns of one line are mostly asked for left to right, so the count goes on from the
-    // last one asked and a long line is not counted over and over.
+    // Columns of one line are mostly asked for left to right: one counter per line goes on
+    // from the last one asked.
     int column(int line, std::string_view text, std::size_t byte)
     {
-        if (line != m_columnLine || byte < m_columnByte) {
+        if (line != m_columnLine) {
             m_columnLine = line;
-            m_columnByte = 0;
-            m_column = 0;
+            m_columns = ColumnCounter(text);
         }
-        m_column += columnOf(text.substr(m_columnByte), byte - m_columnByte);
-        m_columnByte = byte;
-        return static_cast<int>(m_column);
+        return static_cast<int>(m_columns.columnOf(byte));
     }
 
     bool isDeclared(std::string_view name) const
@@ -292,12 +459,12 @@ private:
             if (line.read.kind == LineKind::Directive
                 && line.read.directive == Directive::Include) {
                 if (line.read.flags & BadInclude) {
-                    report(n, line.read.marker, Severity::Error,
+                    report(n, line.read.marker(BadInclude), Severity::Error, "bad-include",
                            "#inc 后没有用双引号括起的文件名：载入时引擎提示“Bad #inc "
                            "directive!”并删去此行");
                 } else if (includeIndex < m_includeStatus.size()) {
                     if (m_includeStatus[includeIndex] == IncludeStatus::Missing)
-                        report(n, line.read.includeName, Severity::Warning,
+                        report(n, line.read.includeName, Severity::Warning, "missing-include",
                                "找不到包含文件" + quoted(view(line.text, line.read.includeName))
                                    + "：引擎不包含任何内容");
                     ++includeIndex;
@@ -306,21 +473,72 @@ private:
             if (line.read.kind == LineKind::Command && !line.assembler)
                 checkCommand(n, line, operands);
         }
-        for (const auto &[line, first] : m_duplicateLabels) {
-            const Line &l = m_lines[static_cast<std::size_t>(line)];
-            report(line, l.read.word, Severity::Warning,
-                   "标签" + quoted(view(l.text, l.read.word)) + "重复定义：只有第 "
-                       + std::to_string(first + 1) + " 行的定义有效");
+        for (const auto &[later, first] : m_duplicateLabels)
+            reportDuplicateLabel(later, first);
+        for (const MarkedFile &file : m_markedFiles)
+            reportByteOrderMark(file);
+        for (const auto &[source, form] : m_utf16Includes) {
+            const Line &include = m_lines[static_cast<std::size_t>(source.includeLine)];
+            report(source.includeLine, include.read.includeName, Severity::Error, "utf16-file",
+                   "包含文件" + quoted(source.file) + "是 " + std::string(form) + " 编码："
+                       + std::string(utf16Effect) + "请把它存为代码页 936（GBK）")
+                .related.push_back({{std::string(source.file), 0, 0, 1}, "文件的开头"});
         }
         // Such a name hides the constant written the same way, and a computed operand, which
         // the engine hands on as bare lower-case hex, may come out as the name.
         for (const auto &[line, span] : m_hexNamedVariables) {
             const std::string_view name = view(m_lines[static_cast<std::size_t>(line)].text, span);
-            report(line, span, Severity::Warning,
+            report(line, span, Severity::Warning, "hex-like-variable",
                    "变量名" + quoted(name) + "也是十六进制数：引擎先查变量，写成 "
                        + std::string(name) + " 的常数和算得 " + toLowerAscii(name)
                        + " 的算式都读到这个变量");
         }
+    }
+
+    // What the mark does depends on the line it stands on: a directive line is dropped with
+    // it, a label takes it into its name, any other line becomes an unknown command.
+    void reportByteOrderMark(const MarkedFile &file)
+    {
+        if (file.read.kind == LineKind::Directive)
+            return;
+        const bool script = file.source.isScript();
+        std::string effect = "：引擎不跳过它，" + std::string(script ? "" : "该文件");
+        if (file.read.kind == LineKind::Label)
+            effect += "第 1 行的标签名带上了这个标记，跳到"
+                + quoted(view(file.line, file.read.word)) + "时引擎报错";
+        else
+            effect += "第 1 行成了未知命令，执行到它时引擎报错“No such command”";
+        const std::string mark = "以 UTF-8 字节顺序标记（U+FEFF）开头";
+        if (script) {
+            addFix(report(0, {0, byteOrderMark.size()}, Severity::Error, "utf8-bom",
+                          "文件" + mark + effect),
+                   "", "删去字节顺序标记");
+            return;
+        }
+        const Line &include = m_lines[static_cast<std::size_t>(file.source.includeLine)];
+        report(file.source.includeLine, include.read.includeName, Severity::Error, "utf8-bom",
+               "包含文件" + quoted(file.source.file) + mark + effect)
+            .related.push_back({{std::string(file.source.file), 0, 0, 1}, "字节顺序标记"});
+    }
+
+    // A later definition in an #inc file is reported on the script's #inc line that pulls it
+    // in: a finding stands in the script.
+    void reportDuplicateLabel(const Place &later, const Place &first)
+    {
+        const std::string name = quoted(view(later.text, later.span));
+        const std::string effective = "：只有" + lineText(first) + "的定义有效";
+        if (later.includeLine < 0) {
+            report(later.line, later.span, Severity::Warning, "duplicate-label",
+                   "标签" + name + "重复定义" + effective)
+                .related.push_back({rangeOf(first), "有效的定义"});
+            return;
+        }
+        const Line &include = m_lines[static_cast<std::size_t>(later.includeLine)];
+        Diagnostic &finding = report(
+            later.includeLine, include.read.includeName, Severity::Warning, "duplicate-label",
+            "包含文件" + quoted(later.file) + "中的标签" + name + "重复定义" + effective);
+        finding.related.push_back({rangeOf(later), "重复的定义"});
+        finding.related.push_back({rangeOf(first), "有效的定义"});
     }
 
     void checkFlags(int n, const Line &line)
@@ -329,45 +547,52 @@ private:
         const auto flags = read.flags;
         if (flags & ClosesBlockEarly) {
             report(
-                n, read.marker, Severity::Warning,
+                n, read.marker(ClosesBlockEarly), Severity::Warning, "block-closed-early",
                 "只有一个字符的行被当作注释，并结束了未关闭的 /* */ 块注释：其后各行作为命令执行");
         } else if ((flags & OneCharacterLine)
-                   && std::isalnum(static_cast<unsigned char>(line.text[read.marker.begin]))) {
-            report(n, read.marker, Severity::Warning, "只有一个字符的行被当作注释，不会执行");
+                   && std::isalnum(static_cast<unsigned char>(
+                       line.text[read.marker(OneCharacterLine).begin]))) {
+            report(n, read.marker(OneCharacterLine), Severity::Warning, "one-character-line",
+                   "只有一个字符的行被当作注释，不会执行");
         }
         if (flags & CodeEndsInBlockClose)
-            report(n, read.marker, Severity::Warning, "以 */ 结尾的行整行是注释：这一行不会执行");
+            report(n, read.marker(CodeEndsInBlockClose), Severity::Warning, "ends-in-block-close",
+                   "以 */ 结尾的行整行是注释：这一行不会执行");
         if (flags & CommentKeptByBlock) {
-            report(n, read.marker, Severity::Warning,
+            report(n, read.marker(CommentKeptByBlock), Severity::Warning, "comment-kept-by-block",
                    "含 /* 的行不去掉 // 或 ; 注释：它们留在命令中；/* 之后的各行直到 */ 都被跳过");
         } else if (flags & BlockOpenedInComment) {
-            report(n, read.marker, Severity::Warning,
-                   "注释中的 /* 开启了块注释：以下各行直到 */ 都被跳过");
+            report(n, read.marker(BlockOpenedInComment), Severity::Warning,
+                   "block-opened-in-comment", "注释中的 /* 开启了块注释：以下各行直到 */ 都被跳过");
         }
         if (flags & BlockOpenedInString)
-            report(n, read.marker, Severity::Warning,
+            report(n, read.marker(BlockOpenedInString), Severity::Warning, "block-opened-in-string",
                    "引号挡不住 /*：此行从 /* 起被删去，并开启块注释，以下各行直到 */ 都被跳过");
         if ((flags & SemicolonNotComment) && read.kind != LineKind::Directive) {
-            const bool wholeLine = read.code.begin == read.marker.begin;
+            const bool wholeLine = read.code.begin == read.marker(SemicolonNotComment).begin;
             if (wholeLine && read.kind == LineKind::Command)
-                report(n, read.marker, Severity::Error,
+                report(n, read.marker(SemicolonNotComment), Severity::Error,
+                       "semicolon-not-comment",
                        "同一行有 // 时 ; 不是注释：此行作为命令“;”执行，引擎报错“No such "
                        "command”");
             else if (!wholeLine)
-                report(n, read.marker, Severity::Warning,
+                report(n, read.marker(SemicolonNotComment), Severity::Warning,
+                       "semicolon-not-comment",
                        "同一行有 // 时 ; 不是注释：“;”及其后的文字留在命令中");
         }
         if ((flags & ShieldedSlashes) && read.kind == LineKind::Command)
-            report(n, read.marker, Severity::Warning,
+            report(n, read.marker(ShieldedSlashes), Severity::Warning, "slashes-in-quotes",
                    "此 // 位于本行第一个与最后一个双引号之间：引擎不把它当作注释，它留在操作数中");
         if (read.kind == LineKind::Directive) {
             const bool log = read.directive == Directive::Log;
             if (flags & DirectiveInComment) {
-                report(n, read.marker, Severity::Warning,
+                report(n, read.marker(DirectiveInComment), Severity::Warning,
+                       "directive-in-comment",
                        log ? "注释中的 #log 仍然生效：整个运行都写日志，此行被删除"
                            : "注释中的 #inc 仍然生效：载入时仍包含该文件");
-            } else if ((flags & DirectiveInString) || read.marker.begin != read.code.begin) {
-                report(n, read.marker, Severity::Warning,
+            } else if ((flags & DirectiveInString)
+                       || read.directiveMarker.begin != read.code.begin) {
+                report(n, read.directiveMarker, Severity::Warning, "directive-in-command",
                        std::string(log ? "#log" : "#inc")
                            + " 出现在命令中：载入时引擎按指令处理，整行被删除，命令不会执行");
             }
@@ -378,27 +603,29 @@ private:
     {
         const ReadLine &read = line.read;
         const std::string_view wordText = view(line.text, read.word);
-        if (read.flags & SemicolonNotComment && read.code.begin == read.marker.begin)
+        if (read.flags & SemicolonNotComment
+            && read.code.begin == read.marker(SemicolonNotComment).begin)
             return; // reported with the flags
         const std::string word = toLowerAscii(wordText);
         const CommandSet::Command *command = m_commands.find(word);
         if (!command) {
-            report(n, read.word, Severity::Error,
-                   "未知命令" + quoted(wordText) + "：执行到此行时引擎报错“No such command”");
+            reportUnknownCommand(n, read.word, wordText, word);
             return;
         }
-        const std::string name = upper(wordText);
+        const std::string name = shownName(wordText);
         const OperandCountMask engine = command->engineCounts;
-        const OperandCountMask declared = engine ? engine : command->syntaxCounts.value_or(0);
-        const bool maxOne = declared != 0 && declared < countBit(2);
+        const bool maxOne = !command->splitsAtCommas();
         splitOperands(line.text, read.operands, maxOne, operands);
         while (operands.size() > 1 && operands.back().empty())
             operands.pop_back();
         const int count = static_cast<int>(operands.size());
 
         if ((word == "else" || word == "endif") && count > 0) {
-            report(n, read.operands, Severity::Error,
-                   name + " 必须单独占一行：跳过 IF 块时引擎找不到写成这样的 " + name);
+            Diagnostic &finding =
+                report(n, read.operands, Severity::Error, "else-endif-with-text",
+                       name + " 必须单独占一行：跳过 IF 块时引擎找不到写成这样的 " + name);
+            if (const auto opener = openingIf(static_cast<std::size_t>(n)))
+                finding.related.push_back({ifRange(*opener), "跳过这个 IF 块时找不到这个 " + name});
             return;
         }
         if (command->syntaxCounts) {
@@ -407,9 +634,11 @@ private:
             const bool emptySingle = count == 0 && ((syntax | engine) & countBit(1));
             const bool noOperands = syntax == countBit(0) && (engine == 0 || engine == countBit(0));
             if (noOperands && count > 0) {
-                report(n, read.operands, Severity::Warning, name + " 不带操作数：其后的文字被忽略");
+                report(n, read.operands, Severity::Warning, "ignored-operands",
+                       name + " 不带操作数：其后的文字被忽略");
             } else if (!allowed && !emptySingle) {
                 report(n, read.operands.empty() ? read.word : read.operands, Severity::Error,
+                       "operand-count",
                        name + " 的操作数个数应为 " + countText(syntax | engine) + "，这里是 "
                            + std::to_string(count) + " 个：执行时出错");
             }
@@ -423,11 +652,37 @@ private:
         }
         const bool othersSound = m_result.diagnostics.size() == before
             && (count < 2 || isExpression(view(line.text, operands[1])));
-        if (count > 0 && operandRole(word, 0) == OperandRole::Destination && othersSound)
-            checkOperand(n, line, word, name, operands[0], 0, maxOne);
+        if (count > 0 && operandRole(word, 0) == OperandRole::Destination) {
+            if (othersSound)
+                checkOperand(n, line, word, name, operands[0], 0, maxOne);
+            else if (m_result.diagnostics.size() == before + 1 && count >= 2
+                     && isExpression(view(line.text, operands[1])))
+                fixDestinationToo(n, line, word, name, operands[0]);
+        }
         if (count == 0 && operandRole(word, 0) == OperandRole::Label && word != "eob"
             && word != "eoe")
-            report(n, read.word, Severity::Error, name + " 缺少标签：执行时出错");
+            report(n, read.word, Severity::Error, "jump-without-label",
+                   name + " 缺少标签：执行时出错");
+    }
+
+    // The one finding among the other operands held back the destination's: a fix of it
+    // would bring that finding up, so the fix takes the destination's fix along.
+    void fixDestinationToo(int n, const Line &line, const std::string &word,
+                           const std::string &name, Span destination)
+    {
+        const std::size_t other = m_result.diagnostics.size() - 1;
+        checkOperand(n, line, word, name, destination, 0, false);
+        if (m_result.diagnostics.size() == other + 1)
+            return;
+        Diagnostic held = std::move(m_result.diagnostics.back());
+        m_result.diagnostics.pop_back();
+        std::vector<Fix> &fixes = m_result.diagnostics[other].fixes;
+        if (fixes.size() != 1 || held.fixes.size() != 1)
+            return;
+        Fix &fix = fixes.front();
+        fix.title += "，并把" + quoted(view(line.text, destination)) + held.fixes.front().title;
+        fix.edits.insert(fix.edits.begin(), held.fixes.front().edits.begin(),
+                         held.fixes.front().edits.end());
     }
 
     void checkOperand(int n, const Line &line, const std::string &word, const std::string &name,
@@ -438,13 +693,14 @@ private:
             return;
         const std::size_t quotes = countQuotes(text);
         if (quotes % 2 == 1 && !isQuotedWhole(text)) {
-            report(n, span, Severity::Error, "字符串缺少结尾的双引号：执行时出错");
+            report(n, span, Severity::Error, "unclosed-string",
+                   "字符串缺少结尾的双引号：执行时出错");
             return;
         }
         OperandRole role = operandRole(word, position);
         if (maxOne && hasBareComma(text) && !isQuotedWhole(text)) {
             const bool fails = role == OperandRole::Label || role == OperandRole::Value;
-            report(n, span, fails ? Severity::Error : Severity::Warning,
+            report(n, span, fails ? Severity::Error : Severity::Warning, "single-operand-comma",
                    name + " 只有一个操作数，不按逗号拆分：" + quoted(text) + "整个作为一个操作数"
                        + (fails ? "，执行时出错" : ""));
             return;
@@ -460,11 +716,17 @@ private:
         case OperandRole::Keyword:
             checkKeywordCase(n, span, text, word);
             if (isQuotedWhole(text) && text.size() > 2
-                && std::all_of(text.begin() + 1, text.end() - 1,
-                               [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
-                report(n, span, Severity::Warning,
-                       "关键字操作数不能加引号：引擎自己给关键字加引号，" + quoted(text)
-                           + "永远不匹配，应写 " + std::string(text.substr(1, text.size() - 2)));
+                && std::all_of(text.begin() + 1, text.end() - 1, [](char c) {
+                       return std::isalnum(static_cast<unsigned char>(c));
+                   })) {
+                const std::string keyword =
+                    keywordInCase(text.substr(1, text.size() - 2), word)
+                        .value_or(std::string(text.substr(1, text.size() - 2)));
+                addFix(report(n, span, Severity::Warning, "quoted-keyword",
+                              "关键字操作数不能加引号：引擎自己给关键字加引号，" + quoted(text)
+                                  + "永远不匹配，应写 " + keyword),
+                       keyword, "去掉引号");
+            }
             break;
         case OperandRole::Destination:
             if (text.front() == '[') {
@@ -474,10 +736,13 @@ private:
                 const bool capitalised = std::all_of(text.begin() + 1, text.end(), [](char c) {
                     return !std::isupper(static_cast<unsigned char>(c));
                 });
-                if (!capitalised || text.substr(1) == "ip")
-                    report(n, span, Severity::Warning,
-                           "寄存器名必须小写：" + name + " 到" + quoted(text)
-                               + "报告成功，但寄存器不变（应写 " + toLowerAscii(text) + "）");
+                if (!capitalised || text.substr(1) == "ip") {
+                    const std::string lower = toLowerAscii(text);
+                    addFix(report(n, span, Severity::Warning, "register-case",
+                                  "寄存器名必须小写：" + name + " 到" + quoted(text)
+                                      + "报告成功，但寄存器不变（应写 " + lower + "）"),
+                           lower, "改为 " + lower);
+                }
             }
             break;
         case OperandRole::Value:
@@ -487,32 +752,163 @@ private:
         case OperandRole::Other:
             // BPHWS takes its mode in lower case only.
             if (word == "bphws" && position == 1 && isQuotedWhole(text) && text != "\"r\""
-                && text != "\"w\"" && text != "\"x\"")
-                report(n, span, Severity::Error,
-                       "BPHWS 的方式只能是 \"r\"、\"w\" 或 \"x\"（小写）：" + quoted(text)
-                           + "执行时出错");
+                && text != "\"w\"" && text != "\"x\"") {
+                Diagnostic &finding = report(n, span, Severity::Error, "bphws-mode",
+                                             "BPHWS 的方式只能是 \"r\"、\"w\" 或 \"x\"（小写）："
+                                                 + quoted(text) + "执行时出错");
+                const std::string lower = toLowerAscii(text);
+                if (lower == "\"r\"" || lower == "\"w\"" || lower == "\"x\"")
+                    addFix(finding, lower, "改为 " + lower);
+            }
             break;
         }
     }
 
-    // GPI's keywords and RBP's STRICT are compared in upper case.
-    void checkKeywordCase(int n, Span span, std::string_view text, const std::string &word)
+    // GPI's keywords and RBP's STRICT are compared in upper case: the keyword as it must be
+    // written, nullopt for a word that is none of them.
+    static std::optional<std::string> keywordInCase(std::string_view text, const std::string &word)
     {
         static constexpr std::string_view gpiKeywords[] = {
             "HPROCESS",    "PROCESSID",   "HMAINTHREAD", "MAINTHREADID", "MAINBASE",
             "PROCESSNAME", "EXEFILENAME", "CURRENTDIR",  "SYSTEMDIR"};
-        const std::string upperText = upper(text);
-        if (upperText == text)
+        std::string upperText = upper(text);
+        if ((word == "gpi"
+             && std::find(std::begin(gpiKeywords), std::end(gpiKeywords), upperText)
+                 != std::end(gpiKeywords))
+            || (word == "rbp" && upperText == "STRICT"))
+            return upperText;
+        return std::nullopt;
+    }
+
+    void checkKeywordCase(int n, Span span, std::string_view text, const std::string &word)
+    {
+        const auto keyword = keywordInCase(text, word);
+        if (!keyword || *keyword == text)
             return;
-        if (word == "gpi"
-            && std::find(std::begin(gpiKeywords), std::end(gpiKeywords), upperText)
-                != std::end(gpiKeywords))
-            report(n, span, Severity::Error,
-                   "GPI 的关键字区分大小写，必须写作 " + upperText + "：" + quoted(text)
-                       + "执行时出错");
-        else if (word == "rbp" && upperText == "STRICT")
-            report(n, span, Severity::Warning,
-                   "RBP 的 STRICT 必须大写：写成" + quoted(text) + "时引擎不删除现有断点就恢复");
+        if (word == "gpi")
+            addFix(report(n, span, Severity::Error, "keyword-case",
+                          "GPI 的关键字区分大小写，必须写作 " + *keyword + "：" + quoted(text)
+                              + "执行时出错"),
+                   *keyword, "改为 " + *keyword);
+        else
+            addFix(report(n, span, Severity::Warning, "keyword-case",
+                          "RBP 的 STRICT 必须大写：写成" + quoted(text)
+                              + "时引擎不删除现有断点就恢复"),
+                   *keyword, "改为 " + *keyword);
+    }
+
+    void reportUnknownCommand(int n, Span span, std::string_view written, const std::string &word)
+    {
+        std::string message =
+            "未知命令" + quoted(written) + "：执行到此行时引擎报错“No such command”";
+        const std::string *nearest = nearestCommand(word);
+        std::string replacement = nearest ? inWritersCase(*nearest, written) : std::string();
+        if (nearest && !soundWithWord(n, span, replacement))
+            nearest = nullptr;
+        if (nearest)
+            message += "；是否想写 " + upper(*nearest) + "？";
+        Diagnostic &finding =
+            report(n, span, Severity::Error, "unknown-command", std::move(message));
+        if (nearest)
+            addFix(finding, replacement, "改为 " + replacement);
+    }
+
+    // Whether the command line would draw no finding with another command word, its operands
+    // all read as the engine reads them: a command name that is near in spelling but takes
+    // other operands is no certain fix.
+    bool soundWithWord(int n, Span word, std::string_view replacement)
+    {
+        Line &line = m_lines[static_cast<std::size_t>(n)];
+        std::string text(line.text);
+        text.replace(word.begin, word.size(), replacement);
+        const Line original = line;
+        line = {text, readLine(text, LineState::Normal), false};
+        m_columnLine = -1; // the counter may hold the line as written
+        const std::size_t before = m_result.diagnostics.size();
+        std::vector<Span> operands;
+        if (line.read.kind == LineKind::Command)
+            checkCommand(n, line, operands);
+        // Assembler text as an operand draws no finding, but makes no sound line either.
+        const bool sound = line.read.kind == LineKind::Command
+            && line.read.flags == original.read.flags && m_result.diagnostics.size() == before
+            && std::all_of(operands.begin(), operands.end(),
+                           [&](Span operand) { return isExpression(view(text, operand)); });
+        m_result.diagnostics.resize(before);
+        line = original;
+        m_columnLine = -1;
+        return sound;
+    }
+
+    // The one command name nearest to an unknown word, letter case aside; nullptr when none
+    // is near enough or two are equally near.
+    const std::string *nearestCommand(std::string_view word)
+    {
+        if (m_commandNames.empty()) {
+            std::unordered_set<std::string> names;
+            const auto add = [&](std::string_view name) {
+                const bool isWord =
+                    !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+                        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+                    });
+                // Another IF, ELSE, ENDIF, EXEC or ENDE would change the blocks around it.
+                const std::string lower = toLowerAscii(name);
+                if (isWord && !isIfCommand(lower) && lower != "else" && lower != "endif"
+                    && lower != "exec" && lower != "ende" && names.insert(lower).second)
+                    m_commandNames.push_back(lower);
+            };
+            for (const CatalogueCommand &entry : m_commands.catalogue()) {
+                const auto begin = entry.name.find_first_not_of(" \t");
+                if (begin != std::string::npos)
+                    add(std::string_view(entry.name)
+                            .substr(begin, entry.name.find_last_not_of(" \t") + 1 - begin));
+            }
+            forEachEngineCommand([&](std::string_view name, OperandCountMask) { add(name); });
+        }
+        const std::string *nearest = nullptr;
+        const int limit = suggestionDistance(word);
+        int best = limit + 1;
+        bool tied = false;
+        for (const std::string &name : m_commandNames) {
+            const int distance = editDistance(word, name, limit);
+            if (distance < best) {
+                best = distance;
+                nearest = &name;
+                tied = false;
+            } else if (distance == best && nearest) {
+                tied = true;
+            }
+        }
+        return tied ? nullptr : nearest;
+    }
+
+    // The one label nearest to a missing target: one that differs only in letter case first,
+    // then by edits (labels are case-sensitive); nullptr when none is near enough or two are
+    // equally near.
+    const Place *nearestLabel(std::string_view target) const
+    {
+        const Place *nearest = nullptr;
+        const int limit = suggestionDistance(target);
+        std::pair<int, int> best {limit + 1, limit + 1};
+        bool tied = false;
+        for (const auto &label : m_result.labels) {
+            if (!isPlainName(label))
+                continue;
+            const int folded = editDistance(target, label, limit, true);
+            if (folded > limit)
+                continue;
+            const int exact = folded == 0 ? 0 : editDistance(target, label, limit);
+            if (folded != 0 && exact > limit)
+                continue;
+            const std::pair<int, int> distance {folded, exact};
+            if (distance < best) {
+                best = distance;
+                nearest = &m_labels.find(label)->second;
+                tied = false;
+            } else if (distance == best) {
+                tied = true;
+            }
+        }
+        return tied ? nullptr : nearest;
     }
 
     void checkLabel(int n, Span span, std::string_view text, const std::string &name)
@@ -522,14 +918,15 @@ private:
             return;
         std::string message =
             name + " 的目标" + quoted(text) + "不是本脚本的标签：跳转时引擎报错（标签区分大小写）";
-        if (m_foldedLabels.empty()) {
-            for (const auto &label : m_result.labels)
-                m_foldedLabels.try_emplace(toLowerAscii(label), label);
+        const Place *nearest = nearestLabel(text);
+        const std::string_view label = nearest ? view(nearest->text, nearest->span) : "";
+        if (nearest)
+            message += "；是否想写" + quoted(label) + "？";
+        Diagnostic &finding = report(n, span, Severity::Error, "missing-label", std::move(message));
+        if (nearest) {
+            addFix(finding, std::string(label), "改为" + quoted(label));
+            finding.related.push_back({rangeOf(*nearest), "标签" + quoted(label) + "的定义"});
         }
-        const auto similar = m_foldedLabels.find(toLowerAscii(text));
-        if (similar != m_foldedLabels.end())
-            message += "；有标签" + quoted(similar->second) + "，大小写不同";
-        report(n, span, Severity::Error, std::move(message));
     }
 
     void checkByteString(int n, const Line &line, const std::string &word, const std::string &name,
@@ -553,7 +950,7 @@ private:
         } else {
             return;
         }
-        report(n, span, rejects ? Severity::Error : Severity::Warning,
+        report(n, span, rejects ? Severity::Error : Severity::Warning, "bad-byte-string",
                "字节串" + problem
                    + (rejects ? "：" + name + " 拒绝它，执行时出错" : "：引擎不按字节串读取它"));
     }
@@ -580,7 +977,7 @@ private:
                     if (next < span.end
                         && (text[next] == '+' || text[next] == '-' || text[next] == '*'
                             || text[next] == '/'))
-                        report(n, {span.begin, i + 1}, Severity::Warning,
+                        report(n, {span.begin, i + 1}, Severity::Warning, "memory-first",
                                "表达式以 [内存] 开头时，引擎把那里的 8 个字节读作浮点数：请把 "
                                "[...] 放到后面，或先存入变量");
                     break;
@@ -618,9 +1015,11 @@ private:
         if (isDeclared(term) || afterDot)
             return;
         if (isRegisterInAnyCase(term) && !isRegister(term) && !mayBeVariable(term)) {
-            report(n, span, Severity::Error,
-                   "寄存器名必须小写：引擎读不到" + quoted(term) + "，执行时出错（应写 "
-                       + toLowerAscii(term) + "）");
+            const std::string lower = toLowerAscii(term);
+            addFix(report(n, span, Severity::Error, "register-case",
+                          "寄存器名必须小写：引擎读不到" + quoted(term) + "，执行时出错（应写 "
+                              + lower + "）"),
+                   lower, "改为 " + lower);
             return;
         }
         const bool prefixed = term.size() > 2 && term[0] == '0'
@@ -628,10 +1027,16 @@ private:
         const bool suffixed = term.size() > 1 && std::isdigit(static_cast<unsigned char>(term[0]))
             && (term.back() == 'h' || term.back() == 'H')
             && isHexDigits(term.substr(0, term.size() - 1));
-        if (prefixed || suffixed)
-            report(n, span, Severity::Warning,
-                   quoted(term) + "不是有效的数：数默认为十六进制，不带前缀或后缀，应写 "
-                       + std::string(prefixed ? term.substr(2) : term.substr(0, term.size() - 1)));
+        if (!prefixed && !suffixed)
+            return;
+        // Digits that start with a letter would read as a name.
+        std::string number(prefixed ? term.substr(2) : term.substr(0, term.size() - 1));
+        if (!std::isdigit(static_cast<unsigned char>(number.front())))
+            number.insert(0, "0");
+        addFix(
+            report(n, span, Severity::Warning, "hex-prefix",
+                   quoted(term) + "不是有效的数：数默认为十六进制，不带前缀或后缀，应写 " + number),
+            number, "改为 " + number);
     }
 
     // The engine's search for the end of a skipped IF block, in two readings of letter case:
@@ -651,11 +1056,14 @@ private:
                 continue;
             const Line &line = m_lines[i];
             const std::string word = toLowerAscii(view(line.text, line.read.word));
-            if (word == "else")
-                report(static_cast<int>(i), line.read.word, Severity::Error,
-                       "ELSE 之后没有对应的 ENDIF：执行到 ELSE 时引擎报错“ELSE needs ENDIF”");
-            else
-                report(static_cast<int>(i), line.read.word, Severity::Error,
+            if (word == "else") {
+                Diagnostic &finding =
+                    report(static_cast<int>(i), line.read.word, Severity::Error, "unclosed-if",
+                           "ELSE 之后没有对应的 ENDIF：执行到 ELSE 时引擎报错“ELSE needs ENDIF”");
+                if (const auto opener = openingIf(i))
+                    finding.related.push_back({ifRange(*opener), "这个 ELSE 所属的 IF"});
+            } else
+                report(static_cast<int>(i), line.read.word, Severity::Error, "unclosed-if",
                        upper(view(line.text, line.read.word))
                            + " 块之后没有对应的 ENDIF：条件不成立时引擎报错“IF needs ENDIF”");
         }
@@ -671,12 +1079,37 @@ private:
             } else if (word == "endif" || word == "else") {
                 if (depth == 0)
                     report(static_cast<int>(i), line.read.word, Severity::Warning,
+                           "stray-else-endif",
                            upper(view(line.text, line.read.word)) + " 之前没有未结束的 IF："
                                + (word == "endif" ? "引擎什么也不做" : "执行到它时引擎去找 ENDIF"));
                 else if (word == "endif")
                     --depth;
             }
         }
+    }
+
+    // The IF command that an ELSE or ENDIF belongs to: the nearest one before it that no
+    // ENDIF closes.
+    std::optional<std::size_t> openingIf(std::size_t closer) const
+    {
+        int nested = 0;
+        for (std::size_t i = closer; i-- > 0;) {
+            const Line &line = m_lines[i];
+            if (line.read.kind != LineKind::Command || line.assembler)
+                continue;
+            const std::string word = toLowerAscii(view(line.text, line.read.word));
+            if (word == "endif")
+                ++nested;
+            else if (isIfCommand(word) && nested-- == 0)
+                return i;
+        }
+        return std::nullopt;
+    }
+
+    SourceRange ifRange(std::size_t ifLine) const
+    {
+        const Line &line = m_lines[ifLine];
+        return rangeOf({{}, line.text, static_cast<int>(ifLine), line.read.word});
     }
 
     // For each IF command and ELSE line: whether the engine's forward search finds no end.
@@ -741,21 +1174,22 @@ private:
 
     const CommandSet &m_commands;
     const IncludeResolver &m_includes;
-    std::size_t m_bomBytes = 0;
+    std::vector<MarkedFile> m_markedFiles; // files that start with a byte-order mark
+    std::vector<std::pair<Source, std::string_view>> m_utf16Includes; // with their form
     std::vector<Line> m_lines;
     std::deque<std::string> m_includeTexts;
     std::unordered_set<std::string> m_included;
     std::vector<IncludeStatus> m_includeStatus; // of the main file's #inc lines, in order
     bool m_includesUnknown = false;
-    std::unordered_map<std::string_view, int> m_labels; // first line in the main file, or -1
+    std::unordered_map<std::string_view, Place> m_labels; // the first definition of each
     std::unordered_set<std::string_view> m_maybeLabels;
-    std::unordered_map<std::string, std::string_view> m_foldedLabels; // built on first need
+    std::vector<std::string> m_commandNames; // lower case, built on first need
     std::unordered_set<std::string_view> m_variables;
-    std::vector<std::pair<int, int>> m_duplicateLabels;
+    std::vector<std::pair<Place, Place>> m_duplicateLabels; // a later definition, the first
     std::vector<std::pair<int, Span>> m_hexNamedVariables;
     int m_columnLine = -1;
-    std::size_t m_columnByte = 0;
-    std::size_t m_column = 0;
+    ColumnCounter m_columns {std::string_view()};
+    SymbolCollector m_symbols;
     ScriptAnalysis m_result;
 };
 

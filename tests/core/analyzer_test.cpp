@@ -1,14 +1,20 @@
 // The analyzer against small scripts with the exact findings the engine's reading calls for.
 #include "catalogue/catalogue_file.h"
+#include "fix_check.h"
 #include "language/analyzer.h"
 #include "language/command_set.h"
+#include "language/diagnostic_codes.h"
 #include "language/lexer.h"
+#include "language/line_reader.h"
+#include "language/nearest_name.h"
+#include "platform/code_page.h"
 #include "script/script_file.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,6 +49,7 @@ struct Expected
     int start;
     int end;
     Severity severity;
+    std::string_view code;
     std::string fragment; // a part of the message
 };
 
@@ -69,65 +76,98 @@ const std::vector<Case> &cases()
 {
     static const std::vector<Case> table = {
         // Each finding.
-        {"unknown command", "foo 1", {{0, 0, 3, E, "“foo”"}}},
-        {"too few operands", "add x", {{0, 4, 5, E, "ADD"}}},
-        {"too many operands", "mov x, 1, 2, 3", {{0, 4, 14, E, "这里是 4 个"}}},
+        {"unknown command", "foo 1", {{0, 0, 3, E, "unknown-command", "“foo”"}}},
+        {"too few operands", "add x", {{0, 4, 5, E, "operand-count", "ADD"}}},
+        {"too many operands", "mov x, 1, 2, 3", {{0, 4, 14, E, "operand-count", "这里是 4 个"}}},
         {"more operands than any count",
          "mov x,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1",
-         {{0, 4, 45, E, "这里是 21 个"}}},
-        {"glued operand", "bp eip, 1", {{0, 3, 9, E, "不按逗号拆分"}}},
-        {"ignored operand", "pause 1", {{0, 6, 7, W, "被忽略"}}},
-        {"missing label", "jmp nowhere", {{0, 4, 11, E, "“nowhere”"}}},
-        {"label case", "start:\njmp Start", {{1, 4, 9, E, "有标签“start”"}}},
-        {"jump without label", "jmp", {{0, 0, 3, E, "缺少标签"}}},
-        {"unclosed string", "msg \"abc", {{0, 4, 8, E, "双引号"}}},
-        {"odd pattern", "find eip, #9#", {{0, 10, 13, E, "奇数"}}},
-        {"bad pattern character", "find eip, #9G#", {{0, 10, 14, E, "“G”"}}},
-        {"odd byte string elsewhere", "findmem #123#", {{0, 8, 13, W, "奇数"}}},
-        {"bad #inc", "#inc x.txt", {{0, 0, 4, E, "Bad #inc directive!"}}},
-        {"missing #inc", "#inc \"missing.txt\"\njmp anywhere", {{0, 6, 17, W, "missing.txt"}}},
-        {"IF without ENDIF", "ifeq x, 1\nmsg \"a\"", {{0, 0, 4, E, "IF needs ENDIF"}}},
-        {"ELSE without ENDIF", "ifeq x, 1\nelse\nmsg \"a\"", {{1, 0, 4, E, "ELSE needs ENDIF"}}},
+         {{0, 4, 45, E, "operand-count", "这里是 21 个"}}},
+        {"glued operand", "bp eip, 1", {{0, 3, 9, E, "single-operand-comma", "不按逗号拆分"}}},
+        {"ignored operand", "pause 1", {{0, 6, 7, W, "ignored-operands", "被忽略"}}},
+        {"missing label", "jmp nowhere", {{0, 4, 11, E, "missing-label", "“nowhere”"}}},
+        {"label case", "start:\njmp Start", {{1, 4, 9, E, "missing-label", "是否想写“start”？"}}},
+        {"jump without label", "jmp", {{0, 0, 3, E, "jump-without-label", "缺少标签"}}},
+        {"unclosed string", "msg \"abc", {{0, 4, 8, E, "unclosed-string", "双引号"}}},
+        {"odd pattern", "find eip, #9#", {{0, 10, 13, E, "bad-byte-string", "奇数"}}},
+        {"bad pattern character", "find eip, #9G#", {{0, 10, 14, E, "bad-byte-string", "“G”"}}},
+        {"odd byte string elsewhere", "findmem #123#", {{0, 8, 13, W, "bad-byte-string", "奇数"}}},
+        {"bad #inc", "#inc x.txt", {{0, 0, 4, E, "bad-include", "Bad #inc directive!"}}},
+        {"missing #inc",
+         "#inc \"missing.txt\"\njmp anywhere",
+         {{0, 6, 17, W, "missing-include", "missing.txt"}}},
+        {"IF without ENDIF",
+         "ifeq x, 1\nmsg \"a\"",
+         {{0, 0, 4, E, "unclosed-if", "IF needs ENDIF"}}},
+        {"ELSE without ENDIF",
+         "ifeq x, 1\nelse\nmsg \"a\"",
+         {{1, 0, 4, E, "unclosed-if", "ELSE needs ENDIF"}}},
         {"ENDIF with text",
          "ifeq x, 1\nendif x",
-         {{0, 0, 4, E, "IF needs ENDIF"}, {1, 6, 7, E, "单独占一行"}}},
-        {"stray ENDIF", "endif", {{0, 0, 5, W, "ENDIF 之前"}}},
-        {"label counts as nested IF", "ifeq x, 1\nif_ok:\nendif", {{0, 0, 4, E, "IF needs ENDIF"}}},
-        {"upper-case source", "mov x, EAX", {{0, 7, 10, E, "“EAX”"}}},
-        {"upper-case in memory operand", "mov x, [ESP+4]", {{0, 8, 11, E, "“ESP”"}}},
-        {"upper-case destination", "mov EAX, 1", {{0, 4, 7, W, "寄存器不变"}}},
-        {"Eip as destination", "mov Eip, 1", {{0, 4, 7, W, "寄存器不变"}}},
-        {"columns count characters", "mov 变量, EAX", {{0, 8, 11, E, "“EAX”"}}},
-        {"#inc in a comment", "// #inc \"lib.txt\"", {{0, 3, 7, W, "#inc 仍然生效"}}},
-        {"#log in a comment", "; #log", {{0, 2, 6, W, "#log 仍然生效"}}},
-        {"#log in a string", "msg \"#log on\"", {{0, 5, 9, W, "整行被删除"}}},
-        {"one-character line", "x", {{0, 0, 1, W, "一个字符"}}},
+         {{0, 0, 4, E, "unclosed-if", "IF needs ENDIF"},
+          {1, 6, 7, E, "else-endif-with-text", "单独占一行"}}},
+        {"stray ENDIF", "endif", {{0, 0, 5, W, "stray-else-endif", "ENDIF 之前"}}},
+        {"label counts as nested IF",
+         "ifeq x, 1\nif_ok:\nendif",
+         {{0, 0, 4, E, "unclosed-if", "IF needs ENDIF"}}},
+        {"upper-case source", "mov x, EAX", {{0, 7, 10, E, "register-case", "“EAX”"}}},
+        {"upper-case in memory operand",
+         "mov x, [ESP+4]",
+         {{0, 8, 11, E, "register-case", "“ESP”"}}},
+        {"upper-case destination", "mov EAX, 1", {{0, 4, 7, W, "register-case", "寄存器不变"}}},
+        {"Eip as destination", "mov Eip, 1", {{0, 4, 7, W, "register-case", "寄存器不变"}}},
+        {"columns count characters", "mov 变量, EAX", {{0, 8, 11, E, "register-case", "“EAX”"}}},
+        {"#inc in a comment",
+         "// #inc \"lib.txt\"",
+         {{0, 3, 7, W, "directive-in-comment", "#inc 仍然生效"}}},
+        {"#log in a comment", "; #log", {{0, 2, 6, W, "directive-in-comment", "#log 仍然生效"}}},
+        {"#log in a string",
+         "msg \"#log on\"",
+         {{0, 5, 9, W, "directive-in-command", "整行被删除"}}},
+        {"one-character line", "x", {{0, 0, 1, W, "one-character-line", "一个字符"}}},
         {"lone * ends a block",
          "/*\n*\n* note\n*/",
-         {{1, 0, 1, W, "结束了未关闭"}, {2, 0, 1, E, "“*”"}}},
-        {"code ending in */", "mov x, 1 /* note */", {{0, 0, 8, W, "不会执行"}}},
-        {"label ending in */", "jmp lbl\nlbl: /* note */", {{1, 0, 4, W, "不会执行"}}},
-        {"; before //", "mov x, 1 ; a // b", {{0, 9, 10, W, "; 不是注释"}}},
-        {"; line with //", "; a // b", {{0, 0, 1, E, "No such command"}}},
-        {"// between quotes", "log \"a\" // say \"b\"", {{0, 8, 10, W, "不把它当作注释"}}},
-        {"/* in a // comment", "// see /*\nmov x, 1\n*/", {{0, 7, 9, W, "开启了块注释"}}},
-        {"// kept by /*", "mov x, 1 // see /*\n*/", {{0, 16, 18, W, "留在命令中"}}},
+         {{1, 0, 1, W, "block-closed-early", "结束了未关闭"},
+          {2, 0, 1, E, "unknown-command", "“*”"}}},
+        {"code ending in */",
+         "mov x, 1 /* note */",
+         {{0, 0, 8, W, "ends-in-block-close", "不会执行"}}},
+        {"label ending in */",
+         "jmp lbl\nlbl: /* note */",
+         {{1, 0, 4, W, "ends-in-block-close", "不会执行"}}},
+        {"; before //",
+         "mov x, 1 ; a // b",
+         {{0, 9, 10, W, "semicolon-not-comment", "; 不是注释"}}},
+        {"; line with //", "; a // b", {{0, 0, 1, E, "semicolon-not-comment", "No such command"}}},
+        {"// between quotes",
+         "log \"a\" // say \"b\"",
+         {{0, 8, 10, W, "slashes-in-quotes", "不把它当作注释"}}},
+        {"/* in a // comment",
+         "// see /*\nmov x, 1\n*/",
+         {{0, 7, 9, W, "block-opened-in-comment", "开启了块注释"}}},
+        {"// kept by /*",
+         "mov x, 1 // see /*\n*/",
+         {{0, 16, 18, W, "comment-kept-by-block", "留在命令中"}}},
         {"/* in a string",
          "msg \"a /* b\"\nmov x, 1\n*/",
-         {{0, 4, 6, E, "双引号"}, {0, 7, 9, W, "引号挡不住"}}},
-        {"upper-case mode", "bphws x, \"R\"", {{0, 9, 12, E, "BPHWS"}}},
-        {"lower-case GPI keyword", "gpi processid", {{0, 4, 13, E, "PROCESSID"}}},
-        {"lower-case STRICT", "rbp strict", {{0, 4, 10, W, "STRICT"}}},
-        {"duplicate label", "a1:\na1:", {{1, 0, 2, W, "第 1 行"}}},
-        {"quoted keyword", "gmi eip, \"CODEBASE\"", {{0, 9, 19, W, "CODEBASE"}}},
-        {"memory first", "mov x, [esp]+4", {{0, 7, 12, W, "浮点数"}}},
-        {"0x number", "mov x, 0x10", {{0, 7, 11, W, "应写 10"}}},
-        {"h number", "mov x, 10h", {{0, 7, 10, W, "应写 10"}}},
+         {{0, 4, 6, E, "unclosed-string", "双引号"},
+          {0, 7, 9, W, "block-opened-in-string", "引号挡不住"}}},
+        {"upper-case mode", "bphws x, \"R\"", {{0, 9, 12, E, "bphws-mode", "BPHWS"}}},
+        {"lower-case GPI keyword", "gpi processid", {{0, 4, 13, E, "keyword-case", "PROCESSID"}}},
+        {"lower-case STRICT", "rbp strict", {{0, 4, 10, W, "keyword-case", "STRICT"}}},
+        {"duplicate label", "a1:\na1:", {{1, 0, 2, W, "duplicate-label", "第 1 行"}}},
+        {"quoted keyword", "gmi eip, \"CODEBASE\"", {{0, 9, 19, W, "quoted-keyword", "CODEBASE"}}},
+        {"memory first", "mov x, [esp]+4", {{0, 7, 12, W, "memory-first", "浮点数"}}},
+        {"0x number", "mov x, 0x10", {{0, 7, 11, W, "hex-prefix", "应写 10"}}},
+        {"h number", "mov x, 10h", {{0, 7, 10, W, "hex-prefix", "应写 10"}}},
         {"hex-like name",
          "var a\nmov x, 5+5\nmov cafe, 1",
-         {{0, 4, 5, W, "“a”"}, {2, 4, 8, W, "cafe"}}},
-        {"digit name", "var 4", {{0, 4, 5, W, "“4”"}}},
-        {"added command counts", "mycmd 1", {{0, 6, 7, E, "MYCMD"}}},
+         {{0, 4, 5, W, "hex-like-variable", "“a”"}, {2, 4, 8, W, "hex-like-variable", "cafe"}}},
+        {"digit name", "var 4", {{0, 4, 5, W, "hex-like-variable", "“4”"}}},
+        {"added command counts", "mycmd 1", {{0, 6, 7, E, "operand-count", "MYCMD"}}},
+        {"byte-order mark",
+         "\xEF\xBB\xBF// note\nmov x, 1",
+         {{0, 0, 1, E, "utf8-bom", "No such command"}}},
+        {"UTF-16 file", std::string("m\0o\0v\0", 6), {{0, 0, 1, E, "utf16-file", "UTF-16 LE"}}},
 
         // Traps written the right way: no finding.
         {"label from #inc", "#inc \"lib.txt\"\njmp fromlib\nmov x, libvar", {}},
@@ -158,7 +198,6 @@ const std::vector<Case> &cases()
         {"comment text", "// mov x, EAX 中文注释\n; foo bar", {}},
         {"names that are no hex numbers", "var ax1\nmov g, 1\nmov [a], 1", {}},
         {"unreadable syntax line", "prose 1, 2, 3", {}},
-        {"byte order mark", "\xEF\xBB\xBF// note\nmov x, 1", {}},
         {"log with prefix", "log x, \"value: \"", {}},
         {"one-operand text with commas", "eval \"{a}, {b}\"", {}},
         {"#log directive", "#log\nmov x, 1", {}},
@@ -180,7 +219,361 @@ TEST(Analyzer, GivesExactlyTheFindingsOfEachCase)
             EXPECT_EQ(got.startColumn, want.start);
             EXPECT_EQ(got.endColumn, want.end);
             EXPECT_EQ(got.severity, want.severity);
+            EXPECT_EQ(got.code, want.code);
             EXPECT_NE(got.message.find(want.fragment), std::string::npos) << got.message;
+        }
+    }
+}
+
+// The other places a finding points to, in the script (file empty) or in an #inc file.
+TEST(Analyzer, PointsToTheRelatedPlaces)
+{
+    const std::map<std::string, std::string, std::less<>> files = {
+        {"lib.txt", "fromlib:\r\nvar libvar\r\n"},
+        {"dup.txt", "nop\r\n  起点:\r\n"},
+        {"outer.txt", "#inc \"inner.txt\"\r\n"},
+        {"inner.txt", "x1:\r\n"},
+    };
+    const IncludeResolver resolver = [&](std::string_view name) {
+        const auto found = files.find(name);
+        return found == files.end() ? IncludeFile {IncludeStatus::Missing, {}}
+                                    : IncludeFile {IncludeStatus::Read, found->second};
+    };
+    struct Finding
+    {
+        std::string_view code;
+        int line;
+        int start;
+        std::string fragment;
+        std::vector<SourceRange> related;
+    };
+    struct RelatedCase
+    {
+        const char *name;
+        std::string script;
+        std::vector<Finding> findings;
+    };
+    const std::vector<RelatedCase> table = {
+        {"label defined twice",
+         "a1:\nret\na1:",
+         {{"duplicate-label", 2, 0, "只有第 1 行", {{"", 0, 0, 2}}}}},
+        {"first definition in an #inc file",
+         "#inc \"lib.txt\"\nfromlib:",
+         {{"duplicate-label", 1, 0, "只有“lib.txt”第 1 行", {{"lib.txt", 0, 0, 7}}}}},
+        {"later definition in an #inc file",
+         "起点:\n#inc \"dup.txt\"",
+         {{"duplicate-label",
+           1,
+           6,
+           "包含文件“dup.txt”中的标签“起点”",
+           {{"dup.txt", 1, 2, 4}, {"", 0, 0, 2}}}}},
+        {"first definition in a nested #inc file",
+         "#inc \"outer.txt\"\nx1:",
+         {{"duplicate-label", 1, 0, "“inner.txt”第 1 行", {{"inner.txt", 0, 0, 2}}}}},
+        {"ELSE without ENDIF",
+         "ifeq x, 1\n  ifeq y, 2\n  endif\nelse\nmsg 1",
+         {{"unclosed-if", 3, 0, "ELSE needs ENDIF", {{"", 0, 0, 4}}}}},
+        {"ENDIF with text",
+         "ifeq x, 1\n  ifeq y, 2\n  endif\nendif x",
+         {{"unclosed-if", 0, 0, "IF needs ENDIF", {}},
+          {"else-endif-with-text", 3, 6, "单独占一行", {{"", 0, 0, 4}}}}},
+    };
+    for (const RelatedCase &c : table) {
+        SCOPED_TRACE(c.name);
+        const auto analysis = analyseScript(testCommands(), c.script, resolver);
+        ASSERT_EQ(analysis.diagnostics.size(), c.findings.size());
+        for (std::size_t i = 0; i < c.findings.size(); ++i) {
+            const Diagnostic &got = analysis.diagnostics[i];
+            const Finding &want = c.findings[i];
+            EXPECT_EQ(got.code, want.code);
+            EXPECT_EQ(got.line, want.line);
+            EXPECT_EQ(got.startColumn, want.start);
+            EXPECT_NE(got.message.find(want.fragment), std::string::npos) << got.message;
+            ASSERT_EQ(got.related.size(), want.related.size());
+            for (std::size_t r = 0; r < want.related.size(); ++r) {
+                EXPECT_EQ(got.related[r].range, want.related[r]) << r;
+                EXPECT_FALSE(got.related[r].message.empty());
+            }
+        }
+    }
+}
+
+// Fixes only where the fix is certain: the nearest name when no other is as near.
+TEST(Analyzer, OffersTheCertainFixes)
+{
+    struct FixCase
+    {
+        const char *name;
+        std::string script;
+        std::string_view code; // of the finding on the last line
+        std::string title; // empty: no fix
+        std::string newText = {};
+        int start = 0;
+        int end = 0;
+        std::string fragment = {}; // the message names the suggestion
+    };
+    const std::vector<FixCase> table = {
+        {"swapped letters", "mvo x, 1", "unknown-command", "改为 mov", "mov", 0, 3,
+         "是否想写 MOV？"},
+        {"upper case kept", "MVO x, 1", "unknown-command", "改为 MOV", "MOV", 0, 3, "MOV？"},
+        {"capital kept", "Mvo x, 1", "unknown-command", "改为 Mov", "Mov", 0, 3, "MOV？"},
+        {"letter too many", "moov x, 1", "unknown-command", "改为 mov", "mov", 0, 4},
+        {"catalogue command", "mycmdd 1, 2", "unknown-command", "改为 mycmd", "mycmd", 0, 6},
+        {"two commands as near", "jx somewhere", "unknown-command", ""},
+        {"no command near", "frobnicate 1", "unknown-command", ""},
+        {"near command taking other operands", "addd x", "unknown-command", ""},
+        {"label case", "start:\njmp Start", "missing-label", "改为“start”", "start", 4, 9,
+         "是否想写“start”？"},
+        {"label letters swapped", "start:\njmp strat", "missing-label", "改为“start”", "start", 4,
+         9},
+        {"nearest of two labels", "start:\nstop:\njmp stat", "missing-label", "改为“start”",
+         "start", 4, 8},
+        {"label from #inc", "#inc \"lib.txt\"\njmp fromlb", "missing-label", "改为“fromlib”",
+         "fromlib", 4, 10},
+        {"two labels as near", "ab1:\nab2:\njmp ab3", "missing-label", ""},
+        {"two labels differing in case", "Start:\nSTART:\njmp start", "missing-label", ""},
+        {"no label near", "start:\njmp finish", "missing-label", ""},
+        {"register source", "mov x, EAX", "register-case", "改为 eax", "eax", 7, 10},
+        {"register destination", "mov EAX, 1", "register-case", "改为 eax", "eax", 4, 7},
+        {"register in memory", "mov x, [ESP+4]", "register-case", "改为 esp", "esp", 8, 11},
+        {"register after Chinese", "mov 变量, EAX", "register-case", "改为 eax", "eax", 8, 11},
+        {"quoted keyword", "gmi eip, \"CODEBASE\"", "quoted-keyword", "去掉引号", "CODEBASE", 9,
+         19},
+        {"quoted GPI keyword", "gpi \"processid\"", "quoted-keyword", "去掉引号", "PROCESSID", 4,
+         15, "应写 PROCESSID"},
+        {"0x number", "mov x, 0x10", "hex-prefix", "改为 10", "10", 7, 11},
+        {"h number", "mov x, 10h", "hex-prefix", "改为 10", "10", 7, 10},
+        {"0x number with a letter first", "mov x, 0xFF", "hex-prefix", "改为 0FF", "0FF", 7, 11,
+         "应写 0FF"},
+        {"h number with a letter", "mov x, 0FFh", "hex-prefix", "改为 0FF", "0FF", 7, 11},
+        {"GPI keyword case", "gpi processid", "keyword-case", "改为 PROCESSID", "PROCESSID", 4, 13},
+        {"STRICT case", "rbp strict", "keyword-case", "改为 STRICT", "STRICT", 4, 10},
+        {"BPHWS mode case", "bphws x, \"R\"", "bphws-mode", "改为 \"r\"", "\"r\"", 9, 12},
+        {"BPHWS mode unknown", "bphws x, \"q\"", "bphws-mode", ""},
+    };
+    const CommandSet commands = testCommands();
+    for (const FixCase &c : table) {
+        SCOPED_TRACE(c.name);
+        const auto analysis = analyseScript(commands, c.script, includeFor);
+        ASSERT_EQ(analysis.diagnostics.size(), 1u);
+        const Diagnostic &finding = analysis.diagnostics.front();
+        EXPECT_EQ(finding.code, c.code);
+        if (c.title.empty()) {
+            EXPECT_TRUE(finding.fixes.empty());
+            EXPECT_EQ(finding.message.find("是否想写"), std::string::npos) << finding.message;
+            continue;
+        }
+        ASSERT_EQ(finding.fixes.size(), 1u);
+        const Fix &fix = finding.fixes.front();
+        EXPECT_EQ(fix.title, c.title);
+        ASSERT_EQ(fix.edits.size(), 1u);
+        EXPECT_EQ(fix.edits.front().newText, c.newText);
+        EXPECT_EQ(fix.edits.front().range, (SourceRange {"", finding.line, c.start, c.end}));
+        EXPECT_NE(finding.message.find(c.fragment), std::string::npos) << finding.message;
+        EXPECT_EQ(checkEveryFix(commands, c.script, includeFor), 1);
+    }
+}
+
+// A suggested label is shown where it is defined.
+TEST(Analyzer, PointsToTheSuggestedLabel)
+{
+    const auto analysis = analyseScript(
+        testCommands(), "#inc \"lib.txt\"\nstart:\njmp fromlb\njmp strat", includeFor);
+    ASSERT_EQ(analysis.diagnostics.size(), 2u);
+    ASSERT_EQ(analysis.diagnostics[0].related.size(), 1u);
+    EXPECT_EQ(analysis.diagnostics[0].related[0].range, (SourceRange {"lib.txt", 0, 0, 7}));
+    ASSERT_EQ(analysis.diagnostics[1].related.size(), 1u);
+    EXPECT_EQ(analysis.diagnostics[1].related[0].range, (SourceRange {"", 1, 0, 5}));
+}
+
+// An upper-case destination is only reported when the rest of the line is sound, so a fix
+// that makes it sound lower-cases the destination too.
+TEST(Analyzer, FixesTheHeldBackDestinationToo)
+{
+    const CommandSet commands = testCommands();
+    for (const std::string script : {"mov EBP, EBX", "mov EBP, 0x10", "pop EAX\nmov EBP, [ESP]"}) {
+        SCOPED_TRACE(script);
+        const auto analysis = analyseScript(commands, script);
+        ASSERT_FALSE(analysis.diagnostics.empty());
+        const Diagnostic &finding = analysis.diagnostics.back();
+        ASSERT_EQ(finding.fixes.size(), 1u);
+        EXPECT_EQ(finding.fixes[0].edits.size(), 2u);
+        EXPECT_NE(finding.fixes[0].title.find("并把“EBP”改为 ebp"), std::string::npos)
+            << finding.fixes[0].title;
+        EXPECT_EQ(checkEveryFix(commands, script), static_cast<int>(analysis.diagnostics.size()));
+    }
+    // Two findings beside it: fixing one leaves the other, which still holds it back.
+    const auto two = analyseScript(commands, "mov EBP, EBX+ECX");
+    ASSERT_EQ(two.diagnostics.size(), 2u);
+    for (const Diagnostic &finding : two.diagnostics) {
+        ASSERT_EQ(finding.fixes.size(), 1u);
+        EXPECT_EQ(finding.fixes[0].edits.size(), 1u);
+    }
+    EXPECT_EQ(checkEveryFix(commands, "mov EBP, EBX+ECX"), 2);
+}
+
+TEST(Analyzer, EveryFixRemovesItsFindingAndAddsNone)
+{
+    const CommandSet commands = testCommands();
+    int tried = 0;
+    for (const Case &c : cases()) {
+        SCOPED_TRACE(c.name);
+        tried += checkEveryFix(commands, c.script, includeFor);
+    }
+    EXPECT_GT(tried, 10);
+}
+
+// The file's bytes as a script's text reaches the analyzer: code page 936, but a UTF-8
+// byte-order mark as U+FEFF.
+std::string decodedScript(std::string bytes)
+{
+    const bool marked = bytes.starts_with("\xEF\xBB\xBF");
+    if (marked)
+        bytes.erase(0, 3);
+    return (marked ? "\xEF\xBB\xBF" : "") + decodeCodePage(CodePageBytes(std::move(bytes)));
+}
+
+std::string utf16Bytes(std::string_view ascii, bool bigEndian, bool marked)
+{
+    std::string bytes = marked ? (bigEndian ? "\xFE\xFF" : "\xFF\xFE") : "";
+    for (const char c : ascii) {
+        if (bigEndian)
+            bytes += '\0';
+        bytes += c;
+        if (!bigEndian)
+            bytes += '\0';
+    }
+    return bytes;
+}
+
+// What the engine does to the file itself: a byte-order mark, a UTF-16 file. One finding at
+// the start of the file, or on the #inc line of an #inc file, and the rest as it would be
+// without the mark.
+TEST(Analyzer, ReportsTheFilesEncodingOnce)
+{
+    const std::map<std::string, std::string, std::less<>> files = {
+        {"lib.txt",
+         decodedScript("\xEF\xBB\xBF"
+                       "fromlib:\r\nvar libvar\r\n")},
+        {"wide.txt", decodedScript(utf16Bytes("far:\r\n", false, true))},
+    };
+    const IncludeResolver resolver = [&](std::string_view name) {
+        const auto found = files.find(name);
+        return found == files.end() ? IncludeFile {IncludeStatus::Missing, {}}
+                                    : IncludeFile {IncludeStatus::Read, found->second};
+    };
+    const std::string script = "mov x, EAX\r\njmp nowhere\r\n";
+    struct EncodingCase
+    {
+        const char *name;
+        std::string bytes;
+        std::vector<Expected> findings;
+        std::vector<SourceRange> related = {}; // of the first finding
+    };
+    const std::vector<EncodingCase> table = {
+        {"mark before a comment",
+         "\xEF\xBB\xBF// note\r\nmov x, 1",
+         {{0, 0, 1, E, "utf8-bom", "第 1 行成了未知命令"}}},
+        {"mark before a command: its columns count the mark",
+         "\xEF\xBB\xBFmov x, EAX",
+         {{0, 0, 1, E, "utf8-bom", "No such command"}, {0, 8, 11, E, "register-case", "EAX"}}},
+        {"mark before a label",
+         "\xEF\xBB\xBFstart:\r\njmp start",
+         {{0, 0, 1, E, "utf8-bom", "标签名带上了这个标记，跳到“start”"}}},
+        {"mark before a directive, which the engine drops with the line",
+         "\xEF\xBB\xBF#log\r\nret",
+         {}},
+        {"mark of an #inc file",
+         "#inc \"lib.txt\"\r\njmp fromlib\r\nmov x, libvar",
+         {{0, 6, 13, E, "utf8-bom", "包含文件“lib.txt”以 UTF-8 字节顺序标记"}},
+         {{"lib.txt", 0, 0, 1}}},
+        {"UTF-16 LE with its mark",
+         utf16Bytes(script, false, true),
+         {{0, 0, 1, E, "utf16-file", "UTF-16 LE"}}},
+        {"UTF-16 BE with its mark",
+         utf16Bytes(script, true, true),
+         {{0, 0, 1, E, "utf16-file", "UTF-16 BE"}}},
+        {"UTF-16 LE without a mark",
+         utf16Bytes(script, false, false),
+         {{0, 0, 1, E, "utf16-file", "UTF-16 LE"}}},
+        {"UTF-16 BE without a mark",
+         utf16Bytes(script, true, false),
+         {{0, 0, 1, E, "utf16-file", "UTF-16 BE"}}},
+        {"UTF-16 #inc file",
+         "#inc \"wide.txt\"\r\njmp far\r\njmp anywhere",
+         {{0, 6, 14, E, "utf16-file", "包含文件“wide.txt”是 UTF-16 LE"}},
+         {{"wide.txt", 0, 0, 1}}},
+    };
+    const CommandSet commands = testCommands();
+    for (const EncodingCase &c : table) {
+        SCOPED_TRACE(c.name);
+        const std::string text = decodedScript(c.bytes);
+        const auto analysis = analyseScript(commands, text, resolver);
+        ASSERT_EQ(analysis.diagnostics.size(), c.findings.size());
+        for (std::size_t i = 0; i < c.findings.size(); ++i) {
+            const Diagnostic &got = analysis.diagnostics[i];
+            const Expected &want = c.findings[i];
+            EXPECT_EQ(got.code, want.code);
+            EXPECT_EQ(got.line, want.line);
+            EXPECT_EQ(got.startColumn, want.start);
+            EXPECT_EQ(got.endColumn, want.end);
+            EXPECT_EQ(got.severity, want.severity);
+            EXPECT_NE(got.message.find(want.fragment), std::string::npos) << got.message;
+        }
+        if (!c.findings.empty()) {
+            std::vector<SourceRange> related;
+            for (const RelatedPlace &place : analysis.diagnostics[0].related)
+                related.push_back(place.range);
+            EXPECT_EQ(related, c.related);
+        }
+        checkEveryFix(commands, text, resolver);
+    }
+    // The mark of the script goes with its fix.
+    const std::string marked = decodedScript("\xEF\xBB\xBF// note\r\nmov x, 1");
+    const auto analysis = analyseScript(commands, marked);
+    ASSERT_EQ(analysis.diagnostics.size(), 1u);
+    ASSERT_EQ(analysis.diagnostics[0].fixes.size(), 1u);
+    EXPECT_EQ(applyEdits(marked, analysis.diagnostics[0].fixes[0].edits), "// note\r\nmov x, 1");
+}
+
+TEST(Analyzer, CasesCoverEveryCodeOfTheTable)
+{
+    std::set<std::string_view> expected;
+    for (const Case &c : cases()) {
+        for (const Expected &finding : c.findings) {
+            EXPECT_NE(findDiagnosticCode(finding.code), nullptr) << c.name << ": " << finding.code;
+            expected.insert(finding.code);
+        }
+    }
+    for (const DiagnosticCode &code : diagnosticCodes())
+        EXPECT_TRUE(expected.contains(code.name)) << "no case draws " << code.name;
+}
+
+// Script text in a message never reaches a terminal raw: as a command word, and as a jump
+// target.
+TEST(Analyzer, EscapesControlCharactersOfTheScriptInMessages)
+{
+    const std::vector<std::pair<std::string, std::string>> words = {
+        {"\x1B"
+         "c",
+         "\\x1Bc"}, // resets the terminal
+        {"title\x1B]2;x\x07", "title\\x1B]2;x\\x07"},
+        {"mo\x0Cv", "mo\\x0Cv"},
+        {"rtl\u202Eoff", "rtl\\u202Eoff"},
+        {"line\u2028two", "line\\u2028two"},
+        {"c1\xC2\x85x", "c1\\x85x"},
+        {"del\x7F", "del\\x7F"},
+    };
+    for (const auto &[word, shown] : words) {
+        SCOPED_TRACE(shown);
+        const bool plain = word.find(';') == std::string::npos;
+        const auto analysis =
+            analyseScript(testCommands(), word + " 1\r\n" + (plain ? "jmp " + word : ""));
+        ASSERT_EQ(analysis.diagnostics.size(), plain ? 2u : 1u);
+        const std::string shownWord = plain ? shown : shown.substr(0, shown.find(';'));
+        for (const Diagnostic &d : analysis.diagnostics) {
+            EXPECT_NE(d.message.find("“" + shownWord + "”"), std::string::npos) << d.message;
+            EXPECT_EQ(d.message.find(word.substr(0, word.find(';'))), std::string::npos);
         }
     }
 }
@@ -215,6 +608,87 @@ TEST(Analyzer, FindsNothingInTheShippedExamples)
         ++examples;
     }
     EXPECT_EQ(examples, 3);
+}
+
+// Two flags on one line: each keeps the place of its own marker.
+TEST(LineReader, MarksEachFlagAtItsOwnPlace)
+{
+    struct Mark
+    {
+        LineFlag flag;
+        std::size_t begin;
+        std::size_t end;
+    };
+    struct MarkCase
+    {
+        std::string line;
+        std::vector<Mark> marks;
+        std::vector<Expected> findings;
+    };
+    const std::vector<MarkCase> table = {
+        {"log \"a\" // say \"b\" ; c // d",
+         {{ShieldedSlashes, 8, 10}, {SemicolonNotComment, 19, 20}},
+         {{0, 8, 10, W, "slashes-in-quotes", "双引号之间"},
+          {0, 19, 20, W, "semicolon-not-comment", "; 不是注释"}}},
+        {"x1 #log /* n */",
+         {{CodeEndsInBlockClose, 0, 7}, {DirectiveInComment, 3, 7}},
+         {{0, 0, 7, W, "ends-in-block-close", "不会执行"},
+          {0, 3, 7, W, "directive-in-comment", "#log 仍然生效"}}},
+        {"msg \"a ; /* b\"",
+         {{BlockOpenedInString, 9, 11}, {CommentKeptByBlock, 9, 11}, {BlockOpenedInComment, 9, 11}},
+         {}},
+    };
+    const CommandSet commands = testCommands();
+    for (const MarkCase &c : table) {
+        SCOPED_TRACE(c.line);
+        const ReadLine read = readLine(c.line, LineState::Normal);
+        for (const Mark &mark : c.marks) {
+            EXPECT_TRUE(read.flags & mark.flag) << mark.flag;
+            EXPECT_EQ(read.marker(mark.flag).begin, mark.begin) << mark.flag;
+            EXPECT_EQ(read.marker(mark.flag).end, mark.end) << mark.flag;
+        }
+        if (c.findings.empty())
+            continue;
+        const auto analysis = analyseScript(commands, c.line);
+        ASSERT_EQ(analysis.diagnostics.size(), c.findings.size());
+        for (std::size_t i = 0; i < c.findings.size(); ++i) {
+            const Diagnostic &got = analysis.diagnostics[i];
+            const Expected &want = c.findings[i];
+            EXPECT_EQ(got.code, want.code);
+            EXPECT_EQ(got.startColumn, want.start);
+            EXPECT_EQ(got.endColumn, want.end);
+            EXPECT_NE(got.message.find(want.fragment), std::string::npos) << got.message;
+        }
+    }
+}
+
+TEST(EditDistance, CountsEachEditAndASwapAsOne)
+{
+    struct DistanceCase
+    {
+        std::string_view a;
+        std::string_view b;
+        int limit;
+        bool foldCase;
+        int distance;
+    };
+    const std::vector<DistanceCase> table = {
+        {"mov", "mov", 2, false, 0},      {"mvo", "mov", 2, false, 1},
+        {"moov", "mov", 2, false, 1},     {"mv", "mov", 2, false, 1},
+        {"mxv", "mov", 2, false, 1},      {"abcd", "badc", 2, false, 2},
+        {"", "ab", 2, false, 2},          {"ab", "", 2, false, 2},
+        {"start", "finish", 2, false, 3}, {"abc", "abcdef", 2, false, 3},
+        {"MOV", "mov", 2, false, 3},      {"MOV", "mov", 2, true, 0},
+        {"MVO", "mov", 2, true, 1},       {"start", "strat", 1, false, 1},
+        {"start", "stop", 1, false, 2},   {"标签", "标签1", 2, false, 1},
+        {"标签", "标记", 2, false, 3},
+    };
+    for (const auto &c : table) {
+        EXPECT_EQ(editDistance(c.a, c.b, c.limit, c.foldCase), c.distance) << c.a << " " << c.b;
+        EXPECT_EQ(editDistance(c.b, c.a, c.limit, c.foldCase), c.distance) << c.b << " " << c.a;
+    }
+    const std::string longWord(100, 'a');
+    EXPECT_EQ(editDistance(longWord, longWord + "b", 2), 1);
 }
 
 // The counts read from the shipped catalogue's syntax lines are the engine's own.
