@@ -102,13 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
 
     // Line by line as the editor lexes, and the whole text at once as the server does: the
-    // same tokens, each found again at its own start. Both leave a byte-order mark out.
+    // same tokens, each found again at its own start.
     const DocumentTokens document = lexDocument(commands, script);
-    std::string_view text = script;
-    if (text.starts_with("\xEF\xBB\xBF"))
-        text.remove_prefix(3);
-    lines.clear();
-    forEachLine(text, [&](std::string_view line, std::size_t) { lines.push_back(line); });
     if (document.lineCount() != lines.size())
         std::abort();
     std::vector<Token> tokens;
@@ -117,7 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const auto line = lines[n];
         if (document.lineState[n] != state)
             std::abort();
-        state = lexLine(commands, line, state, tokens);
+        state =
+            n == 0 ? lexFirstLine(commands, line, tokens) : lexLine(commands, line, state, tokens);
         const auto whole = document.lineTokens(n);
         if (!std::equal(tokens.begin(), tokens.end(), whole.begin(), whole.end()))
             std::abort();

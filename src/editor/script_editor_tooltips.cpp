@@ -39,9 +39,9 @@ QString ScriptEditor::toolTipAt(const QPoint &viewportPosition)
             parts.push_back(mark.message);
     }
     const QString text = block.text();
-    const auto token =
-        language::tokenAt(snapshot().commands, toUtf8(text), lexStateBefore(block),
-                          static_cast<std::size_t>(position), language::ColumnUnit::Utf16);
+    std::vector<language::Token> tokens;
+    lexBlock(snapshot().commands, block, text, tokens);
+    const auto token = language::tokenAt(tokens, static_cast<std::size_t>(position));
     if (token && token->kind == language::TokenKind::KnownCommand) {
         const QString word =
             text.mid(static_cast<qsizetype>(token->start), static_cast<qsizetype>(token->length));

@@ -30,6 +30,17 @@ language::LexState lexStateBefore(const QTextBlock &block)
     return language::LexState::fromInt(previous.isValid() ? previous.userState() : -1);
 }
 
+language::LexState lexBlock(const language::CommandSet &commands, const QTextBlock &block,
+                            const QString &text, std::vector<language::Token> &tokens)
+{
+    const QByteArray bytes = text.toUtf8();
+    const std::string_view line(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (!block.previous().isValid())
+        return language::lexFirstLine(commands, line, tokens, language::ColumnUnit::Utf16);
+    return language::lexLine(commands, line, lexStateBefore(block), tokens,
+                             language::ColumnUnit::Utf16);
+}
+
 ScriptHighlighter::ScriptHighlighter(QTextDocument *document, CommandsSource commands,
                                      const ScriptStyles &styles)
     : QSyntaxHighlighter(document)
@@ -52,13 +63,7 @@ const language::CommandSet &ScriptHighlighter::commandsFor(const QString &text) 
 
 void ScriptHighlighter::highlightBlock(const QString &text)
 {
-    const QByteArray line = text.toUtf8();
-    // Columns in UTF-16 units, as the block counts its characters.
-    const language::LexState end = language::lexLine(
-        commandsFor(text),
-        std::string_view(line.constData(), static_cast<std::size_t>(line.size())),
-        language::LexState::fromInt(previousBlockState()), m_tokens, language::ColumnUnit::Utf16);
-    setCurrentBlockState(end.toInt());
+    setCurrentBlockState(lexBlock(commandsFor(text), currentBlock(), text, m_tokens).toInt());
 
     for (const language::Token &token : m_tokens) {
         const QTextCharFormat &format = m_styles.token(token.kind);

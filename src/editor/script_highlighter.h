@@ -43,6 +43,11 @@ const std::vector<Mark> &currentMarks(const QTextBlock &block);
 // The lexer's state at the start of the block, as the highlighter left it in the block before.
 language::LexState lexStateBefore(const QTextBlock &block);
 
+// The tokens of a block's text in UTF-16 columns, as the highlighter colours them: in the state
+// the block before left, the first block read as the first line of a script.
+language::LexState lexBlock(const language::CommandSet &commands, const QTextBlock &block,
+                            const QString &text, std::vector<language::Token> &tokens);
+
 // Colours each line from the lexer's tokens and underlines the marks the last check left
 // on it. The block state is the lexer's state, so an open /* */ or EXEC block carries on.
 class ScriptHighlighter : public QSyntaxHighlighter

@@ -179,6 +179,19 @@ LexState lexLine(const CommandSet &commands, std::string_view line, LexState sta
     return next;
 }
 
+LexState lexFirstLine(const CommandSet &commands, std::string_view line, std::vector<Token> &tokens,
+                      ColumnUnit unit)
+{
+    constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+    if (!line.starts_with(byteOrderMark))
+        return lexLine(commands, line, {}, tokens, unit);
+    const LexState next = lexLine(commands, line.substr(byteOrderMark.size()), {}, tokens, unit);
+    const auto width = static_cast<std::uint32_t>(columnOfByte(line, byteOrderMark.size(), unit));
+    for (Token &token : tokens)
+        token.start += width;
+    return next;
+}
+
 std::optional<Token> tokenAt(std::span<const Token> tokens, std::size_t column)
 {
     const auto found =
@@ -202,15 +215,14 @@ std::optional<Token> tokenAt(const CommandSet &commands, std::string_view line, 
 
 DocumentTokens lexDocument(const CommandSet &commands, std::string_view text, ColumnUnit unit)
 {
-    if (text.substr(0, 3) == "\xEF\xBB\xBF")
-        text.remove_prefix(3);
     DocumentTokens document;
     LexState state;
     std::vector<Token> line;
-    forEachLine(text, [&](std::string_view lineText, std::size_t) {
+    forEachLine(text, [&](std::string_view lineText, std::size_t index) {
         document.lineState.push_back(state);
         document.lineBegin.push_back(document.tokens.size());
-        state = lexLine(commands, lineText, state, line, unit);
+        state = index == 0 ? lexFirstLine(commands, lineText, line, unit)
+                           : lexLine(commands, lineText, state, line, unit);
         document.tokens.insert(document.tokens.end(), line.begin(), line.end());
     });
     document.lineBegin.push_back(document.tokens.size());

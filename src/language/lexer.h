@@ -66,6 +66,11 @@ struct LexState
 LexState lexLine(const CommandSet &commands, std::string_view line, LexState state,
                  std::vector<Token> &tokens, ColumnUnit unit = ColumnUnit::CodePoint);
 
+// The first line of a text, read as the analyzer reads it: a UTF-8 byte-order mark at its
+// start is no part of the code (the analyzer reports it), though the columns count it.
+LexState lexFirstLine(const CommandSet &commands, std::string_view line, std::vector<Token> &tokens,
+                      ColumnUnit unit = ColumnUnit::CodePoint);
+
 // The token that covers a column (start included, end excluded); nullopt between tokens.
 std::optional<Token> tokenAt(std::span<const Token> tokens, std::size_t column);
 
@@ -74,8 +79,7 @@ std::optional<Token> tokenAt(const CommandSet &commands, std::string_view line, 
                              std::size_t column, ColumnUnit unit = ColumnUnit::CodePoint);
 
 // The tokens of a whole text, line by line, the lines split as the engine splits them (CR LF,
-// LF, a lone CR). A UTF-8 byte-order mark at the start is left out, as the analyzer leaves
-// it out, so that the first line's columns agree with its findings.
+// LF, a lone CR), the first one as lexFirstLine reads it.
 struct DocumentTokens
 {
     std::vector<Token> tokens; // every line's, one line after the other

@@ -171,8 +171,8 @@ TEST(Lexer, CountsColumnsInTheUnitAskedFor)
 TEST(Lexer, SplitsADocumentAsTheEngineDoes)
 {
     const CommandSet commands = testCommands();
-    // CR LF, LF and a lone CR each end a line; a byte-order mark is no part of the first.
-    const std::string text = "\xEF\xBB\xBFmov x, 1\r\n/* a\nb */\rjmp x\r\n";
+    // CR LF, LF and a lone CR each end a line.
+    const std::string text = "mov x, 1\r\n/* a\nb */\rjmp x\r\n";
     const DocumentTokens document = lexDocument(commands, text);
     const std::vector<std::string_view> lines = {"mov x, 1", "/* a", "b */", "jmp x", ""};
     ASSERT_EQ(document.lineCount(), lines.size());
@@ -185,12 +185,38 @@ TEST(Lexer, SplitsADocumentAsTheEngineDoes)
         const auto whole = document.lineTokens(n);
         EXPECT_EQ(std::vector<Token>(whole.begin(), whole.end()), tokens) << n;
     }
-    EXPECT_EQ(document.lineTokens(0).front(), (Token {K::KnownCommand, 0, 3}));
     EXPECT_EQ(document.lineTokens(2).front().kind, K::Comment);
     EXPECT_EQ(document.endState, state);
     EXPECT_TRUE(document.lineTokens(4).empty());
 
     EXPECT_EQ(lexDocument(commands, "").lineCount(), 1u);
+}
+
+// The analyzer reads a script's first line without a byte-order mark, and reports the mark
+// itself: the command after it is a command, one character further on.
+TEST(Lexer, ReadsAFirstLineAfterItsByteOrderMarkAsTheAnalyzerDoes)
+{
+    const CommandSet commands = testCommands();
+    const std::string text = "\xEF\xBB\xBFmov x, 1\nmov y, 2";
+    const auto first = [&](ColumnUnit unit) {
+        return lexDocument(commands, text, unit).lineTokens(0).front();
+    };
+    EXPECT_EQ(first(ColumnUnit::CodePoint), (Token {K::KnownCommand, 1, 3}));
+    EXPECT_EQ(first(ColumnUnit::Utf16), (Token {K::KnownCommand, 1, 3}));
+    EXPECT_EQ(first(ColumnUnit::Utf8), (Token {K::KnownCommand, 3, 3}));
+    const auto findings = analyseScript(commands, text).diagnostics;
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_EQ(findings[0].startColumn, 0);
+    EXPECT_EQ(findings[0].endColumn, 1);
+
+    std::vector<Token> tokens;
+    lexFirstLine(commands, "\xEF\xBB\xBF", tokens);
+    EXPECT_TRUE(tokens.empty());
+    lexFirstLine(commands, "mov \xEF\xBB\xBF", tokens);
+    EXPECT_EQ(tokens.back(), (Token {K::Variable, 4, 1})) << "only a mark at the start";
+    // Only the first line has one: elsewhere U+FEFF is a character like any other.
+    const DocumentTokens document = lexDocument(commands, "nop\n\xEF\xBB\xBFmov x, 1");
+    EXPECT_EQ(document.lineTokens(1).front(), (Token {K::UnknownCommand, 0, 4}));
 }
 
 TEST(Lexer, FindsTheTokenAtAColumn)

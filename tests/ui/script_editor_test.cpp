@@ -258,6 +258,29 @@ TEST_F(ScriptEditorTest, AnExecBlockIsColouredAsTheCheckReadsIt)
     EXPECT_TRUE(hasMark(3));
 }
 
+// A byte-order mark before the first line is the check's one finding there; the command
+// after it is coloured, and explained, as the check reads it.
+TEST_F(ScriptEditorTest, TheFirstLineAfterAByteOrderMarkIsReadAsTheCheckReadsIt)
+{
+    load(QStringLiteral("\uFEFFmov eax, 1\n\uFEFFmov eax, 1"));
+    const ScriptStyles styles(editor->palette());
+    const auto command = styles.token(language::TokenKind::KnownCommand);
+    ASSERT_EQ(editor->analysis().diagnostics.size(), 2u);
+    EXPECT_EQ(editor->analysis().diagnostics[0].line, 0);
+    EXPECT_EQ(formatAt(0, 0).underlineStyle(), QTextCharFormat::WaveUnderline);
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_EQ(formatAt(0, i).foreground(), command.foreground()) << i;
+        EXPECT_NE(formatAt(0, i).underlineStyle(), QTextCharFormat::WaveUnderline) << i;
+    }
+    auto *list = window->findChild<QListWidget *>(QStringLiteral("List1"));
+    auto *details = window->findChild<QPlainTextEdit *>(QStringLiteral("Text1"));
+    list->setCurrentRow(0);
+    EXPECT_EQ(toolTipAt(0, 2), details->toPlainText());
+    // On any other line the character is part of the command word, as the engine reads it.
+    EXPECT_NE(formatAt(1, 1).foreground(), command.foreground());
+    EXPECT_EQ(editor->analysis().diagnostics[1].line, 1);
+}
+
 TEST_F(ScriptEditorTest, TooltipsExplainMarksAndCommandWords)
 {
     load(QStringLiteral("mov eax, 1\nfoo eax\njmp nowhere"));
