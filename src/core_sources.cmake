@@ -29,9 +29,12 @@ set(QUORVANE_CORE_SOURCES
     language/columns.cpp
     language/columns.h
     language/completion.h
+    language/curly_quote_bytes.h
     language/diagnostic_codes.h
     language/display_text.cpp
     language/display_text.h
+    language/suppressions.cpp
+    language/suppressions.h
     language/symbols.h
     language/language_rules.cpp
     language/language_rules.h
@@ -39,6 +42,8 @@ set(QUORVANE_CORE_SOURCES
     language/lexer.h
     language/line_reader.cpp
     language/line_reader.h
+    language/typographic_quotes.cpp
+    language/typographic_quotes.h
 )
 if(WIN32)
     list(APPEND QUORVANE_CORE_SOURCES platform/file_exists_windows.cpp
