@@ -30,6 +30,7 @@ set(QUORVANE_CORE_SOURCES
     language/columns.h
     language/completion.h
     language/curly_quote_bytes.h
+    language/diagnostic_codes.cpp
     language/diagnostic_codes.h
     language/display_text.cpp
     language/display_text.h
