@@ -65,11 +65,7 @@ std::string explanation(const language::DiagnosticCode &code)
     text += code.severity == language::Severity::Error ? "（错误）\n" : "（警告）\n";
     text += code.summary;
     text += "\n\n";
-    text += code.explanation;
-    text += "\n\n错误的写法：\n    ";
-    text += language::escapeForDisplay(code.wrong);
-    text += "\n正确的写法：\n    ";
-    text += language::escapeForDisplay(code.right);
+    text += codeExplanation(code);
     text += '\n';
     return text;
 }

@@ -14,6 +14,25 @@ std::string_view programVersion()
     return QUORVANE_VERSION;
 }
 
+std::string codeExplanation(const language::DiagnosticCode &code)
+{
+    std::string text(code.explanation);
+    const auto example = [&](std::string_view heading, std::string_view lines) {
+        text += heading;
+        for (;;) {
+            const std::size_t end = lines.find('\n');
+            text += "\n    ";
+            text += language::escapeForDisplay(lines.substr(0, end));
+            if (end == std::string_view::npos)
+                break;
+            lines.remove_prefix(end + 1);
+        }
+    };
+    example("\n\n错误的写法：", code.wrong);
+    example("\n正确的写法：", code.right);
+    return text;
+}
+
 const std::string *CheckedScript::fileText(std::string_view file) const
 {
     if (file.empty())

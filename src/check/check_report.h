@@ -1,6 +1,7 @@
 #pragma once
 
 #include "language/analyzer.h"
+#include "language/diagnostic_codes.h"
 #include "script_sources.h"
 
 #include <filesystem>
@@ -50,5 +51,9 @@ std::string sarifReport(const std::vector<CheckedScript> &scripts,
 std::string escapeJsonOutput(std::string_view json);
 
 std::string_view programVersion(); // the project's version, such as "1.0"
+
+// A code's explanation with its wrong and its right example, each line of an example
+// indented and escaped for display.
+std::string codeExplanation(const language::DiagnosticCode &code);
 
 } // namespace quorvane

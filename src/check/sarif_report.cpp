@@ -98,9 +98,15 @@ public:
         auto found = m_lines.find(std::string(file));
         if (found == m_lines.end()) {
             std::vector<std::string_view> lines;
-            if (const std::string *text = m_script.fileText(file))
+            if (const std::string *text = m_script.fileText(file)) {
+                // The analyzer counts the first line's columns after a byte-order mark, as
+                // editors show it.
+                std::string_view body = *text;
+                if (body.starts_with("\xEF\xBB\xBF"))
+                    body.remove_prefix(3);
                 language::forEachLine(
-                    *text, [&](std::string_view line, std::size_t) { lines.push_back(line); });
+                    body, [&](std::string_view line, std::size_t) { lines.push_back(line); });
+            }
             found = m_lines.emplace(std::string(file), std::move(lines)).first;
         }
         const auto &lines = found->second;
@@ -157,11 +163,7 @@ Json rules()
 {
     Json rules = Json::array();
     for (const auto &code : language::diagnosticCodes()) {
-        std::string help(code.explanation);
-        help += "\n\n错误的写法：\n    ";
-        help += language::escapeForDisplay(code.wrong);
-        help += "\n正确的写法：\n    ";
-        help += language::escapeForDisplay(code.right);
+        const std::string help = codeExplanation(code);
         rules.push_back({{"id", code.name},
                          {"shortDescription", ownText(code.summary)},
                          {"fullDescription", ownText(code.explanation)},

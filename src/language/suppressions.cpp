@@ -99,6 +99,9 @@ Directives readDirectives(std::string_view text)
     const bool marked = text.starts_with("\xEF\xBB\xBF");
     LineState state = LineState::Normal;
     forEachLine(text, [&](std::string_view line, std::size_t index) {
+        // Columns of line 1 are counted after the mark, as the analyzer counts them.
+        if (marked && index == 0)
+            line.remove_prefix(3);
         const ReadLine read = readLine(line, state);
         state = read.endState;
         const auto n = static_cast<int>(index);

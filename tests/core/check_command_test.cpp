@@ -113,6 +113,25 @@ TEST_F(CheckCommand, PrintsCompilerStyleLinesAndTheirStatus)
     EXPECT_EQ(check({"--check", "--werror", path("good.txt")}, m_folder.path()).status, 0);
 }
 
+TEST_F(CheckCommand, HonoursTheScriptsOwnDirectives)
+{
+    writeBytes(m_folder / "quiet.txt",
+               "// quorvane-disable unknown-command\r\nfrob\r\n"
+               "// quorvane-disable-next-line missing-label\r\njmp nowhere\r\njmp gone\r\n");
+    const CheckRun run = check({"--check", path("quiet.txt")}, m_folder.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out.find("frob"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("nowhere"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.rfind(path("quiet.txt") + ":5:5: error: ", 0), 0u) << run.out;
+
+    writeBytes(m_folder / "typo.txt", "// quorvane-disable unknown-comand\r\nmov x, 1\r\n");
+    const CheckRun typo = check({"--check", path("typo.txt")}, m_folder.path());
+    EXPECT_EQ(typo.status, 0);
+    EXPECT_NE(typo.out.find(":1:21: warning: "), std::string::npos) << typo.out;
+    EXPECT_NE(typo.out.find(" [unknown-suppression]\n"), std::string::npos) << typo.out;
+    EXPECT_EQ(check({"--check", "--werror", path("typo.txt")}, m_folder.path()).status, 1);
+}
+
 TEST_F(CheckCommand, NamesAFileItCannotReadAndGoesOn)
 {
     const CheckRun run = check({"--check", path("missing.txt"), path("bad.txt")}, m_folder.path());
@@ -190,8 +209,16 @@ TEST_F(CheckCommand, ExplainsEveryCode)
         const CheckRun run = check({"--explain", std::string(code.name)}, m_folder.path());
         EXPECT_EQ(run.status, 0) << code.name;
         EXPECT_EQ(run.err, "");
-        const std::string wrong = language::escapeForDisplay(code.wrong);
-        const std::string right = language::escapeForDisplay(code.right);
+        // Each line of an example stands indented on a line of its own.
+        const auto indented = [](std::string_view lines) {
+            std::string text;
+            for (std::size_t end; (end = lines.find('\n')) != std::string_view::npos;
+                 lines.remove_prefix(end + 1))
+                text += "\n    " + language::escapeForDisplay(lines.substr(0, end));
+            return text + "\n    " + language::escapeForDisplay(lines) + "\n";
+        };
+        const std::string wrong = indented(code.wrong);
+        const std::string right = indented(code.right);
         for (const std::string_view part : {code.name, code.summary, code.explanation,
                                             std::string_view(wrong), std::string_view(right)})
             EXPECT_NE(run.out.find(part), std::string::npos) << code.name << ": " << part;

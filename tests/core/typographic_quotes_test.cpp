@@ -1,5 +1,7 @@
 // Typographic quotes where the engine wants "...": the table of what code page 936 makes of
 // the quote bytes, and the operands found.
+#include "language/analyzer.h"
+#include "language/columns.h"
 #include "language/curly_quote_bytes.h"
 #include "language/typographic_quotes.h"
 #include "platform/code_page.h"
@@ -96,6 +98,53 @@ TEST(TypographicQuotes, FoundWhereAnOperandOpensWithOne)
         fixed.replace(quotes->closing.begin, quotes->closing.size(), quotes->closingText);
         fixed.replace(quotes->opening.begin, quotes->opening.size(), quotes->openingText);
         EXPECT_EQ(fixed, c.fixed);
+    }
+}
+
+// Edits of one line, applied from the right so that earlier columns stay where they were.
+std::string applied(std::string line, std::vector<TextEdit> edits)
+{
+    std::sort(edits.begin(), edits.end(), [](const TextEdit &a, const TextEdit &b) {
+        return a.range.startColumn > b.range.startColumn;
+    });
+    for (const auto &edit : edits) {
+        const auto begin = byteOfColumn(line, static_cast<std::size_t>(edit.range.startColumn),
+                                        ColumnUnit::CodePoint);
+        const auto end = byteOfColumn(line, static_cast<std::size_t>(edit.range.endColumn),
+                                      ColumnUnit::CodePoint);
+        line.replace(begin, end - begin, edit.newText);
+    }
+    return line;
+}
+
+TEST(TypographicQuotes, TheFixGivesAStringTheEngineReads)
+{
+    const CommandSet commands;
+    const struct
+    {
+        std::string line;
+        std::string fixed;
+    } cases[] = {
+        {"msg \u201C\u4F60\u597D\u201D", "msg \"\u4F60\u597D\""},
+        {"log " + fromCodePage1252("\x93Hello, world\x94"), "log \"Hello, world\""},
+        {"mov s, " + fromCodePage1252("\x93\x94"), "mov s, \"\""},
+        {"\u4F60:\nlog x, "
+             + fromCodePage1252("\x93"
+                                "5 = \x94"),
+         "log x, \"5 = \""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        const auto before = analyseScript(commands, c.line).diagnostics;
+        ASSERT_EQ(before.size(), 1u);
+        EXPECT_EQ(before[0].code, typographicQuotesCode);
+        ASSERT_EQ(before[0].fixes.size(), 1u);
+        for (const auto &edit : before[0].fixes[0].edits)
+            EXPECT_EQ(edit.range.line, before[0].line);
+        std::string line = c.line.substr(c.line.rfind('\n') + 1);
+        line = applied(line, before[0].fixes[0].edits);
+        EXPECT_EQ(line, c.fixed);
+        EXPECT_TRUE(analyseScript(commands, line).diagnostics.empty());
     }
 }
 
