@@ -36,6 +36,9 @@ set(QUORVANE_CORE_SOURCES
     language/display_text.h
     language/suppressions.cpp
     language/suppressions.h
+    language/symbol_collector.cpp
+    language/symbol_collector.h
+    language/symbols.cpp
     language/symbols.h
     language/language_rules.cpp
     language/language_rules.h

@@ -4,6 +4,7 @@
 #include "language_rules.h"
 #include "line_reader.h"
 #include "suppressions.h"
+#include "symbol_collector.h"
 #include "typographic_quotes.h"
 
 #include <algorithm>
@@ -140,13 +141,15 @@ public:
     Analyzer(const CommandSet &commands, const IncludeResolver &includes)
         : m_commands(commands)
         , m_includes(includes)
+        , m_symbols(commands)
     { }
 
     ScriptAnalysis run(std::string_view text)
     {
         if (text.substr(0, 3) == "\xEF\xBB\xBF")
             m_bomBytes = 3;
-        collect(text.substr(m_bomBytes), true, 0);
+        collect(text.substr(m_bomBytes), {}, 0);
+        m_result.symbols = m_symbols.finish();
         checkLines();
         checkIfBlocks();
         std::stable_sort(m_result.diagnostics.begin(), m_result.diagnostics.end(),
@@ -159,8 +162,10 @@ public:
     }
 
 private:
-    void collect(std::string_view text, bool main, int depth)
+    // file: empty for the script, else the #inc name as written.
+    void collect(std::string_view text, std::string_view file, int depth)
     {
+        const bool main = depth == 0;
         LineState state = LineState::Normal;
         bool assembler = false;
         if (main)
@@ -174,11 +179,14 @@ private:
             switch (read.kind) {
             case LineKind::Label:
                 addLabel(view(line, read.word), main, static_cast<int>(index));
+                m_symbols.addLabel(file, static_cast<int>(index), line, read.word, false);
                 break;
             case LineKind::Comment:
             case LineKind::Unclear:
-                if (read.flags & LabelInBlock)
+                if (read.flags & LabelInBlock) {
                     m_maybeLabels.insert(view(line, read.word));
+                    m_symbols.addLabel(file, static_cast<int>(index), line, read.word, true);
+                }
                 break;
             case LineKind::Directive:
                 if (read.directive == Directive::Include && !(read.flags & BadInclude))
@@ -193,7 +201,9 @@ private:
                 } else if (assembler) {
                     inAssembler = true;
                 } else {
-                    declare(line, read, word, operands, main, static_cast<int>(index));
+                    const bool defines =
+                        declare(line, read, word, operands, main, static_cast<int>(index));
+                    m_symbols.addCommand(file, static_cast<int>(index), line, read, word, defines);
                 }
                 break;
             }
@@ -215,31 +225,34 @@ private:
         }
     }
 
-    void declare(std::string_view line, const ReadLine &read, const std::string &word,
+    // Whether the line declares its first operand (VAR) or creates it for the first time.
+    bool declare(std::string_view line, const ReadLine &read, const std::string &word,
                  std::vector<Span> &operands, bool main, int index)
     {
         if (word != "var" && word != "mov" && word != "pop" && word != "tick")
-            return;
+            return false;
         splitOperands(line, read.operands, word == "var" || word == "pop", operands);
         if (operands.empty() || operands.front().empty())
-            return;
+            return false;
         const std::string_view name = view(line, operands.front());
         if (word == "mov" || word == "pop") {
             // MOV and POP create names from "A" up in ASCII; registers are written instead.
             const auto first = static_cast<unsigned char>(name.front());
             if (first < 'A' || first == '[')
-                return;
+                return false;
             if (isRegisterInAnyCase(name)) {
                 static constexpr std::string_view segments[] = {"es", "cs", "ss", "ds", "fs", "gs"};
                 if (std::find(std::begin(segments), std::end(segments), name) == std::end(segments))
-                    return;
+                    return false;
             }
         }
         if (m_variables.insert(name).second) {
             m_result.variables.emplace_back(name);
             if (main && isHexDigits(name))
                 m_hexNamedVariables.push_back({index, operands.front()});
+            return true;
         }
+        return word == "var";
     }
 
     void include(std::string_view name, bool main, int depth)
@@ -257,7 +270,7 @@ private:
         if (file.status == IncludeStatus::Read && !file.text.empty()) {
             m_includeTexts.push_back(std::move(file.text));
             const std::string_view text = m_includeTexts.back();
-            collect(text.substr(0, 3) == "\xEF\xBB\xBF" ? text.substr(3) : text, false, depth + 1);
+            collect(text.substr(0, 3) == "\xEF\xBB\xBF" ? text.substr(3) : text, name, depth + 1);
         }
     }
 
@@ -826,6 +839,7 @@ private:
     int m_columnLine = -1;
     std::size_t m_columnByte = 0;
     std::size_t m_column = 0;
+    SymbolCollector m_symbols;
     ScriptAnalysis m_result;
 };
 
