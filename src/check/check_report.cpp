@@ -94,7 +94,7 @@ std::string escapeJsonOutput(std::string_view json)
         U8_NEXT(s, i, length, c);
         // C0 controls are JSON's own to escape; raw ones are its line breaks and indents.
         if (c >= 0x7F && language::needsDisplayEscape(static_cast<char32_t>(c))) {
-            char escape[8];
+            char escape[16];
             std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
             safe += escape;
         } else {

@@ -76,7 +76,7 @@ std::optional<TypographicQuotes> findTypographicQuotes(std::string_view operand)
     quotes.opening = first->span;
     if (merged && merged->trail == 0x94 && first->span.end == operand.size()) {
         // Both quotes of an empty string in one character.
-        quotes.openingText = "\"\"";
+        quotes.openingText = std::string(2, '"');
         quotes.closing = {operand.size(), operand.size()};
         quotes.pairClear = true;
         return quotes;
@@ -86,7 +86,7 @@ std::optional<TypographicQuotes> findTypographicQuotes(std::string_view operand)
     if (merged && !closed)
         return std::nullopt;
 
-    quotes.openingText = "\"";
+    quotes.openingText = std::string(1, '"');
     bool certain = closed;
     if (merged) {
         // The byte after the quote went into the merged character: a second byte below 0x80
@@ -98,7 +98,7 @@ std::optional<TypographicQuotes> findTypographicQuotes(std::string_view operand)
     }
     if (closed) {
         quotes.closing = last->span;
-        quotes.closingText = "\"";
+        quotes.closingText = std::string(1, '"');
         const auto closingBytes = curlyQuoteBytes(last->c);
         if (closingBytes)
             certain = false; // the closing quote merged with a character after it
