@@ -4,6 +4,7 @@
 #include "language/analyzer.h"
 #include "language/columns.h"
 #include "language/command_set.h"
+#include "language/diagnostic_codes.h"
 #include "language/lexer.h"
 #include "platform/code_page.h"
 
@@ -52,6 +53,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             || static_cast<std::size_t>(finding.endColumn)
                 > characters(lines[static_cast<std::size_t>(finding.line)]) + 1)
             std::abort();
+        if (!findDiagnosticCode(finding.code))
+            std::abort();
+        // A fix edits the script, within the lines it has.
+        for (const auto &fix : finding.fixes) {
+            for (const auto &edit : fix.edits) {
+                const auto &range = edit.range;
+                if (!range.file.empty() || range.line < 0
+                    || static_cast<std::size_t>(range.line) >= lines.size() || range.startColumn < 0
+                    || range.endColumn < range.startColumn
+                    || static_cast<std::size_t>(range.endColumn)
+                        > characters(lines[static_cast<std::size_t>(range.line)]))
+                    std::abort();
+            }
+        }
     }
 
     const SymbolIndex &symbols = analysis.symbols;

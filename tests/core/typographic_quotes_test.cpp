@@ -1,7 +1,7 @@
 // Typographic quotes where the engine wants "...": the table of what code page 936 makes of
 // the quote bytes, and the operands found.
+#include "fix_check.h"
 #include "language/analyzer.h"
-#include "language/columns.h"
 #include "language/curly_quote_bytes.h"
 #include "language/typographic_quotes.h"
 #include "platform/code_page.h"
@@ -64,9 +64,7 @@ TEST(TypographicQuotes, FoundWhereAnOperandOpensWithOne)
         {"\xE2\x80\x9Chello", true, false, false, ""},
         {fromCodePage1252("\x93Hello\x94"), true, true, true, "\"Hello\""},
         {fromCodePage1252("\x93 spaced\x94"), true, true, true, "\" spaced\""},
-        {fromCodePage1252("\x93"
-                          "1234\x94"),
-         true, true, true, "\"1234\""},
+        {fromCodePage1252("\x93\x31\x32\x33\x34\x94"), true, true, true, "\"1234\""},
         {fromCodePage1252("\x93\x94"), true, true, true, "\"\""},
         {fromCodePage1252("\x93Hello"), false, false, false, ""},
         {fromCodePage1252("\x93 x"), true, true, false, ""},
@@ -101,22 +99,6 @@ TEST(TypographicQuotes, FoundWhereAnOperandOpensWithOne)
     }
 }
 
-// Edits of one line, applied from the right so that earlier columns stay where they were.
-std::string applied(std::string line, std::vector<TextEdit> edits)
-{
-    std::sort(edits.begin(), edits.end(), [](const TextEdit &a, const TextEdit &b) {
-        return a.range.startColumn > b.range.startColumn;
-    });
-    for (const auto &edit : edits) {
-        const auto begin = byteOfColumn(line, static_cast<std::size_t>(edit.range.startColumn),
-                                        ColumnUnit::CodePoint);
-        const auto end = byteOfColumn(line, static_cast<std::size_t>(edit.range.endColumn),
-                                      ColumnUnit::CodePoint);
-        line.replace(begin, end - begin, edit.newText);
-    }
-    return line;
-}
-
 TEST(TypographicQuotes, TheFixGivesAStringTheEngineReads)
 {
     const CommandSet commands;
@@ -128,9 +110,7 @@ TEST(TypographicQuotes, TheFixGivesAStringTheEngineReads)
         {"msg \u201C\u4F60\u597D\u201D", "msg \"\u4F60\u597D\""},
         {"log " + fromCodePage1252("\x93Hello, world\x94"), "log \"Hello, world\""},
         {"mov s, " + fromCodePage1252("\x93\x94"), "mov s, \"\""},
-        {"\u4F60:\nlog x, "
-             + fromCodePage1252("\x93"
-                                "5 = \x94"),
+        {"\u4F60:\nlog x, " + fromCodePage1252("\x93\x35 = \x94"), // 0x35 is '5'
          "log x, \"5 = \""},
     };
     for (const auto &c : cases) {
@@ -139,12 +119,10 @@ TEST(TypographicQuotes, TheFixGivesAStringTheEngineReads)
         ASSERT_EQ(before.size(), 1u);
         EXPECT_EQ(before[0].code, typographicQuotesCode);
         ASSERT_EQ(before[0].fixes.size(), 1u);
-        for (const auto &edit : before[0].fixes[0].edits)
-            EXPECT_EQ(edit.range.line, before[0].line);
-        std::string line = c.line.substr(c.line.rfind('\n') + 1);
-        line = applied(line, before[0].fixes[0].edits);
-        EXPECT_EQ(line, c.fixed);
-        EXPECT_TRUE(analyseScript(commands, line).diagnostics.empty());
+        const std::string fixed = applyEdits(c.line, before[0].fixes[0].edits);
+        EXPECT_EQ(fixed.substr(fixed.rfind('\n') + 1), c.fixed);
+        EXPECT_EQ(checkEveryFix(commands, c.line), 1);
+        EXPECT_TRUE(analyseScript(commands, fixed).diagnostics.empty());
     }
 }
 
