@@ -370,7 +370,9 @@ TEST_F(CheckCommand, WritesNoControlCharacterOfANameOrAScriptInAnyFormat)
 
 TEST_F(CheckCommand, JsonGivesEveryFieldOfEveryFinding)
 {
-    writeBytes(m_folder / "more.txt", "mov x, 0x10\r\nmsg x\r\ndone:\r\njmp Done\r\nmvo x, 1\r\n");
+    // Findings with fixes, and with related places.
+    writeBytes(m_folder / "more.txt",
+               "mov x, 0x10\r\nmsg x\r\ndone:\r\njmp Done\r\nmvo x, 1\r\ndone:\r\n");
     const CheckRun run =
         check({"--check", "--format", "json", path("bad.txt"), path("more.txt")}, m_folder.path());
     EXPECT_EQ(run.status, 1);
@@ -416,6 +418,12 @@ TEST_F(CheckCommand, JsonGivesEveryFieldOfEveryFinding)
             }
         }
     }
+    const auto withRelated = std::count_if(findings.begin(), findings.end(),
+                                           [](const json &f) { return !f["related"].empty(); });
+    const auto withFixes = std::count_if(findings.begin(), findings.end(),
+                                         [](const json &f) { return !f["fixes"].empty(); });
+    EXPECT_GE(withRelated, 1);
+    EXPECT_GE(withFixes, 2);
     // The first is the missing label of bad.txt, in characters: "jmp " is four.
     EXPECT_EQ(findings[0].at("line"), 2);
     EXPECT_EQ(findings[0].at("column"), 5);
