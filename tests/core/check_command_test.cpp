@@ -513,8 +513,22 @@ TEST(CheckReports, CountColumnsAsEachFormatDoesAndKeepFixesExact)
     finding.endColumn = 6;
     finding.message = "bad \x1B[31m";
     finding.code = "unknown-command";
-    finding.related.push_back({{"lib.txt", 1, 3, 8}, "here"});
-    finding.fixes.push_back({"fix", {{{{}, 0, 3, 6}, "go\xE2\x80\xAE\x7F"}}});
+    // Member by member: GCC 12 at -O3 takes nested braces of strings for uninitialised ones.
+    language::RelatedPlace place;
+    place.range.file = "lib.txt";
+    place.range.line = 1;
+    place.range.startColumn = 3;
+    place.range.endColumn = 8;
+    place.message = "here";
+    finding.related.push_back(place);
+    language::TextEdit edit;
+    edit.range.startColumn = 3;
+    edit.range.endColumn = 6;
+    edit.newText = "go\xE2\x80\xAE\x7F";
+    language::Fix fix;
+    fix.title = "fix";
+    fix.edits.push_back(edit);
+    finding.fixes.push_back(fix);
     script.diagnostics.push_back(finding);
 
     const std::string sarifText = sarifReport({script}, {}, std::filesystem::current_path());
