@@ -246,12 +246,16 @@ TEST_F(CheckCommand, WalksAFolderInByteOrderWithoutFollowingLinks)
     std::istringstream lines(run.out);
     for (std::string line; std::getline(lines, line);)
         files.push_back(line.substr(0, line.find(":1:1:")));
-    const auto in = [&](std::string_view relative) {
-        return utf8FromPath(pathFromUtf8(name) / pathFromUtf8(relative));
+    const auto in = [&](std::initializer_list<const char *> parts) {
+        std::filesystem::path file = pathFromUtf8(name);
+        for (const char *part : parts)
+            file /= part;
+        return utf8FromPath(file);
     };
-    EXPECT_EQ(files,
-              (std::vector<std::string> {in("A.TXT"), in("a.osc"), in("b.txt"), in("sub-e.txt"),
-                                         in("sub/c.txt"), in("sub/deeper/d.Osc")}))
+    EXPECT_EQ(
+        files,
+        (std::vector<std::string> {in({"A.TXT"}), in({"a.osc"}), in({"b.txt"}), in({"sub-e.txt"}),
+                                   in({"sub", "c.txt"}), in({"sub", "deeper", "d.Osc"})}))
         << run.out;
 }
 

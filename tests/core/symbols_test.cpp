@@ -279,7 +279,8 @@ TEST(Symbols, AgreeWithTheAnalysisOfTheShippedExamples)
     const std::filesystem::path folder = QUORVANE_PROGRAM_DIR;
     int checked = 0;
     for (const auto &example : exampleScripts) {
-        const auto text = readScriptFile(folder / example.fileName);
+        const auto text = readScriptFile(
+            folder / std::u8string(example.fileName.begin(), example.fileName.end()));
         ASSERT_TRUE(text) << example.fileName;
         SCOPED_TRACE(example.fileName);
         expectConsistent(*text, analyse(*text));
