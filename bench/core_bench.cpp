@@ -1,5 +1,6 @@
 // The catalogue and script operations of the core, without any widget.
 #include "bench_catalogue.h"
+#include "bench_scripts.h"
 #include "catalogue/catalogue_file.h"
 #include "catalogue/command_details.h"
 #include "language/analyzer.h"
@@ -59,32 +60,6 @@ void saveOneMegabyte(benchmark::State &state)
 }
 BENCHMARK(saveOneMegabyte)->Unit(benchmark::kMillisecond);
 
-// A script of the shape real ones have: labels, jumps, comments, strings, Chinese text.
-std::string realisticScript(int lines)
-{
-    static const char *const pattern[] = {
-        "var x%",
-        "label%:",
-        "  mov x%, [esp+4]        // \xE5\x8F\x96\xE5\x80\xBC",
-        "  cmp x%, 0FF",
-        "  je label%",
-        "  find eip, #6A00E8??#",
-        "  log \"x = \" + x%",
-        "  ; \xE6\xB3\xA8\xE9\x87\x8A",
-        "  gmi eip, CODEBASE",
-        "  bphws x%, \"x\"",
-    };
-    std::string script;
-    for (int i = 0; i < lines; ++i) {
-        std::string line = pattern[i % 10];
-        const auto at = line.find('%');
-        if (at != std::string::npos)
-            line.replace(at, 1, std::to_string(i / 10));
-        script += line + "\r\n";
-    }
-    return script;
-}
-
 const language::CommandSet &shippedCommands()
 {
     static const language::CommandSet commands = [] {
@@ -112,6 +87,40 @@ BENCHMARK(analyseScript)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
+
+// The same shape with a mistake in one line of ten, each of a kind that draws a fix: a
+// misspelt command, a misspelt label, an upper-case register, a 0x number, and an unknown
+// word of its own, which has no command near it.
+void analyseScriptWithMistakes(benchmark::State &state)
+{
+    static const char *const mistakes[] = {
+        "  mvo x%, 1", "  jmp labl%", "  mov x%, EAX", "  mov x%, 0x10", "  frob%",
+    };
+    const int lines = static_cast<int>(state.range(0));
+    std::string script;
+    const std::string clean = realisticScript(lines);
+    std::size_t begin = 0;
+    for (int i = 0; i < lines; ++i) {
+        const std::size_t end = clean.find("\r\n", begin) + 2;
+        if (i % 10 == 6) {
+            std::string line = mistakes[(i / 10) % 5];
+            line.replace(line.find('%'), 1, std::to_string(i / 10));
+            script += line + "\r\n";
+        } else {
+            script += clean.substr(begin, end - begin);
+        }
+        begin = end;
+    }
+    const auto &commands = shippedCommands();
+    std::size_t findings = 0;
+    for (auto _ : state) {
+        const auto analysis = language::analyseScript(commands, script);
+        findings = analysis.diagnostics.size();
+        benchmark::DoNotOptimize(findings);
+    }
+    state.counters["findings"] = static_cast<double>(findings);
+}
+BENCHMARK(analyseScriptWithMistakes)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void lexLine(benchmark::State &state)
 {

@@ -1,7 +1,7 @@
 #include "script_editor.h"
 
-#include "check/check_command.h"
 #include "platform/qt/qt_text.h"
+#include "script/script_file.h"
 #include "script_catalogue.h"
 
 namespace quorvane {
