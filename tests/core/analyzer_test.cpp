@@ -168,6 +168,52 @@ const std::vector<Case> &cases()
          "\xEF\xBB\xBF// note\nmov x, 1",
          {{0, 0, 1, E, "utf8-bom", "No such command"}}},
         {"UTF-16 file", std::string("m\0o\0v\0", 6), {{0, 0, 1, E, "utf16-file", "UTF-16 LE"}}},
+        {"curly quotes",
+         "msg \u201C\u4F60\u597D\u201D",
+         {{0, 4, 8, E, "typographic-quotes", "应写 \"\u4F60\u597D\""}}},
+        // Code page 1252's quotes around Hello: 0x93 'H' reads as U+63CC, a lone 0x94 as its
+        // placeholder.
+        {"code page 1252 quotes",
+         "log \u63CCello\u2894, \"x\"",
+         {{0, 4, 10, E, "typographic-quotes", "应写 \"Hello\""}}},
+        {"curly quote without its pair",
+         "mov s, \u201Cabc+1",
+         {{0, 7, 13, E, "typographic-quotes", "不是字符串"}}},
+        {"directive after a command",
+         "mov x, 0x10 // quorvane-disable-next-line hex-prefix",
+         {{0, 7, 11, W, "hex-prefix", "应写 10"},
+          {0, 15, 41, W, "misplaced-suppression", "单独一行"}}},
+        {"directive in a block comment",
+         "/* quorvane-disable hex-prefix */\nmov x, 0x10",
+         {{0, 3, 19, W, "misplaced-suppression", "单独一行"}, {1, 7, 11, W, "hex-prefix", ""}}},
+        {"directive after the byte order mark",
+         "\xEF\xBB\xBF// quorvane-disable hex-prefix\nmov x, 0x10",
+         {{0, 0, 1, E, "utf8-bom", ""}}},
+        {"unknown code after the byte order mark",
+         "\xEF\xBB\xBF// quorvane-disable hex-prefx",
+         {{0, 0, 1, E, "utf8-bom", ""}, {0, 21, 30, W, "unknown-suppression", "“hex-prefx”"}}},
+        {"unknown code in a directive",
+         "// quorvane-disable hex-prefx, hex-prefix\nmov x, 0x10",
+         {{0, 20, 29, W, "unknown-suppression", "“hex-prefx”"}}},
+        {"directive without a code",
+         "// quorvane-disable-next-line\nfoo 1",
+         {{0, 3, 29, W, "unknown-suppression", "没有代码"},
+          {1, 0, 3, E, "unknown-command", "“foo”"}}},
+        {"directive for the next line only",
+         "// quorvane-disable-next-line hex-prefix\nmov x, 0x10\nmov y, 0x10",
+         {{2, 7, 11, W, "hex-prefix", ""}}},
+        {"directive for other codes",
+         "// quorvane-disable-next-line hex-prefix\nfoo 1",
+         {{1, 0, 3, E, "unknown-command", "“foo”"}}},
+        {"directive before a blank line",
+         "// quorvane-disable-next-line unknown-command\n\nfoo 1",
+         {{2, 0, 3, E, "unknown-command", "“foo”"}}},
+        {"words that only look like a directive",
+         "// quorvane-disabled hex-prefix\n// see quorvane-disable-next-line\nmov x, 0x10",
+         {{1, 7, 33, W, "misplaced-suppression", ""}, {2, 7, 11, W, "hex-prefix", ""}}},
+        {"semicolon directive with //",
+         "; quorvane-disable hex-prefix // why\nmov x, 0x10",
+         {{0, 0, 1, E, "semicolon-not-comment", ""}, {1, 7, 11, W, "hex-prefix", ""}}},
 
         // Traps written the right way: no finding.
         {"label from #inc", "#inc \"lib.txt\"\njmp fromlib\nmov x, libvar", {}},
@@ -201,6 +247,16 @@ const std::vector<Case> &cases()
         {"log with prefix", "log x, \"value: \"", {}},
         {"one-operand text with commas", "eval \"{a}, {b}\"", {}},
         {"#log directive", "#log\nmov x, 1", {}},
+        {"curly quotes inside a string", "msg \"say \u201Chi\u201D\"", {}},
+        {"directives for the script and its lines",
+         "mov y, 0x10\n; quorvane-disable hex-prefix, unknown-command\nfoo 1\n"
+         "\t//quorvane-disable-next-line  missing-label ,ignored-operands\njmp nowhere\n"
+         "// quorvane-disable-next-line ignored-operands\npause 1",
+         {}},
+        {"misplaced directive silenced",
+         "// quorvane-disable misplaced-suppression\nmov x, 1 // quorvane-disable hex-prefix",
+         {}},
+        {"directive text in a string", "msg \"quorvane-disable x\"", {}},
     };
     return table;
 }
@@ -751,9 +807,8 @@ TEST(Lexer, MarksEachPartOfALine)
 {
     const CommandSet commands = testCommands();
     std::vector<Token> tokens;
-    const LineState state =
-        lexLine(commands, "mov [eax+4], \"文\" // c", LineState::Normal, tokens);
-    EXPECT_EQ(state, LineState::Normal);
+    const LexState state = lexLine(commands, "mov [eax+4], \"文\" // c", {}, tokens);
+    EXPECT_EQ(state, LexState {});
     const std::vector<std::pair<TokenKind, std::pair<unsigned, unsigned>>> expected = {
         {TokenKind::KnownCommand, {0, 3}}, {TokenKind::MemoryBracket, {4, 1}},
         {TokenKind::Register, {5, 3}},     {TokenKind::Operator, {8, 1}},
@@ -773,30 +828,30 @@ TEST(Lexer, CarriesAnOpenBlockComment)
 {
     const CommandSet commands = testCommands();
     std::vector<Token> tokens;
-    LineState state = lexLine(commands, "mov x, 1 /* open", LineState::Normal, tokens);
-    EXPECT_EQ(state, LineState::InBlockComment);
+    LexState state = lexLine(commands, "mov x, 1 /* open", {}, tokens);
+    EXPECT_EQ(state.line, LineState::InBlockComment);
     ASSERT_FALSE(tokens.empty());
     EXPECT_EQ(tokens.back().kind, TokenKind::Comment);
     state = lexLine(commands, "jmp start", state, tokens);
-    EXPECT_EQ(state, LineState::InBlockComment);
+    EXPECT_EQ(state.line, LineState::InBlockComment);
     ASSERT_EQ(tokens.size(), 1u);
     EXPECT_EQ(tokens[0].kind, TokenKind::Comment);
     state = lexLine(commands, "close */", state, tokens);
-    EXPECT_EQ(state, LineState::Normal);
+    EXPECT_EQ(state.line, LineState::Normal);
     state = lexLine(commands, "jmp start", state, tokens);
     ASSERT_EQ(tokens.size(), 2u);
     EXPECT_EQ(tokens[0].kind, TokenKind::KnownCommand);
     EXPECT_EQ(tokens[1].kind, TokenKind::LabelReference);
-    lexLine(commands, "nosuch:", LineState::Normal, tokens);
+    lexLine(commands, "nosuch:", {}, tokens);
     ASSERT_EQ(tokens.size(), 1u);
     EXPECT_EQ(tokens[0].kind, TokenKind::LabelDefinition);
     // A quoted operand runs from its first to its last quote, inner quotes and commas too.
-    lexLine(commands, "msg \"say \"hi\", go\"", LineState::Normal, tokens);
+    lexLine(commands, "msg \"say \"hi\", go\"", {}, tokens);
     ASSERT_EQ(tokens.size(), 2u);
     EXPECT_EQ(tokens[1].kind, TokenKind::String);
     EXPECT_EQ(tokens[1].start, 4u);
     EXPECT_EQ(tokens[1].length, 14u);
-    lexLine(commands, "frob $RESULT, #90#", LineState::Normal, tokens);
+    lexLine(commands, "frob $RESULT, #90#", {}, tokens);
     ASSERT_EQ(tokens.size(), 4u);
     EXPECT_EQ(tokens[0].kind, TokenKind::UnknownCommand);
     EXPECT_EQ(tokens[1].kind, TokenKind::ReservedVariable);
