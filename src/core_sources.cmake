@@ -52,8 +52,8 @@ set(QUORVANE_CORE_SOURCES
     language/typographic_quotes.h
 )
 if(WIN32)
-    list(APPEND QUORVANE_CORE_SOURCES platform/file_exists_windows.cpp
-         platform/file_io_windows.cpp platform/process_windows.cpp)
+    list(APPEND QUORVANE_CORE_SOURCES platform/extended_path.h platform/extended_path_windows.cpp
+         platform/file_exists_windows.cpp platform/file_io_windows.cpp platform/process_windows.cpp)
 else()
     list(APPEND QUORVANE_CORE_SOURCES platform/file_exists.cpp platform/file_io.cpp
          platform/process.cpp)

@@ -158,6 +158,17 @@ constexpr DiagnosticCode codes[] = {
      "发现。不存在的代码（多半是拼错了）不屏蔽任何发现；没有代码的指令也是如此。"
      "quorvane --help 列出全部代码。",
      "// quorvane-disable hex-prefx\nmov x, 0x10", "// quorvane-disable hex-prefix\nmov x, 0x10"},
+    {"utf16-file", E, "文件是 UTF-16 编码",
+     "引擎按字节读取脚本，以代码页 936（GBK）理解它。UTF-16 的文件在每个 ASCII 字符旁都有一个 NUL "
+     "字节，引擎读到的没有一行是它认得的命令，脚本在第一步就出错。请把文件另存为代码页 936"
+     "（GBK）。例中 <FF FE> 这样写在尖括号里的是文件的字节。",
+     "<FF FE>m<00>o<00>v<00> <00>x<00>,<00> <00>1<00>", "mov x, 1"},
+    {"utf8-bom", E, "文件以 UTF-8 字节顺序标记开头",
+     "有的编辑器在文件开头写入 UTF-8 的字节顺序标记 EF BB BF（U+FEFF）。引擎不跳过这个标记："
+     "它留在第 1 行的开头，不论这一行原来是注释、块注释还是命令，都成了一个未知命令，脚本在第一"
+     "步就报错“No such command”；第 1 行是标签时，标签名带上了这个标记。请去掉这个标记，把文件"
+     "存为代码页 936（GBK）。例中 <EF BB BF> 这样写在尖括号里的是文件的字节。",
+     "<EF BB BF>// 说明", "// 说明"},
 };
 
 constexpr bool inNameOrder()

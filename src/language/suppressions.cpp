@@ -95,11 +95,11 @@ std::size_t findKeyword(std::string_view text, std::size_t from, bool &nextLine)
 Directives readDirectives(std::string_view text)
 {
     Directives directives;
-    // A byte-order mark leaves the engine a command word on line 1, never a comment.
+    // A byte-order mark is reported once, and the rest of the file, line 1 included, is read
+    // as if it were not there.
     const bool marked = text.starts_with("\xEF\xBB\xBF");
     LineState state = LineState::Normal;
     forEachLine(text, [&](std::string_view line, std::size_t index) {
-        // Columns of line 1 are counted after the mark, as the analyzer counts them.
         if (marked && index == 0)
             line.remove_prefix(3);
         const ReadLine read = readLine(line, state);
@@ -113,7 +113,7 @@ Directives readDirectives(std::string_view text)
         const std::string_view rest = line.substr(first);
         const std::size_t marker = rest.starts_with("//") ? 2 : rest.starts_with(';') ? 1 : 0;
         bool nextLine = false;
-        if (read.kind == LineKind::Comment && marker > 0 && !(marked && index == 0)) {
+        if (read.kind == LineKind::Comment && marker > 0) {
             std::size_t at = first + marker;
             while (at < line.size() && isBlank(line[at]))
                 ++at;
@@ -134,6 +134,13 @@ Directives readDirectives(std::string_view text)
                  std::string(nextLine ? nextLineKeyword : keyword)
                      + " 只在单独一行的 // 或 ; 注释中生效：写在这里不屏蔽任何发现");
     });
+    // The mark is a character of line 1, as the analyzer counts its columns.
+    for (Diagnostic &warning : directives.warnings) {
+        if (marked && warning.line == 0) {
+            ++warning.startColumn;
+            ++warning.endColumn;
+        }
+    }
     return directives;
 }
 
