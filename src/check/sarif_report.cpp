@@ -115,11 +115,8 @@ public:
         if (!split->started) {
             split->started = true;
             if (const std::string *text = m_script.fileText(file)) {
+                // A byte-order mark is a character of line 1, as the analyzer counts it.
                 split->rest = *text;
-                // The analyzer counts the first line's columns after a byte-order mark, as
-                // editors show it.
-                if (split->rest.starts_with("\xEF\xBB\xBF"))
-                    split->rest.remove_prefix(3);
                 split->more = true;
             }
         }
