@@ -785,6 +785,8 @@ private:
     // Quotes typed in a word processor, or in code page 1252, where a string belongs.
     bool checkTypographicQuotes(int n, const Line &line, Span span)
     {
+        if (!mayOpenTypographicQuotes(view(line.text, span)))
+            return false;
         auto quotes = findTypographicQuotes(view(line.text, span));
         // Such quotes shield no comma, so the string may run on through the operands after.
         const Span rest {span.begin, line.read.operands.end};
