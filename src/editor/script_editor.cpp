@@ -7,6 +7,7 @@
 #include "platform/qt/qt_text.h"
 #include "script_catalogue.h"
 #include "script_highlighter.h"
+#include "script_navigator.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -58,6 +59,7 @@ ScriptEditor::ScriptEditor(std::filesystem::path catalogueFile, QWidget *parent)
     connect(document(), &QTextDocument::contentsChange, this, &ScriptEditor::contentsEdited);
 
     m_words = new CompletionModel(this);
+    m_navigator = std::make_unique<ScriptNavigator>(this);
 }
 
 QCompleter *ScriptEditor::completer()
@@ -263,7 +265,7 @@ void ScriptEditor::applyMarks(const language::ScriptAnalysis &analysis)
                     ++mark.end;
             }
             mark.severity = finding.severity;
-            mark.message = toQString(finding.message);
+            mark.message = markMessage(finding);
             marks.push_back(std::move(mark));
         }
         if (stored && stored->text == text && stored->marks == marks)
@@ -386,6 +388,8 @@ bool ScriptEditor::event(QEvent *event)
 
 void ScriptEditor::keyPressEvent(QKeyEvent *event)
 {
+    if (m_navigator->keyPress(event))
+        return;
     if (event->key() == Qt::Key_Space && event->modifiers() == Qt::ControlModifier) {
         openCompletion();
         event->accept();
@@ -394,6 +398,12 @@ void ScriptEditor::keyPressEvent(QKeyEvent *event)
     QPlainTextEdit::keyPressEvent(event);
     if (m_popup && m_popup->isVisible())
         updateCompletion();
+}
+
+void ScriptEditor::mousePressEvent(QMouseEvent *event)
+{
+    if (!m_navigator->mousePress(event))
+        QPlainTextEdit::mousePressEvent(event);
 }
 
 ScriptEditor::Word ScriptEditor::wordAtCaret() const

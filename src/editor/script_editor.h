@@ -17,12 +17,14 @@ namespace quorvane {
 class CompletionModel;
 class ScriptCatalogue;
 class ScriptHighlighter;
+class ScriptNavigator;
 struct CatalogueSnapshot;
 
 // The script editor: colours the script as it is typed, checks it again once typing pauses
 // and underlines what the check finds, explains marks and command words in a tooltip, and
 // completes the word at the caret on Ctrl+Space. None of it touches the text, the undo
-// history or the modified state.
+// history or the modified state. Its navigator goes to definitions and lines, renames and
+// applies fixes.
 class ScriptEditor : public QPlainTextEdit
 {
     Q_OBJECT
@@ -56,6 +58,7 @@ protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     bool viewportEvent(QEvent *event) override;
     void changeEvent(QEvent *event) override;
 
@@ -86,6 +89,8 @@ private:
     std::unique_ptr<ScriptCatalogue> m_catalogue;
     std::shared_ptr<const CatalogueSnapshot> m_snapshot;
     ScriptHighlighter *m_highlighter = nullptr;
+    // Taken down before the editor: it answers the editor's signals.
+    std::unique_ptr<ScriptNavigator> m_navigator;
     std::filesystem::path m_scriptFolder;
 
     QTimer m_checkTimer;
