@@ -47,6 +47,9 @@ public:
     // Made on first use, so that start-up pays nothing for it.
     QCompleter *completer();
 
+    // What the editor's navigation and repair keys do.
+    ScriptNavigator &navigator() { return *m_navigator; }
+
     // The tooltip text for a position of the viewport, empty where there is nothing to say.
     QString toolTipAt(const QPoint &viewportPosition);
 

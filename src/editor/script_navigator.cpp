@@ -197,40 +197,50 @@ void ScriptNavigator::goToLine()
         jumpTo(QTextCursor(block));
 }
 
+bool ScriptNavigator::refuseRename(const language::RenameTarget &target)
+{
+    switch (target.status) {
+    case language::RenameStatus::NoName:
+        showNote(toQString(target.text));
+        return true;
+    case language::RenameStatus::InIncludes:
+        showMessage(m_editor, toQString(target.text), renameTitle, MessageStyle::Error);
+        return true;
+    case language::RenameStatus::Possible:
+        break;
+    }
+    return false;
+}
+
 void ScriptNavigator::rename()
 {
     ensureChecked();
     const Place caret = caretPlace();
-    auto target =
+    const auto target =
         language::findRenameTarget(m_editor->analysis().symbols, caret.line, caret.column);
-    switch (target.status) {
-    case language::RenameStatus::NoName:
-        showNote(toQString(target.text));
+    if (refuseRename(target))
         return;
-    case language::RenameStatus::InIncludes:
-        showMessage(m_editor, toQString(target.text), renameTitle, MessageStyle::Error);
-        return;
-    case language::RenameStatus::Possible:
-        break;
-    }
-
     QInputDialog dialog(m_editor);
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setWindowTitle(renameTitle);
     dialog.setLabelText(toQString(target.text));
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setTextValue(toQString(target.symbol->name));
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    const std::string newName = toUtf8(dialog.textValue());
+    if (dialog.exec() == QDialog::Accepted)
+        renameTo(dialog.textValue());
+}
 
-    // The box ran an event loop: the analysis may have been replaced meanwhile.
+void ScriptNavigator::renameTo(const QString &newName)
+{
+    // After the box, whose event loop may have let a check replace the analysis.
     ensureChecked();
-    target = language::findRenameTarget(m_editor->analysis().symbols, caret.line, caret.column);
-    if (target.status != language::RenameStatus::Possible)
+    const Place caret = caretPlace();
+    const auto target =
+        language::findRenameTarget(m_editor->analysis().symbols, caret.line, caret.column);
+    if (refuseRename(target))
         return;
     const language::RenamePlan plan =
-        language::planRename(m_editor->analysis().symbols, *target.symbol, newName);
+        language::planRename(m_editor->analysis().symbols, *target.symbol, toUtf8(newName));
     if (!plan.allowed) {
         showMessage(m_editor, toQString(plan.refusal), renameTitle, MessageStyle::Error);
         return;
@@ -259,21 +269,25 @@ void ScriptNavigator::applyFix()
 void ScriptNavigator::applyEdits(const std::vector<language::TextEdit> &edits)
 {
     // One edit block for all of them would report one change from the first edit to the last,
-    // and the whole stretch between would be coloured and laid out again. Joined blocks are
-    // one undo step, and each reports its own line.
-    QTextCursor cursor(m_editor->document());
+    // and the whole stretch between would be coloured again. Joined blocks are one undo step,
+    // and each reports its own line.
+    QTextDocument *document = m_editor->document();
+    QTextCursor cursor(document);
     bool first = true;
     for (const language::TextEdit &edit : edits) {
-        const QTextCursor range = cursorAt(edit.range);
-        if (range.isNull() || !range.block().isValid())
+        const QTextBlock block = document->findBlockByNumber(edit.range.line);
+        if (!block.isValid())
             continue;
+        const QString text = block.text();
         if (first)
             cursor.beginEditBlock();
         else
             cursor.joinPreviousEditBlock();
         first = false;
-        cursor.setPosition(range.anchor());
-        cursor.setPosition(range.position(), QTextCursor::KeepAnchor);
+        // Placed inside the edit block, where a cursor does not lay its line out.
+        cursor.setPosition(block.position() + positionOf(text, edit.range.startColumn));
+        cursor.setPosition(block.position() + positionOf(text, edit.range.endColumn),
+                           QTextCursor::KeepAnchor);
         cursor.insertText(toQString(edit.newText));
         cursor.endEditBlock();
     }

@@ -15,7 +15,8 @@ namespace quorvane {
 
 namespace language {
 struct Diagnostic;
-}
+struct RenameTarget;
+} // namespace language
 
 class ScriptEditor;
 
@@ -42,7 +43,10 @@ public:
     void goToDefinition();
     void goBack();
     void goToLine();
+    // Asks for the new name, then renames.
     void rename();
+    // Renames the label or variable at the caret, as the box's answer does.
+    void renameTo(const QString &newName);
     void applyFix();
 
 protected:
@@ -60,6 +64,8 @@ private:
     void jumpTo(const QTextCursor &target);
     void showNote(const QString &text);
     void ensureChecked();
+    // Says why the name at the caret cannot be renamed; false when it can.
+    bool refuseRename(const language::RenameTarget &target);
     void applyEdits(const std::vector<language::TextEdit> &edits);
     void updateUses();
     void clearUses();
