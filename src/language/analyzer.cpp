@@ -5,7 +5,9 @@
 #include "language_rules.h"
 #include "line_reader.h"
 #include "nearest_name.h"
+#include "suppressions.h"
 #include "symbol_collector.h"
+#include "typographic_quotes.h"
 
 #include <algorithm>
 #include <cctype>
@@ -19,6 +21,44 @@ namespace {
 
 // Nested #inc files deeper than this are not followed; their labels count as unknown.
 constexpr int maxIncludeDepth = 8;
+
+// U+FEFF as UTF-8. The engine does not skip it.
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+
+// A UTF-16 file read as code page 936: its mark FF FE reads as U+F8F5 (the byte FF) and so
+// on, FE FF as U+28FE (a lone lead byte FE) and U+F8F5; without a mark, a NUL byte stands
+// beside each ASCII character.
+std::optional<std::string_view> utf16Form(std::string_view text)
+{
+    const auto ascii = [](char c) { return c != '\0' && static_cast<unsigned char>(c) < 0x80; };
+    if (text.starts_with("\xEF\xA3\xB5") || (text.size() >= 2 && ascii(text[0]) && text[1] == '\0'))
+        return "UTF-16 LE";
+    if (text.starts_with("\xE2\xA3\xBE\xEF\xA3\xB5")
+        || (text.size() >= 2 && text[0] == '\0' && ascii(text[1])))
+        return "UTF-16 BE";
+    return std::nullopt;
+}
+
+constexpr std::string_view utf16Effect =
+    "引擎按代码页 936 逐个字节读取，每个 ASCII 字符旁都有一个 NUL 字节，没有一行是它认得的；";
+
+// The spans of a line read without its first bytes, as offsets into the whole line.
+void shiftSpans(ReadLine &read, std::size_t by)
+{
+    const auto shift = [by](Span &span) {
+        span.begin += by;
+        span.end += by;
+    };
+    shift(read.code);
+    shift(read.word);
+    shift(read.operands);
+    shift(read.directiveMarker);
+    shift(read.includeName);
+    for (Span &marker : read.markers)
+        shift(marker);
+    if (read.commentBegin != std::string_view::npos)
+        read.commentBegin += by;
+}
 
 struct Line
 {
@@ -58,6 +98,14 @@ struct Source
     int includeLine = -1; // the script's #inc line that pulls the file in; -1 for the script
     int depth = 0;
     bool isScript() const { return includeLine < 0; }
+};
+
+// The first line of a file that starts with a byte-order mark.
+struct MarkedFile
+{
+    Source source;
+    std::string_view line;
+    ReadLine read;
 };
 
 // A name as it stands on a line of the script or of an #inc file.
@@ -213,9 +261,21 @@ public:
 
     ScriptAnalysis run(std::string_view text)
     {
-        if (text.substr(0, 3) == "\xEF\xBB\xBF")
-            m_bomBytes = 3;
-        collect(text.substr(m_bomBytes), Source {});
+        // Read byte by byte, no line of such a file is anything the engine knows.
+        if (const auto form = utf16Form(text)) {
+            m_result.diagnostics.push_back({0,
+                                            0,
+                                            1,
+                                            Severity::Error,
+                                            "文件是 " + std::string(*form) + " 编码："
+                                                + std::string(utf16Effect)
+                                                + "请把它存为代码页 936（GBK）",
+                                            "utf16-file",
+                                            {},
+                                            {}});
+            return std::move(m_result);
+        }
+        collect(text, Source {});
         m_result.symbols = m_symbols.finish();
         checkLines();
         checkIfBlocks();
@@ -224,6 +284,7 @@ public:
                              return a.line != b.line ? a.line < b.line
                                                      : a.startColumn < b.startColumn;
                          });
+        m_result.diagnostics = applySuppressions(text, std::move(m_result.diagnostics));
         return std::move(m_result);
     }
 
@@ -239,7 +300,15 @@ private:
                             + 1);
         std::vector<Span> operands;
         forEachLine(text, [&](std::string_view line, std::size_t index) {
-            ReadLine read = readLine(line, state);
+            // The rest of a line that starts with a byte-order mark is read as if it had none;
+            // the mark itself is reported once.
+            const std::size_t mark =
+                index == 0 && line.starts_with(byteOrderMark) ? byteOrderMark.size() : 0;
+            ReadLine read = readLine(line.substr(mark), state);
+            if (mark) {
+                shiftSpans(read, mark);
+                m_markedFiles.push_back({source, line, read});
+            }
             state = read.endState;
             bool inAssembler = false;
             switch (read.kind) {
@@ -267,6 +336,7 @@ private:
                     assembler = false;
                 } else if (assembler) {
                     inAssembler = true;
+                    m_symbols.addAssembler(file, static_cast<int>(index), line, read);
                 } else {
                     const bool defines =
                         declare(line, read, word, operands, main, static_cast<int>(index));
@@ -337,11 +407,15 @@ private:
             m_includesUnknown = true;
         if (main)
             m_includeStatus.push_back(file.status);
-        if (file.status == IncludeStatus::Read && !file.text.empty()) {
+        const auto form = file.status == IncludeStatus::Read ? utf16Form(file.text) : std::nullopt;
+        if (form) {
+            // What the engine takes from it is not known here.
+            m_includesUnknown = true;
+            m_utf16Includes.push_back({{name, main ? line : from.includeLine, depth + 1}, *form});
+        } else if (file.status == IncludeStatus::Read && !file.text.empty()) {
             m_includeTexts.push_back(std::move(file.text));
             const std::string_view text = m_includeTexts.back();
-            collect(text.substr(0, 3) == "\xEF\xBB\xBF" ? text.substr(3) : text,
-                    {name, main ? line : from.includeLine, depth + 1});
+            collect(text, {name, main ? line : from.includeLine, depth + 1});
         }
     }
 
@@ -404,6 +478,15 @@ private:
         }
         for (const auto &[later, first] : m_duplicateLabels)
             reportDuplicateLabel(later, first);
+        for (const MarkedFile &file : m_markedFiles)
+            reportByteOrderMark(file);
+        for (const auto &[source, form] : m_utf16Includes) {
+            const Line &include = m_lines[static_cast<std::size_t>(source.includeLine)];
+            report(source.includeLine, include.read.includeName, Severity::Error, "utf16-file",
+                   "包含文件" + quoted(source.file) + "是 " + std::string(form) + " 编码："
+                       + std::string(utf16Effect) + "请把它存为代码页 936（GBK）")
+                .related.push_back({{std::string(source.file), 0, 0, 1}, "文件的开头"});
+        }
         // Such a name hides the constant written the same way, and a computed operand, which
         // the engine hands on as bare lower-case hex, may come out as the name.
         for (const auto &[line, span] : m_hexNamedVariables) {
@@ -413,6 +496,32 @@ private:
                        + std::string(name) + " 的常数和算得 " + toLowerAscii(name)
                        + " 的算式都读到这个变量");
         }
+    }
+
+    // What the mark does depends on the line it stands on: a directive line is dropped with
+    // it, a label takes it into its name, any other line becomes an unknown command.
+    void reportByteOrderMark(const MarkedFile &file)
+    {
+        if (file.read.kind == LineKind::Directive)
+            return;
+        const bool script = file.source.isScript();
+        std::string effect = "：引擎不跳过它，" + std::string(script ? "" : "该文件");
+        if (file.read.kind == LineKind::Label)
+            effect += "第 1 行的标签名带上了这个标记，跳到"
+                + quoted(view(file.line, file.read.word)) + "时引擎报错";
+        else
+            effect += "第 1 行成了未知命令，执行到它时引擎报错“No such command”";
+        const std::string mark = "以 UTF-8 字节顺序标记（U+FEFF）开头";
+        if (script) {
+            addFix(report(0, {0, byteOrderMark.size()}, Severity::Error, "utf8-bom",
+                          "文件" + mark + effect),
+                   "", "删去字节顺序标记");
+            return;
+        }
+        const Line &include = m_lines[static_cast<std::size_t>(file.source.includeLine)];
+        report(file.source.includeLine, include.read.includeName, Severity::Error, "utf8-bom",
+               "包含文件" + quoted(file.source.file) + mark + effect)
+            .related.push_back({{std::string(file.source.file), 0, 0, 1}, "字节顺序标记"});
     }
 
     // A later definition in an #inc file is reported on the script's #inc line that pulls it
@@ -585,6 +694,10 @@ private:
         const std::string_view text = view(line.text, span);
         if (text.empty())
             return;
+        const OperandRole where = operandRole(word, position);
+        if ((where == OperandRole::Value || where == OperandRole::Other)
+            && checkTypographicQuotes(n, line, span))
+            return;
         const std::size_t quotes = countQuotes(text);
         if (quotes % 2 == 1 && !isQuotedWhole(text)) {
             report(n, span, Severity::Error, "unclosed-string",
@@ -656,6 +769,50 @@ private:
             }
             break;
         }
+    }
+
+    // Quotes typed in a word processor, or in code page 1252, where a string belongs.
+    bool checkTypographicQuotes(int n, const Line &line, Span span)
+    {
+        auto quotes = findTypographicQuotes(view(line.text, span));
+        // Such quotes shield no comma, so the string may run on through the operands after.
+        const Span rest {span.begin, line.read.operands.end};
+        if ((!quotes || !quotes->pairClear) && rest.end > span.end) {
+            auto wider = findTypographicQuotes(view(line.text, rest));
+            if (wider && wider->pairClear) {
+                quotes = std::move(wider);
+                span = rest;
+            }
+        }
+        if (!quotes)
+            return false;
+        const std::string_view text = view(line.text, span);
+        std::string message = quotes->codePage1252
+            ? "操作数以代码页 1252 的弯引号（字节 93、94）开头，GBK 把它读成了别的字符：引擎只认"
+              "直双引号 \"，这个操作数不是字符串，执行时出错"
+            : "操作数以弯引号开头：引擎只认直双引号 \"，这个操作数不是字符串，执行时出错";
+        std::string fixed;
+        if (quotes->pairClear) {
+            fixed = quotes->openingText;
+            fixed += text.substr(quotes->opening.end, quotes->closing.begin - quotes->opening.end);
+            fixed += quotes->closingText;
+            message += "（应写 " + escapeForDisplay(fixed) + "）";
+        }
+        Diagnostic &finding =
+            report(n, span, Severity::Error, typographicQuotesCode, std::move(message));
+        if (quotes->pairClear) {
+            const auto range = [&](Span part) {
+                return SourceRange {{},
+                                    n,
+                                    column(n, line.text, span.begin + part.begin),
+                                    column(n, line.text, span.begin + part.end)};
+            };
+            std::vector<TextEdit> edits {{range(quotes->opening), quotes->openingText}};
+            if (!quotes->closing.empty() || !quotes->closingText.empty())
+                edits.push_back({range(quotes->closing), quotes->closingText});
+            finding.fixes.push_back({"改为直双引号", std::move(edits)});
+        }
+        return true;
     }
 
     // GPI's keywords and RBP's STRICT are compared in upper case: the keyword as it must be
@@ -1068,7 +1225,8 @@ private:
 
     const CommandSet &m_commands;
     const IncludeResolver &m_includes;
-    std::size_t m_bomBytes = 0;
+    std::vector<MarkedFile> m_markedFiles; // files that start with a byte-order mark
+    std::vector<std::pair<Source, std::string_view>> m_utf16Includes; // with their form
     std::vector<Line> m_lines;
     std::deque<std::string> m_includeTexts;
     std::unordered_set<std::string> m_included;
