@@ -14,6 +14,7 @@
 #include <QTextBlock>
 #include <QToolTip>
 
+#include <algorithm>
 #include <string_view>
 
 namespace quorvane {
@@ -259,7 +260,7 @@ void ScriptNavigator::applyFix()
     const language::Fix *fix = language::fixAt(m_editor->analysis(), caret.line, caret.column);
     const auto edits = fix ? language::scriptEdits(fix->edits) : std::nullopt;
     if (!edits || edits->empty()) {
-        showNote(QStringLiteral("这里没有能自动修正的标记"));
+        showNote(QStringLiteral("光标处没有能自动修正的标记"));
         return;
     }
     applyEdits(*edits);

@@ -6,7 +6,7 @@
 namespace quorvane::language {
 namespace {
 
-constexpr char noName[] = "这里没有标签或变量";
+constexpr char noName[] = "光标处没有标签或变量";
 
 std::string quoted(std::string_view text)
 {

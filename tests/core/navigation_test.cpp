@@ -55,9 +55,9 @@ TEST(Navigation, FindsTheDefinitionOrSaysWhyNot)
         {4, 6, std::nullopt, "标签“libstart”定义在 #inc 文件“lib.txt”第 2 行"},
         {3, 13, std::nullopt, "变量“shared”定义在 #inc 文件“lib.txt”第 3 行"},
         {6, 5, std::nullopt, "标签“nowhere”没有定义"},
-        {5, 1, std::nullopt, "这里没有标签或变量"},
-        {0, 7, std::nullopt, "这里没有标签或变量"},
-        {40, 0, std::nullopt, "这里没有标签或变量"},
+        {5, 1, std::nullopt, "光标处没有标签或变量"},
+        {0, 7, std::nullopt, "光标处没有标签或变量"},
+        {40, 0, std::nullopt, "光标处没有标签或变量"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.line) + ":" + std::to_string(c.column));
@@ -103,7 +103,7 @@ TEST(Navigation, RenamesOnlyNamesOfTheScriptAlone)
     EXPECT_EQ(target(4, 5).status, RenameStatus::InIncludes);
     EXPECT_EQ(target(5, 1).status, RenameStatus::NoName);
     EXPECT_EQ(target(5, 1).symbol, nullptr);
-    EXPECT_EQ(target(5, 1).text, "这里没有标签或变量");
+    EXPECT_EQ(target(5, 1).text, "光标处没有标签或变量");
 
     // Every #inc file the name stands in is named.
     const ScriptAnalysis two = analyse("#inc \"a.txt\"\n#inc \"b.txt\"\njmp here",

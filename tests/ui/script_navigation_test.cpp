@@ -189,7 +189,7 @@ TEST_F(ScriptNavigationTest, F12GoesToTheDefinitionAndAltLeftComesBack)
     placeCaret(200, 1);
     press(Qt::Key_F12);
     EXPECT_EQ(caret(), Place(200, 1));
-    EXPECT_EQ(note(), QStringLiteral("这里没有标签或变量"));
+    EXPECT_EQ(note(), QStringLiteral("光标处没有标签或变量"));
     EXPECT_FALSE(editor->document()->isModified());
 }
 
@@ -432,7 +432,7 @@ TEST_F(ScriptNavigationTest, ARefusedNameIsExplainedAndChangesNothing)
     placeCaret(2, 1);
     seen = test::answerModals([&] { press(Qt::Key_F2); });
     EXPECT_TRUE(seen.empty());
-    EXPECT_EQ(note(), QStringLiteral("这里没有标签或变量"));
+    EXPECT_EQ(note(), QStringLiteral("光标处没有标签或变量"));
     EXPECT_EQ(window->scriptText(), script);
     EXPECT_FALSE(editor->document()->isUndoAvailable());
 }
@@ -484,7 +484,7 @@ TEST_F(ScriptNavigationTest, CtrlDotAppliesTheFixTheTooltipNames)
     placeCaret(2, 1);
     const int steps = document->availableUndoSteps();
     press(Qt::Key_Period, Qt::ControlModifier);
-    EXPECT_EQ(note(), QStringLiteral("这里没有能自动修正的标记"));
+    EXPECT_EQ(note(), QStringLiteral("光标处没有能自动修正的标记"));
     EXPECT_EQ(document->availableUndoSteps(), steps);
 
     // Each fix is one undo step.
