@@ -1,6 +1,7 @@
 #pragma once
 
 #include "language/analyzer.h"
+#include "language/completion.h"
 
 #include <QPlainTextEdit>
 #include <QThreadPool>
@@ -23,8 +24,12 @@ struct CatalogueSnapshot;
 // The script editor: colours the script as it is typed, checks it again once typing pauses
 // and underlines what the check finds, explains marks and command words in a tooltip, and
 // completes the word at the caret on Ctrl+Space. None of it touches the text, the undo
-// history or the modified state. Its navigator goes to definitions and lines, renames and
-// applies fixes.
+// history or the modified state. Its member functions live in the files of their jobs:
+// script_editor.cpp (the catalogue and the events), script_editor_checks.cpp (scheduling the
+// check), script_editor_marks.cpp, script_editor_tooltips.cpp, script_editor_completion.cpp.
+// The navigation and repair keys (F12, Ctrl+click, Alt+Left, Ctrl+G, F2, Ctrl+.) and the
+// background of the uses at the caret are its navigator's (script_navigator.h); its renames
+// and fixes are edits, one undo step each.
 class ScriptEditor : public QPlainTextEdit
 {
     Q_OBJECT
@@ -87,7 +92,7 @@ private:
     void updateCompletion();
     void insertCompletion(const QString &name);
     CompletionModel *commandModel();
-    void fillWordModel(bool labels, const QString &word);
+    void fillWordModel(const language::CompletionContext &context, std::string_view line);
 
     std::unique_ptr<ScriptCatalogue> m_catalogue;
     std::shared_ptr<const CatalogueSnapshot> m_snapshot;

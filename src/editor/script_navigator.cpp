@@ -25,16 +25,10 @@ constexpr std::size_t backLimit = 32;
 
 const QString renameTitle = QStringLiteral("重命名");
 
-std::u16string_view unitsOf(const QString &text)
-{
-    return {reinterpret_cast<const char16_t *>(text.utf16()),
-            static_cast<std::size_t>(text.size())};
-}
-
 int positionOf(const QString &text, int column)
 {
     return static_cast<int>(
-        language::utf16OfCodePoint(unitsOf(text), static_cast<std::size_t>(std::max(0, column))));
+        language::utf16OfCodePoint(toU16View(text), static_cast<std::size_t>(std::max(0, column))));
 }
 
 } // namespace
@@ -112,7 +106,7 @@ ScriptNavigator::Place ScriptNavigator::caretPlace() const
     const QString text = caret.block().text();
     return {caret.blockNumber(),
             static_cast<int>(language::codePointOfUtf16(
-                unitsOf(text), static_cast<std::size_t>(caret.positionInBlock())))};
+                toU16View(text), static_cast<std::size_t>(caret.positionInBlock())))};
 }
 
 QTextCursor ScriptNavigator::cursorAt(const language::SourceRange &range) const
