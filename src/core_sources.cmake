@@ -31,6 +31,8 @@ set(QUORVANE_CORE_SOURCES
     language/diagnostic_codes.h
     language/display_text.cpp
     language/display_text.h
+    language/document_outline.cpp
+    language/document_outline.h
     language/symbols.h
     language/language_rules.cpp
     language/language_rules.h

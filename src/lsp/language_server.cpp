@@ -1,0 +1,777 @@
+#include "language_server.h"
+
+#include "file_uri.h"
+#include "markdown_text.h"
+#include "semantic_tokens.h"
+
+#include "catalogue/catalogue_commands.h"
+#include "catalogue/catalogue_file.h"
+#include "catalogue/command_details.h"
+#include "check/check_command.h"
+#include "language/display_text.h"
+#include "language/document_outline.h"
+#include "language/lexer.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <system_error>
+
+namespace quorvane::lsp {
+
+using language::ColumnUnit;
+
+namespace {
+
+constexpr int parseError = -32700;
+constexpr int invalidRequest = -32600;
+constexpr int methodNotFound = -32601;
+constexpr int invalidParams = -32602;
+constexpr int internalError = -32603;
+constexpr int serverNotInitialized = -32002;
+constexpr int requestCancelled = -32800;
+
+// Parameters of the right JSON types that still cannot be taken.
+class ParamsError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+std::filesystem::path pathOfUtf8(std::string_view text)
+{
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+// Where the engine looks for an #inc file: beside the script. A name with a drive or a
+// backslash points somewhere on the engine's machine, so it names no file here.
+std::optional<std::filesystem::path> includePathOf(const std::filesystem::path &folder,
+                                                   std::string_view name)
+{
+    if (name.empty() || name.find_first_of("\\:") != std::string_view::npos || name.front() == '/')
+        return std::nullopt;
+    return folder / pathOfUtf8(name);
+}
+
+} // namespace
+
+struct IncludeText
+{
+    std::string uri;
+    TextDocument text;
+};
+
+struct LanguageServer::Analysis
+{
+    language::ScriptAnalysis result;
+    std::map<std::string, IncludeText, std::less<>> includes; // by the name the #inc gives
+    std::set<std::string> includePaths; // comparable paths of every #inc file looked for
+    std::vector<language::LineState> lineStates; // at each line's start, made on first need
+};
+
+struct LanguageServer::Document
+{
+    std::string uri;
+    std::optional<std::filesystem::path> path;
+    std::string comparable; // empty for a document that is no file
+    TextDocument text;
+    std::optional<Analysis> analysis;
+    bool stale = true; // its text or an #inc file changed since the analysis
+    bool unpublished = true; // the analysis's diagnostics are not sent yet
+
+    std::filesystem::path folder() const
+    {
+        return path ? path->parent_path() : std::filesystem::path();
+    }
+};
+
+struct LanguageServer::Catalogue
+{
+    std::filesystem::path file;
+    bool exists = false;
+    std::filesystem::file_time_type time;
+    std::uintmax_t size = 0;
+    std::shared_ptr<const language::CommandSet> commands;
+};
+
+LanguageServer::LanguageServer(std::filesystem::path programFolder, Send send, std::ostream &log)
+    : m_programFolder(std::move(programFolder))
+    , m_send(std::move(send))
+    , m_log(log)
+{ }
+
+LanguageServer::~LanguageServer() = default;
+
+void LanguageServer::receive(std::string_view body)
+{
+    Json message = Json::parse(body, nullptr, false);
+    if (message.is_discarded()) {
+        respondError(nullptr, parseError, "the message is not JSON");
+        return;
+    }
+    receive(message);
+}
+
+void LanguageServer::framingFault(std::string_view why)
+{
+    m_log << "quorvane: " << why << '\n';
+    respondError(nullptr, parseError, std::string(why));
+}
+
+void LanguageServer::receive(const Json &message, bool cancelled)
+{
+    if (!message.is_object()) {
+        respondError(nullptr, invalidRequest, "a message is a JSON object");
+        return;
+    }
+    const auto method = message.find("method");
+    const auto id = message.find("id");
+    const bool hasId = id != message.end() && (id->is_number_integer() || id->is_string());
+    if (method == message.end()) {
+        // An answer to a request of ours: the server sends none that needs one.
+        if (message.contains("result") || message.contains("error"))
+            return;
+        respondError(hasId ? *id : Json(), invalidRequest, "a message without a method");
+        return;
+    }
+    if (!method->is_string() || (id != message.end() && !hasId)) {
+        respondError(hasId ? *id : Json(), invalidRequest,
+                     "a method is a string, an id a number or a string");
+        return;
+    }
+    const Json params = message.value("params", Json());
+    if (!hasId) {
+        notification(method->get<std::string>(), params);
+        return;
+    }
+    if (cancelled || m_cancelled.erase(id->dump()) > 0) {
+        respondError(*id, requestCancelled, "cancelled");
+        return;
+    }
+    request(method->get<std::string>(), *id, params);
+}
+
+void LanguageServer::request(const std::string &method, const Json &id, const Json &params)
+{
+    if (m_state == State::Starting && method != "initialize") {
+        respondError(id, serverNotInitialized, "initialize first");
+        return;
+    }
+    if (m_state != State::Starting && method == "initialize") {
+        respondError(id, invalidRequest, "initialize was already sent");
+        return;
+    }
+    if (m_shutdownAsked) {
+        respondError(id, invalidRequest, "the server is shut down");
+        return;
+    }
+    using Handler = Json (LanguageServer::*)(const Json &);
+    static const std::map<std::string, Handler, std::less<>> handlers = {
+        {"initialize", &LanguageServer::initialize},
+        {"textDocument/hover", &LanguageServer::hover},
+        {"textDocument/codeAction", &LanguageServer::codeActions},
+        {"textDocument/documentLink", &LanguageServer::documentLinks},
+        {"textDocument/foldingRange", &LanguageServer::foldingRanges},
+        {"textDocument/documentSymbol", &LanguageServer::documentSymbols},
+    };
+    try {
+        if (method == "shutdown") {
+            publishPending();
+            m_shutdownAsked = true;
+            respond(id, nullptr);
+            return;
+        }
+        if (method == "textDocument/semanticTokens/full"
+            || method == "textDocument/semanticTokens/range") {
+            respond(id, semanticTokens(params, method.ends_with("range")));
+            return;
+        }
+        const auto handler = handlers.find(method);
+        if (handler == handlers.end()) {
+            respondError(id, methodNotFound, "no such method: " + method);
+            return;
+        }
+        respond(id, (this->*handler->second)(params));
+    } catch (const Json::exception &error) {
+        respondError(id, invalidParams, std::string("wrong parameters: ") + error.what());
+    } catch (const ParamsError &error) {
+        respondError(id, invalidParams, error.what());
+    } catch (const std::exception &error) {
+        respondError(id, internalError, error.what());
+    }
+}
+
+void LanguageServer::notification(const std::string &method, const Json &params)
+{
+    if (method == "exit") {
+        m_state = State::Exited;
+        return;
+    }
+    if (m_state == State::Starting)
+        return;
+    try {
+        if (method == "textDocument/didOpen") {
+            didOpen(params);
+        } else if (method == "textDocument/didChange") {
+            didChange(params);
+        } else if (method == "textDocument/didClose") {
+            didClose(params);
+        } else if (method == "workspace/didChangeConfiguration") {
+            const Json &settings = params.at("settings");
+            if (settings.is_object() && settings.contains("quorvane")
+                && settings["quorvane"].is_object() && settings["quorvane"].contains("catalogue"))
+                setCatalogue(settings["quorvane"]["catalogue"]);
+        } else if (method == "$/cancelRequest") {
+            if (m_cancelled.size() > 256)
+                m_cancelled.clear();
+            m_cancelled.insert(params.at("id").dump());
+        } else if (method == "$/setTrace") {
+            m_trace = params.at("value").get<std::string>();
+        }
+        // didSave changes nothing the analysis sees: the client's text is already here. Other
+        // notifications are not for this server.
+    } catch (const std::exception &error) {
+        m_log << "quorvane: " << method << ": " << error.what() << '\n';
+    }
+}
+
+void LanguageServer::respond(const Json &id, Json result)
+{
+    m_send(Json {{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}});
+}
+
+void LanguageServer::respondError(const Json &id, int code, std::string message)
+{
+    m_send(Json {{"jsonrpc", "2.0"},
+                 {"id", id},
+                 {"error", {{"code", code}, {"message", std::move(message)}}}});
+}
+
+void LanguageServer::notify(std::string method, Json params)
+{
+    m_send(Json {{"jsonrpc", "2.0"}, {"method", std::move(method)}, {"params", std::move(params)}});
+}
+
+Json LanguageServer::initialize(const Json &params)
+{
+    if (!params.is_object())
+        throw ParamsError("initialize takes an object");
+    const Json capabilities = params.value("capabilities", Json::object());
+    const Json encodings =
+        capabilities.value("general", Json::object()).value("positionEncodings", Json::array());
+    m_unit = ColumnUnit::Utf16;
+    for (const auto &encoding : encodings) {
+        if (encoding == "utf-8")
+            m_unit = ColumnUnit::Utf8;
+    }
+    const Json formats = capabilities.value("textDocument", Json::object())
+                             .value("hover", Json::object())
+                             .value("contentFormat", Json::array());
+    m_markdownHover =
+        formats.empty() || std::find(formats.begin(), formats.end(), "markdown") != formats.end();
+    m_hierarchicalSymbols = capabilities.value("textDocument", Json::object())
+                                .value("documentSymbol", Json::object())
+                                .value("hierarchicalDocumentSymbolSupport", false);
+    if (params.contains("trace") && params["trace"].is_string())
+        m_trace = params["trace"].get<std::string>();
+    const Json options = params.value("initializationOptions", Json::object());
+    if (options.is_object() && options.contains("catalogue"))
+        setCatalogue(options["catalogue"]);
+    m_state = State::Running;
+
+    return {
+        {"capabilities",
+         {
+             {"positionEncoding", m_unit == ColumnUnit::Utf8 ? "utf-8" : "utf-16"},
+             {"textDocumentSync",
+              {{"openClose", true}, {"change", 2}, {"save", {{"includeText", false}}}}},
+             {"hoverProvider", true},
+             {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
+             {"documentLinkProvider", {{"resolveProvider", false}}},
+             {"foldingRangeProvider", true},
+             {"documentSymbolProvider", true},
+             {"semanticTokensProvider",
+              {{"legend", semanticTokensLegend()}, {"full", true}, {"range", true}}},
+         }},
+        {"serverInfo", {{"name", "quorvane"}, {"version", QUORVANE_VERSION}}},
+    };
+}
+
+void LanguageServer::setCatalogue(const Json &setting)
+{
+    std::filesystem::path file;
+    if (setting.is_string() && !setting.get<std::string>().empty())
+        file = pathOfUtf8(setting.get<std::string>());
+    if (file == m_cataloguePath)
+        return;
+    m_cataloguePath = file;
+    for (auto &[uri, document] : m_documents)
+        document->stale = true;
+}
+
+std::shared_ptr<const language::CommandSet> LanguageServer::commands()
+{
+    const std::filesystem::path file =
+        m_cataloguePath.empty() ? cataloguePath(m_programFolder) : m_cataloguePath;
+    Catalogue now;
+    now.file = file;
+    std::error_code error;
+    now.exists = std::filesystem::is_regular_file(file, error);
+    if (now.exists) {
+        now.time = std::filesystem::last_write_time(file, error);
+        now.size = std::filesystem::file_size(file, error);
+    }
+    if (m_catalogue && m_catalogue->file == now.file && m_catalogue->exists == now.exists
+        && m_catalogue->time == now.time && m_catalogue->size == now.size)
+        return m_catalogue->commands;
+
+    auto loaded = now.exists ? loadCommandSet(file, true) : std::nullopt;
+    if (!loaded) {
+        const std::u8string name = file.u8string();
+        const std::string shown(name.begin(), name.end());
+        m_log << "quorvane: cannot read the catalogue " << shown << '\n';
+        notify("window/showMessage",
+               {{"type", 2}, {"message", "无法读取命令目录 " + shown + "：只检查引擎自带的命令"}});
+    }
+    now.commands = std::make_shared<const language::CommandSet>(loaded ? std::move(*loaded)
+                                                                       : language::CommandSet());
+    const bool first = !m_catalogue;
+    m_catalogue = std::make_unique<Catalogue>(std::move(now));
+    if (!first) {
+        for (auto &[uri, document] : m_documents)
+            document->stale = true;
+    }
+    return m_catalogue->commands;
+}
+
+void LanguageServer::didOpen(const Json &params)
+{
+    const Json &item = params.at("textDocument");
+    auto document = std::make_unique<Document>();
+    document->uri = item.at("uri").get<std::string>();
+    document->text = TextDocument(item.at("text").get<std::string>(), item.value("version", 0LL));
+    document->path = pathOfFileUri(document->uri);
+    if (document->path)
+        document->comparable = comparablePath(*document->path);
+    markDependentsDirty(*document);
+    m_documents[document->uri] = std::move(document);
+}
+
+void LanguageServer::didChange(const Json &params)
+{
+    const Json &item = params.at("textDocument");
+    const auto found = m_documents.find(item.at("uri").get<std::string>());
+    if (found == m_documents.end())
+        return;
+    Document &document = *found->second;
+    for (const auto &change : params.at("contentChanges")) {
+        const std::string &text = change.at("text").get_ref<const std::string &>();
+        if (!change.contains("range")) {
+            document.text.setText(text);
+            continue;
+        }
+        const Json &range = change.at("range");
+        const Range r {{range.at("start").at("line").get<std::size_t>(),
+                        range.at("start").at("character").get<std::size_t>()},
+                       {range.at("end").at("line").get<std::size_t>(),
+                        range.at("end").at("character").get<std::size_t>()}};
+        document.text.replace(r, text, m_unit);
+    }
+    if (item.contains("version") && item["version"].is_number_integer())
+        document.text.setVersion(item["version"].get<long long>());
+    document.stale = true;
+    markDependentsDirty(document);
+}
+
+void LanguageServer::didClose(const Json &params)
+{
+    const auto found = m_documents.find(params.at("textDocument").at("uri").get<std::string>());
+    if (found == m_documents.end())
+        return;
+    std::unique_ptr<Document> document = std::move(found->second);
+    m_documents.erase(found);
+    markDependentsDirty(*document);
+    notify("textDocument/publishDiagnostics",
+           {{"uri", document->uri}, {"diagnostics", Json::array()}});
+}
+
+void LanguageServer::markDependentsDirty(const Document &document)
+{
+    if (document.comparable.empty())
+        return;
+    for (auto &[uri, other] : m_documents) {
+        if (other->analysis && other->analysis->includePaths.contains(document.comparable))
+            other->stale = true;
+    }
+}
+
+LanguageServer::Document *LanguageServer::documentOf(const Json &params)
+{
+    const auto found = m_documents.find(params.at("textDocument").at("uri").get<std::string>());
+    return found == m_documents.end() ? nullptr : found->second.get();
+}
+
+LanguageServer::Analysis &LanguageServer::analysed(Document &document)
+{
+    const auto commandSet = commands();
+    if (document.analysis && !document.stale)
+        return *document.analysis;
+    Analysis analysis;
+    const std::filesystem::path folder = document.folder();
+    const language::IncludeResolver resolver = [&](std::string_view name) {
+        language::IncludeFile file;
+        const auto path = document.path ? includePathOf(folder, name) : std::nullopt;
+        if (!path)
+            return file;
+        const std::string key = comparablePath(*path);
+        analysis.includePaths.insert(key);
+        const auto open =
+            std::find_if(m_documents.begin(), m_documents.end(),
+                         [&](const auto &entry) { return entry.second->comparable == key; });
+        if (open != m_documents.end()) {
+            file.status = language::IncludeStatus::Read;
+            file.text = open->second->text.text();
+            analysis.includes.try_emplace(std::string(name),
+                                          IncludeText {open->first, TextDocument(file.text)});
+            return file;
+        }
+        file = readScriptInclude(folder, name);
+        if (file.status == language::IncludeStatus::Read)
+            analysis.includes.try_emplace(std::string(name),
+                                          IncludeText {fileUriOf(*path), TextDocument(file.text)});
+        return file;
+    };
+    analysis.result = language::analyseScript(*commandSet, document.text.text(), resolver);
+    document.analysis = std::move(analysis);
+    document.stale = false;
+    document.unpublished = true;
+    return *document.analysis;
+}
+
+bool LanguageServer::hasPending() const
+{
+    return std::any_of(m_documents.begin(), m_documents.end(), [](const auto &entry) {
+        return entry.second->stale || entry.second->unpublished;
+    });
+}
+
+void LanguageServer::publishPending()
+{
+    // Reading the catalogue may make every document stale.
+    if (!m_documents.empty())
+        commands();
+    for (auto &[uri, document] : m_documents) {
+        if (document->stale || document->unpublished)
+            publish(*document);
+    }
+}
+
+void LanguageServer::publish(Document &document)
+{
+    const Analysis &analysis = analysed(document);
+    Json diagnostics = Json::array();
+    for (const auto &finding : analysis.result.diagnostics)
+        diagnostics.push_back(diagnosticJson(document, finding));
+    notify("textDocument/publishDiagnostics",
+           {{"uri", document.uri},
+            {"version", document.text.version()},
+            {"diagnostics", std::move(diagnostics)}});
+    document.unpublished = false;
+}
+
+std::pair<int, int> LanguageServer::placeOf(const Document &document, const Json &position) const
+{
+    const auto line = position.at("line").get<std::size_t>();
+    const auto character = position.at("character").get<std::size_t>();
+    const std::string_view text = document.text.line(line);
+    const std::size_t byte = language::byteOfColumn(text, character, m_unit);
+    const auto column = language::columnOfByte(text, byte, ColumnUnit::CodePoint);
+    return {static_cast<int>(std::min<std::size_t>(line, document.text.lineCount())),
+            static_cast<int>(column)};
+}
+
+Json LanguageServer::rangeJson(std::string_view line, int lineIndex, int startColumn,
+                               int endColumn) const
+{
+    const auto convert = [&](int column) {
+        return language::convertColumn(line, static_cast<std::size_t>(std::max(column, 0)),
+                                       ColumnUnit::CodePoint, m_unit);
+    };
+    return {{"start", {{"line", lineIndex}, {"character", convert(startColumn)}}},
+            {"end", {{"line", lineIndex}, {"character", convert(endColumn)}}}};
+}
+
+std::optional<Json> LanguageServer::locationJson(const Document &document,
+                                                 const language::SourceRange &range) const
+{
+    std::string_view uri = document.uri;
+    const TextDocument *text = &document.text;
+    if (!range.file.empty()) {
+        const auto found = document.analysis ? document.analysis->includes.find(range.file)
+                                             : decltype(document.analysis->includes.end()) {};
+        if (!document.analysis || found == document.analysis->includes.end())
+            return std::nullopt;
+        uri = found->second.uri;
+        text = &found->second.text;
+    }
+    return Json {{"uri", uri},
+                 {"range",
+                  rangeJson(text->line(static_cast<std::size_t>(range.line)), range.line,
+                            range.startColumn, range.endColumn)}};
+}
+
+Json LanguageServer::workspaceEdit(const Document &document,
+                                   const std::vector<language::TextEdit> &edits) const
+{
+    Json changes = Json::object();
+    for (const auto &edit : edits) {
+        const auto location = locationJson(document, edit.range);
+        if (!location)
+            continue;
+        changes[(*location)["uri"].get<std::string>()].push_back(
+            {{"range", (*location)["range"]}, {"newText", edit.newText}});
+    }
+    return {{"changes", std::move(changes)}};
+}
+
+Json LanguageServer::diagnosticJson(const Document &document,
+                                    const language::Diagnostic &finding) const
+{
+    Json diagnostic = {
+        {"range",
+         rangeJson(document.text.line(static_cast<std::size_t>(finding.line)), finding.line,
+                   finding.startColumn, finding.endColumn)},
+        {"severity", finding.severity == language::Severity::Error ? 1 : 2},
+        {"source", "quorvane"},
+        {"message", finding.message},
+    };
+    if (!finding.code.empty())
+        diagnostic["code"] = std::string(finding.code);
+    Json related = Json::array();
+    for (const auto &place : finding.related) {
+        if (auto location = locationJson(document, place.range))
+            related.push_back({{"location", std::move(*location)}, {"message", place.message}});
+    }
+    if (!related.empty())
+        diagnostic["relatedInformation"] = std::move(related);
+    return diagnostic;
+}
+
+const std::vector<language::LineState> &LanguageServer::lineStates(Document &document)
+{
+    Analysis &analysis = analysed(document);
+    if (analysis.lineStates.size() == document.text.lineCount())
+        return analysis.lineStates;
+    const auto commandSet = commands();
+    analysis.lineStates.clear();
+    analysis.lineStates.reserve(document.text.lineCount());
+    std::vector<language::Token> tokens;
+    language::LineState state = language::LineState::Normal;
+    for (std::size_t i = 0; i < document.text.lineCount(); ++i) {
+        analysis.lineStates.push_back(state);
+        state = language::lexLine(*commandSet, document.text.line(i), state, tokens);
+    }
+    return analysis.lineStates;
+}
+
+Json LanguageServer::hover(const Json &params)
+{
+    Document *document = documentOf(params);
+    if (!document)
+        return nullptr;
+    const Analysis &analysis = analysed(*document);
+    const auto [line, column] = placeOf(*document, params.at("position"));
+    const std::string_view text = document->text.line(static_cast<std::size_t>(line));
+    std::vector<std::string> parts;
+    std::optional<std::pair<int, int>> span;
+    const auto cover = [&](int start, int end) {
+        if (!span)
+            span = {start, end};
+    };
+    for (const auto &finding : analysis.result.diagnostics) {
+        if (finding.line == line && finding.startColumn <= column && column < finding.endColumn) {
+            parts.push_back(m_markdownHover ? markdownEscaped(finding.message) : finding.message);
+            cover(finding.startColumn, finding.endColumn);
+        }
+    }
+    const auto commandSet = commands();
+    std::vector<language::Token> tokens;
+    language::lexLine(*commandSet, text, lineStates(*document)[static_cast<std::size_t>(line)],
+                      tokens);
+    for (const auto &token : tokens) {
+        const auto start = static_cast<int>(token.start);
+        const auto end = static_cast<int>(token.start + token.length);
+        if (token.kind != language::TokenKind::KnownCommand || column < start || column >= end)
+            continue;
+        const std::size_t begin = language::byteOfColumn(text, token.start, ColumnUnit::CodePoint);
+        const std::size_t stop =
+            language::byteOfColumn(text, token.start + token.length, ColumnUnit::CodePoint);
+        const auto *command =
+            commandSet->find(language::toLowerAscii(text.substr(begin, stop - begin)));
+        if (!command || command->catalogueIndex < 0)
+            continue;
+        const auto &entry =
+            commandSet->catalogue()[static_cast<std::size_t>(command->catalogueIndex)];
+        std::string details = composeDetails(entry.name, entry.syntax, entry.description);
+        std::erase(details, '\r');
+        parts.push_back(m_markdownHover ? markdownFenced(details, "text") : details);
+        cover(start, end);
+    }
+    if (parts.empty())
+        return nullptr;
+    std::string value;
+    for (const auto &part : parts)
+        value.append(value.empty() ? "" : (m_markdownHover ? "\n\n---\n\n" : "\n\n")).append(part);
+    return {{"contents", {{"kind", m_markdownHover ? "markdown" : "plaintext"}, {"value", value}}},
+            {"range", rangeJson(text, line, span->first, span->second)}};
+}
+
+Json LanguageServer::semanticTokens(const Json &params, bool ranged)
+{
+    Document *document = documentOf(params);
+    if (!document)
+        return nullptr;
+    std::size_t first = 0;
+    std::size_t last = document->text.lineCount();
+    if (ranged) {
+        const Json &range = params.at("range");
+        first = range.at("start").at("line").get<std::size_t>();
+        last = std::min(last, range.at("end").at("line").get<std::size_t>() + 1);
+    }
+    const auto commandSet = commands();
+    const auto &states = lineStates(*document);
+    std::vector<std::uint32_t> data;
+    std::vector<language::Token> tokens;
+    std::uint32_t previousLine = 0;
+    std::uint32_t previousStart = 0;
+    for (std::size_t i = first; i < last; ++i) {
+        const std::string_view text = document->text.line(i);
+        language::lexLine(*commandSet, text, states[i], tokens);
+        encodeSemanticTokens(text, static_cast<std::uint32_t>(i), tokens, m_unit, previousLine,
+                             previousStart, data);
+    }
+    return {{"data", std::move(data)}};
+}
+
+Json LanguageServer::codeActions(const Json &params)
+{
+    Document *document = documentOf(params);
+    if (!document)
+        return Json::array();
+    const Json context = params.value("context", Json::object());
+    if (context.contains("only")) {
+        const Json &only = context["only"];
+        if (std::none_of(only.begin(), only.end(),
+                         [](const Json &kind) { return kind == "quickfix" || kind == ""; }))
+            return Json::array();
+    }
+    const Analysis &analysis = analysed(*document);
+    const Json &range = params.at("range");
+    const auto from = placeOf(*document, range.at("start"));
+    const auto to = placeOf(*document, range.at("end"));
+    Json actions = Json::array();
+    for (const auto &finding : analysis.result.diagnostics) {
+        const std::pair<int, int> start {finding.line, finding.startColumn};
+        const std::pair<int, int> end {finding.line, finding.endColumn};
+        if (end < from || to < start || finding.fixes.empty())
+            continue;
+        for (const auto &fix : finding.fixes) {
+            actions.push_back({{"title", fix.title},
+                               {"kind", "quickfix"},
+                               {"diagnostics", {diagnosticJson(*document, finding)}},
+                               {"isPreferred", finding.fixes.size() == 1},
+                               {"edit", workspaceEdit(*document, fix.edits)}});
+        }
+    }
+    return actions;
+}
+
+Json LanguageServer::documentLinks(const Json &params)
+{
+    Document *document = documentOf(params);
+    if (!document || !document->path)
+        return Json::array();
+    const language::DocumentOutline outline = language::outlineDocument(document->text.text());
+    Json links = Json::array();
+    for (const auto &include : outline.includes) {
+        const auto path = includePathOf(document->folder(), include.name);
+        if (!path)
+            continue;
+        const std::string key = comparablePath(*path);
+        const auto open =
+            std::find_if(m_documents.begin(), m_documents.end(),
+                         [&](const auto &entry) { return entry.second->comparable == key; });
+        links.push_back({{"range",
+                          rangeJson(document->text.line(static_cast<std::size_t>(include.line)),
+                                    include.line, include.startColumn, include.endColumn)},
+                         {"target", open != m_documents.end() ? open->first : fileUriOf(*path)}});
+    }
+    return links;
+}
+
+Json LanguageServer::foldingRanges(const Json &params)
+{
+    Document *document = documentOf(params);
+    if (!document)
+        return Json::array();
+    const language::DocumentOutline outline = language::outlineDocument(document->text.text());
+    Json ranges = Json::array();
+    for (const auto &fold : outline.folds) {
+        Json range = {{"startLine", fold.startLine}, {"endLine", fold.endLine}};
+        if (fold.kind == language::FoldKind::BlockComment)
+            range["kind"] = "comment";
+        else
+            range["kind"] = "region";
+        ranges.push_back(std::move(range));
+    }
+    return ranges;
+}
+
+Json LanguageServer::documentSymbols(const Json &params)
+{
+    Document *document = documentOf(params);
+    if (!document)
+        return Json::array();
+    const Analysis &analysis = analysed(*document);
+    struct Entry
+    {
+        const language::Symbol *symbol;
+        const language::Occurrence *definition;
+    };
+    std::vector<Entry> entries;
+    for (const auto &symbol : analysis.result.symbols.symbols()) {
+        for (const auto &occurrence : symbol.occurrences) {
+            if (occurrence.role == language::OccurrenceRole::Definition
+                && occurrence.range.file.empty()) {
+                entries.push_back({&symbol, &occurrence});
+                break;
+            }
+        }
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+        return std::pair(a.definition->range.line, a.definition->range.startColumn)
+            < std::pair(b.definition->range.line, b.definition->range.startColumn);
+    });
+    Json symbols = Json::array();
+    for (const auto &[symbol, definition] : entries) {
+        const language::SourceRange &range = definition->range;
+        const std::string_view text = document->text.line(static_cast<std::size_t>(range.line));
+        const int kind = symbol->kind == language::SymbolKind::Label ? 12 : 13;
+        if (m_hierarchicalSymbols) {
+            symbols.push_back({{"name", symbol->name},
+                               {"kind", kind},
+                               {"range",
+                                rangeJson(text, range.line, 0,
+                                          static_cast<int>(language::columnOfByte(
+                                              text, text.size(), ColumnUnit::CodePoint)))},
+                               {"selectionRange",
+                                rangeJson(text, range.line, range.startColumn, range.endColumn)}});
+        } else {
+            symbols.push_back({{"name", symbol->name},
+                               {"kind", kind},
+                               {"location", *locationJson(*document, range)}});
+        }
+    }
+    return symbols;
+}
+
+} // namespace quorvane::lsp
