@@ -363,18 +363,25 @@ void LanguageServer::didChange(const Json &params)
     if (found == m_documents.end())
         return;
     Document &document = *found->second;
+    // Every change is read before any is made, so a malformed one leaves the text as it was.
+    struct Change
+    {
+        std::optional<Range> range;
+        const std::string *text;
+    };
+    std::vector<Change> changes;
     for (const auto &change : params.at("contentChanges")) {
-        const std::string &text = change.at("text").get_ref<const std::string &>();
-        if (!change.contains("range")) {
-            document.text.setText(text);
-            continue;
-        }
-        const Json &range = change.at("range");
-        const Range r {{range.at("start").at("line").get<std::size_t>(),
-                        range.at("start").at("character").get<std::size_t>()},
-                       {range.at("end").at("line").get<std::size_t>(),
-                        range.at("end").at("character").get<std::size_t>()}};
-        document.text.replace(r, text, m_unit);
+        Change taken {std::nullopt, &change.at("text").get_ref<const std::string &>()};
+        if (change.contains("range"))
+            taken.range = Range {positionOf(change["range"].at("start")),
+                                 positionOf(change["range"].at("end"))};
+        changes.push_back(taken);
+    }
+    for (const auto &change : changes) {
+        if (change.range)
+            document.text.replace(*change.range, *change.text, m_unit);
+        else
+            document.text.setText(*change.text);
     }
     if (item.contains("version") && item["version"].is_number_integer())
         document.text.setVersion(item["version"].get<long long>());
@@ -478,15 +485,18 @@ void LanguageServer::publish(Document &document)
     document.unpublished = false;
 }
 
-std::pair<int, int> LanguageServer::placeOf(const Document &document, const Json &position) const
+Position LanguageServer::positionOf(const Json &position)
 {
-    const auto line = position.at("line").get<std::size_t>();
-    const auto character = position.at("character").get<std::size_t>();
+    return {position.at("line").get<std::size_t>(), position.at("character").get<std::size_t>()};
+}
+
+std::pair<int, int> LanguageServer::placeOf(const Document &document, Position position) const
+{
+    const std::size_t line = std::min(position.line, document.text.lineCount());
     const std::string_view text = document.text.line(line);
-    const std::size_t byte = language::byteOfColumn(text, character, m_unit);
+    const std::size_t byte = language::byteOfColumn(text, position.character, m_unit);
     const auto column = language::columnOfByte(text, byte, ColumnUnit::CodePoint);
-    return {static_cast<int>(std::min<std::size_t>(line, document.text.lineCount())),
-            static_cast<int>(column)};
+    return {static_cast<int>(line), static_cast<int>(column)};
 }
 
 Json LanguageServer::rangeJson(std::string_view line, int lineIndex, int startColumn,
@@ -575,11 +585,12 @@ const std::vector<language::LineState> &LanguageServer::lineStates(Document &doc
 
 Json LanguageServer::hover(const Json &params)
 {
+    const Position position = positionOf(params.at("position"));
     Document *document = documentOf(params);
     if (!document)
         return nullptr;
     const Analysis &analysis = analysed(*document);
-    const auto [line, column] = placeOf(*document, params.at("position"));
+    const auto [line, column] = placeOf(*document, position);
     const std::string_view text = document->text.line(static_cast<std::size_t>(line));
     std::vector<std::string> parts;
     std::optional<std::pair<int, int>> span;
@@ -627,16 +638,16 @@ Json LanguageServer::hover(const Json &params)
 
 Json LanguageServer::semanticTokens(const Json &params, bool ranged)
 {
+    std::size_t first = 0;
+    std::size_t last = static_cast<std::size_t>(-1);
+    if (ranged) {
+        first = positionOf(params.at("range").at("start")).line;
+        last = positionOf(params.at("range").at("end")).line + 1;
+    }
     Document *document = documentOf(params);
     if (!document)
         return nullptr;
-    std::size_t first = 0;
-    std::size_t last = document->text.lineCount();
-    if (ranged) {
-        const Json &range = params.at("range");
-        first = range.at("start").at("line").get<std::size_t>();
-        last = std::min(last, range.at("end").at("line").get<std::size_t>() + 1);
-    }
+    last = std::min(last, document->text.lineCount());
     const auto commandSet = commands();
     const auto &states = lineStates(*document);
     std::vector<std::uint32_t> data;
@@ -654,6 +665,8 @@ Json LanguageServer::semanticTokens(const Json &params, bool ranged)
 
 Json LanguageServer::codeActions(const Json &params)
 {
+    const Position rangeStart = positionOf(params.at("range").at("start"));
+    const Position rangeEnd = positionOf(params.at("range").at("end"));
     Document *document = documentOf(params);
     if (!document)
         return Json::array();
@@ -665,9 +678,8 @@ Json LanguageServer::codeActions(const Json &params)
             return Json::array();
     }
     const Analysis &analysis = analysed(*document);
-    const Json &range = params.at("range");
-    const auto from = placeOf(*document, range.at("start"));
-    const auto to = placeOf(*document, range.at("end"));
+    const auto from = placeOf(*document, rangeStart);
+    const auto to = placeOf(*document, rangeEnd);
     Json actions = Json::array();
     for (const auto &finding : analysis.result.diagnostics) {
         const std::pair<int, int> start {finding.line, finding.startColumn};

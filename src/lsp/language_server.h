@@ -88,7 +88,8 @@ private:
     std::shared_ptr<const language::CommandSet> commands();
 
     // A protocol position in the document as a line and a code point column.
-    std::pair<int, int> placeOf(const Document &document, const Json &position) const;
+    std::pair<int, int> placeOf(const Document &document, Position position) const;
+    static Position positionOf(const Json &position);
     Json rangeJson(std::string_view line, int lineIndex, int startColumn, int endColumn) const;
     // Where a range of the script or of one of its #inc files stands; nullopt for an #inc file
     // whose text the analysis did not have.
