@@ -25,8 +25,12 @@ TEST_P(Outline, FoldsTheBlocks)
 INSTANTIATE_TEST_SUITE_P(
     DocumentOutline, Outline,
     ::testing::Values(OutlineCase {"a block comment over three lines",
-                                   "mov x, 1\r\n/* a\r\nb\r\n*/\r\nret",
+                                   "mov x, 1\r\n/* a\r\nbb\r\n*/\r\nret",
                                    {{1, 3, FoldKind::BlockComment}}},
+                      OutlineCase {"a one-character line ends a block comment, as the engine "
+                                   "reads it",
+                                   "mov x, 1\r\n/* a\r\nb\r\nmov x, 2\r\n*/\r\nret",
+                                   {{1, 2, FoldKind::BlockComment}}},
                       OutlineCase {
                           "a block comment on one line folds nothing", "/* a */\r\nret", {}},
                       OutlineCase {"nested IF blocks, the outer one first",
@@ -47,10 +51,13 @@ TEST(DocumentOutline, LinksEachIncludedFileName)
 {
     const auto outline = outlineDocument(
         "#inc \"lib.osc\"\r\n// #inc \"no.osc\"\r\n  #inc \"\xE5\xBA\x93.osc\"\r\n#inc\r\n");
-    ASSERT_EQ(outline.includes.size(), 2u);
+    // The engine includes a file even where the #inc line is a comment; a line without a name
+    // includes nothing.
+    ASSERT_EQ(outline.includes.size(), 3u);
     EXPECT_EQ(outline.includes[0], (IncludeLink {0, 6, 13, "lib.osc"}));
+    EXPECT_EQ(outline.includes[1], (IncludeLink {1, 9, 15, "no.osc"}));
     // Columns in code points: "库" is one.
-    EXPECT_EQ(outline.includes[1], (IncludeLink {2, 8, 13, "\xE5\xBA\x93.osc"}));
+    EXPECT_EQ(outline.includes[2], (IncludeLink {2, 8, 13, "\xE5\xBA\x93.osc"}));
 }
 
 } // namespace
