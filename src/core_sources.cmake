@@ -28,6 +28,7 @@ set(QUORVANE_CORE_SOURCES
     language/columns.cpp
     language/columns.h
     language/completion.h
+    language/diagnostic_codes.cpp
     language/diagnostic_codes.h
     language/display_text.cpp
     language/display_text.h

@@ -1,5 +1,6 @@
 #include "analyzer.h"
 
+#include "display_text.h"
 #include "language_rules.h"
 #include "line_reader.h"
 
@@ -31,9 +32,19 @@ std::string upper(std::string_view text)
     return result;
 }
 
+// A known command's word as messages name it. The catalogue may hold any name.
+std::string shownName(std::string_view word)
+{
+    std::string name = upper(word);
+    const bool plain =
+        std::all_of(name.begin(), name.end(), [](char c) { return c > ' ' && c < 0x7F; });
+    return plain ? name : escapeForDisplay(name);
+}
+
+// Script text in a message, escaped so that it cannot act on a terminal.
 std::string quoted(std::string_view text)
 {
-    return "“" + std::string(text) + "”";
+    return "“" + escapeForDisplay(text) + "”";
 }
 
 std::string_view view(std::string_view line, Span span)
@@ -247,13 +258,14 @@ private:
         }
     }
 
-    void report(int line, Span span, Severity severity, std::string message)
+    Diagnostic &report(int line, Span span, Severity severity, std::string_view code,
+                       std::string message)
     {
         const std::string_view text = m_lines[static_cast<std::size_t>(line)].text;
         const int start = column(line, text, span.begin);
         const int end = column(line, text, span.end);
-        m_result.diagnostics.push_back(
-            {line, start, std::max(end, start + 1), severity, std::move(message), {}, {}, {}});
+        return m_result.diagnostics.emplace_back(Diagnostic {
+            line, start, std::max(end, start + 1), severity, std::move(message), code, {}, {}});
     }
 
     // Columns of one line are mostly asked for left to right, so the count goes on from the
@@ -292,12 +304,12 @@ private:
             if (line.read.kind == LineKind::Directive
                 && line.read.directive == Directive::Include) {
                 if (line.read.flags & BadInclude) {
-                    report(n, line.read.marker, Severity::Error,
+                    report(n, line.read.marker, Severity::Error, "bad-include",
                            "#inc 后没有用双引号括起的文件名：载入时引擎提示“Bad #inc "
                            "directive!”并删去此行");
                 } else if (includeIndex < m_includeStatus.size()) {
                     if (m_includeStatus[includeIndex] == IncludeStatus::Missing)
-                        report(n, line.read.includeName, Severity::Warning,
+                        report(n, line.read.includeName, Severity::Warning, "missing-include",
                                "找不到包含文件" + quoted(view(line.text, line.read.includeName))
                                    + "：引擎不包含任何内容");
                     ++includeIndex;
@@ -308,7 +320,7 @@ private:
         }
         for (const auto &[line, first] : m_duplicateLabels) {
             const Line &l = m_lines[static_cast<std::size_t>(line)];
-            report(line, l.read.word, Severity::Warning,
+            report(line, l.read.word, Severity::Warning, "duplicate-label",
                    "标签" + quoted(view(l.text, l.read.word)) + "重复定义：只有第 "
                        + std::to_string(first + 1) + " 行的定义有效");
         }
@@ -316,7 +328,7 @@ private:
         // the engine hands on as bare lower-case hex, may come out as the name.
         for (const auto &[line, span] : m_hexNamedVariables) {
             const std::string_view name = view(m_lines[static_cast<std::size_t>(line)].text, span);
-            report(line, span, Severity::Warning,
+            report(line, span, Severity::Warning, "hex-like-variable",
                    "变量名" + quoted(name) + "也是十六进制数：引擎先查变量，写成 "
                        + std::string(name) + " 的常数和算得 " + toLowerAscii(name)
                        + " 的算式都读到这个变量");
@@ -329,45 +341,47 @@ private:
         const auto flags = read.flags;
         if (flags & ClosesBlockEarly) {
             report(
-                n, read.marker, Severity::Warning,
+                n, read.marker, Severity::Warning, "block-closed-early",
                 "只有一个字符的行被当作注释，并结束了未关闭的 /* */ 块注释：其后各行作为命令执行");
         } else if ((flags & OneCharacterLine)
                    && std::isalnum(static_cast<unsigned char>(line.text[read.marker.begin]))) {
-            report(n, read.marker, Severity::Warning, "只有一个字符的行被当作注释，不会执行");
+            report(n, read.marker, Severity::Warning, "one-character-line",
+                   "只有一个字符的行被当作注释，不会执行");
         }
         if (flags & CodeEndsInBlockClose)
-            report(n, read.marker, Severity::Warning, "以 */ 结尾的行整行是注释：这一行不会执行");
+            report(n, read.marker, Severity::Warning, "ends-in-block-close",
+                   "以 */ 结尾的行整行是注释：这一行不会执行");
         if (flags & CommentKeptByBlock) {
-            report(n, read.marker, Severity::Warning,
+            report(n, read.marker, Severity::Warning, "comment-kept-by-block",
                    "含 /* 的行不去掉 // 或 ; 注释：它们留在命令中；/* 之后的各行直到 */ 都被跳过");
         } else if (flags & BlockOpenedInComment) {
-            report(n, read.marker, Severity::Warning,
+            report(n, read.marker, Severity::Warning, "block-opened-in-comment",
                    "注释中的 /* 开启了块注释：以下各行直到 */ 都被跳过");
         }
         if (flags & BlockOpenedInString)
-            report(n, read.marker, Severity::Warning,
+            report(n, read.marker, Severity::Warning, "block-opened-in-string",
                    "引号挡不住 /*：此行从 /* 起被删去，并开启块注释，以下各行直到 */ 都被跳过");
         if ((flags & SemicolonNotComment) && read.kind != LineKind::Directive) {
             const bool wholeLine = read.code.begin == read.marker.begin;
             if (wholeLine && read.kind == LineKind::Command)
-                report(n, read.marker, Severity::Error,
+                report(n, read.marker, Severity::Error, "semicolon-not-comment",
                        "同一行有 // 时 ; 不是注释：此行作为命令“;”执行，引擎报错“No such "
                        "command”");
             else if (!wholeLine)
-                report(n, read.marker, Severity::Warning,
+                report(n, read.marker, Severity::Warning, "semicolon-not-comment",
                        "同一行有 // 时 ; 不是注释：“;”及其后的文字留在命令中");
         }
         if ((flags & ShieldedSlashes) && read.kind == LineKind::Command)
-            report(n, read.marker, Severity::Warning,
+            report(n, read.marker, Severity::Warning, "slashes-in-quotes",
                    "此 // 位于本行第一个与最后一个双引号之间：引擎不把它当作注释，它留在操作数中");
         if (read.kind == LineKind::Directive) {
             const bool log = read.directive == Directive::Log;
             if (flags & DirectiveInComment) {
-                report(n, read.marker, Severity::Warning,
+                report(n, read.marker, Severity::Warning, "directive-in-comment",
                        log ? "注释中的 #log 仍然生效：整个运行都写日志，此行被删除"
                            : "注释中的 #inc 仍然生效：载入时仍包含该文件");
             } else if ((flags & DirectiveInString) || read.marker.begin != read.code.begin) {
-                report(n, read.marker, Severity::Warning,
+                report(n, read.marker, Severity::Warning, "directive-in-command",
                        std::string(log ? "#log" : "#inc")
                            + " 出现在命令中：载入时引擎按指令处理，整行被删除，命令不会执行");
             }
@@ -383,11 +397,11 @@ private:
         const std::string word = toLowerAscii(wordText);
         const CommandSet::Command *command = m_commands.find(word);
         if (!command) {
-            report(n, read.word, Severity::Error,
+            report(n, read.word, Severity::Error, "unknown-command",
                    "未知命令" + quoted(wordText) + "：执行到此行时引擎报错“No such command”");
             return;
         }
-        const std::string name = upper(wordText);
+        const std::string name = shownName(wordText);
         const OperandCountMask engine = command->engineCounts;
         const OperandCountMask declared = engine ? engine : command->syntaxCounts.value_or(0);
         const bool maxOne = declared != 0 && declared < countBit(2);
@@ -397,7 +411,7 @@ private:
         const int count = static_cast<int>(operands.size());
 
         if ((word == "else" || word == "endif") && count > 0) {
-            report(n, read.operands, Severity::Error,
+            report(n, read.operands, Severity::Error, "else-endif-with-text",
                    name + " 必须单独占一行：跳过 IF 块时引擎找不到写成这样的 " + name);
             return;
         }
@@ -407,9 +421,11 @@ private:
             const bool emptySingle = count == 0 && ((syntax | engine) & countBit(1));
             const bool noOperands = syntax == countBit(0) && (engine == 0 || engine == countBit(0));
             if (noOperands && count > 0) {
-                report(n, read.operands, Severity::Warning, name + " 不带操作数：其后的文字被忽略");
+                report(n, read.operands, Severity::Warning, "ignored-operands",
+                       name + " 不带操作数：其后的文字被忽略");
             } else if (!allowed && !emptySingle) {
                 report(n, read.operands.empty() ? read.word : read.operands, Severity::Error,
+                       "operand-count",
                        name + " 的操作数个数应为 " + countText(syntax | engine) + "，这里是 "
                            + std::to_string(count) + " 个：执行时出错");
             }
@@ -427,7 +443,8 @@ private:
             checkOperand(n, line, word, name, operands[0], 0, maxOne);
         if (count == 0 && operandRole(word, 0) == OperandRole::Label && word != "eob"
             && word != "eoe")
-            report(n, read.word, Severity::Error, name + " 缺少标签：执行时出错");
+            report(n, read.word, Severity::Error, "jump-without-label",
+                   name + " 缺少标签：执行时出错");
     }
 
     void checkOperand(int n, const Line &line, const std::string &word, const std::string &name,
@@ -438,13 +455,14 @@ private:
             return;
         const std::size_t quotes = countQuotes(text);
         if (quotes % 2 == 1 && !isQuotedWhole(text)) {
-            report(n, span, Severity::Error, "字符串缺少结尾的双引号：执行时出错");
+            report(n, span, Severity::Error, "unclosed-string",
+                   "字符串缺少结尾的双引号：执行时出错");
             return;
         }
         OperandRole role = operandRole(word, position);
         if (maxOne && hasBareComma(text) && !isQuotedWhole(text)) {
             const bool fails = role == OperandRole::Label || role == OperandRole::Value;
-            report(n, span, fails ? Severity::Error : Severity::Warning,
+            report(n, span, fails ? Severity::Error : Severity::Warning, "single-operand-comma",
                    name + " 只有一个操作数，不按逗号拆分：" + quoted(text) + "整个作为一个操作数"
                        + (fails ? "，执行时出错" : ""));
             return;
@@ -462,7 +480,7 @@ private:
             if (isQuotedWhole(text) && text.size() > 2
                 && std::all_of(text.begin() + 1, text.end() - 1,
                                [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
-                report(n, span, Severity::Warning,
+                report(n, span, Severity::Warning, "quoted-keyword",
                        "关键字操作数不能加引号：引擎自己给关键字加引号，" + quoted(text)
                            + "永远不匹配，应写 " + std::string(text.substr(1, text.size() - 2)));
             break;
@@ -475,7 +493,7 @@ private:
                     return !std::isupper(static_cast<unsigned char>(c));
                 });
                 if (!capitalised || text.substr(1) == "ip")
-                    report(n, span, Severity::Warning,
+                    report(n, span, Severity::Warning, "register-case",
                            "寄存器名必须小写：" + name + " 到" + quoted(text)
                                + "报告成功，但寄存器不变（应写 " + toLowerAscii(text) + "）");
             }
@@ -488,7 +506,7 @@ private:
             // BPHWS takes its mode in lower case only.
             if (word == "bphws" && position == 1 && isQuotedWhole(text) && text != "\"r\""
                 && text != "\"w\"" && text != "\"x\"")
-                report(n, span, Severity::Error,
+                report(n, span, Severity::Error, "bphws-mode",
                        "BPHWS 的方式只能是 \"r\"、\"w\" 或 \"x\"（小写）：" + quoted(text)
                            + "执行时出错");
             break;
@@ -507,11 +525,11 @@ private:
         if (word == "gpi"
             && std::find(std::begin(gpiKeywords), std::end(gpiKeywords), upperText)
                 != std::end(gpiKeywords))
-            report(n, span, Severity::Error,
+            report(n, span, Severity::Error, "keyword-case",
                    "GPI 的关键字区分大小写，必须写作 " + upperText + "：" + quoted(text)
                        + "执行时出错");
         else if (word == "rbp" && upperText == "STRICT")
-            report(n, span, Severity::Warning,
+            report(n, span, Severity::Warning, "keyword-case",
                    "RBP 的 STRICT 必须大写：写成" + quoted(text) + "时引擎不删除现有断点就恢复");
     }
 
@@ -529,7 +547,7 @@ private:
         const auto similar = m_foldedLabels.find(toLowerAscii(text));
         if (similar != m_foldedLabels.end())
             message += "；有标签" + quoted(similar->second) + "，大小写不同";
-        report(n, span, Severity::Error, std::move(message));
+        report(n, span, Severity::Error, "missing-label", std::move(message));
     }
 
     void checkByteString(int n, const Line &line, const std::string &word, const std::string &name,
@@ -553,7 +571,7 @@ private:
         } else {
             return;
         }
-        report(n, span, rejects ? Severity::Error : Severity::Warning,
+        report(n, span, rejects ? Severity::Error : Severity::Warning, "bad-byte-string",
                "字节串" + problem
                    + (rejects ? "：" + name + " 拒绝它，执行时出错" : "：引擎不按字节串读取它"));
     }
@@ -580,7 +598,7 @@ private:
                     if (next < span.end
                         && (text[next] == '+' || text[next] == '-' || text[next] == '*'
                             || text[next] == '/'))
-                        report(n, {span.begin, i + 1}, Severity::Warning,
+                        report(n, {span.begin, i + 1}, Severity::Warning, "memory-first",
                                "表达式以 [内存] 开头时，引擎把那里的 8 个字节读作浮点数：请把 "
                                "[...] 放到后面，或先存入变量");
                     break;
@@ -618,7 +636,7 @@ private:
         if (isDeclared(term) || afterDot)
             return;
         if (isRegisterInAnyCase(term) && !isRegister(term) && !mayBeVariable(term)) {
-            report(n, span, Severity::Error,
+            report(n, span, Severity::Error, "register-case",
                    "寄存器名必须小写：引擎读不到" + quoted(term) + "，执行时出错（应写 "
                        + toLowerAscii(term) + "）");
             return;
@@ -629,7 +647,7 @@ private:
             && (term.back() == 'h' || term.back() == 'H')
             && isHexDigits(term.substr(0, term.size() - 1));
         if (prefixed || suffixed)
-            report(n, span, Severity::Warning,
+            report(n, span, Severity::Warning, "hex-prefix",
                    quoted(term) + "不是有效的数：数默认为十六进制，不带前缀或后缀，应写 "
                        + std::string(prefixed ? term.substr(2) : term.substr(0, term.size() - 1)));
     }
@@ -652,10 +670,10 @@ private:
             const Line &line = m_lines[i];
             const std::string word = toLowerAscii(view(line.text, line.read.word));
             if (word == "else")
-                report(static_cast<int>(i), line.read.word, Severity::Error,
+                report(static_cast<int>(i), line.read.word, Severity::Error, "unclosed-if",
                        "ELSE 之后没有对应的 ENDIF：执行到 ELSE 时引擎报错“ELSE needs ENDIF”");
             else
-                report(static_cast<int>(i), line.read.word, Severity::Error,
+                report(static_cast<int>(i), line.read.word, Severity::Error, "unclosed-if",
                        upper(view(line.text, line.read.word))
                            + " 块之后没有对应的 ENDIF：条件不成立时引擎报错“IF needs ENDIF”");
         }
@@ -671,6 +689,7 @@ private:
             } else if (word == "endif" || word == "else") {
                 if (depth == 0)
                     report(static_cast<int>(i), line.read.word, Severity::Warning,
+                           "stray-else-endif",
                            upper(view(line.text, line.read.word)) + " 之前没有未结束的 IF："
                                + (word == "endif" ? "引擎什么也不做" : "执行到它时引擎去找 ENDIF"));
                 else if (word == "endif")

@@ -2,6 +2,7 @@
 #include "catalogue/catalogue_file.h"
 #include "language/analyzer.h"
 #include "language/command_set.h"
+#include "language/diagnostic_codes.h"
 #include "language/lexer.h"
 #include "script/script_file.h"
 
@@ -9,6 +10,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,7 @@ struct Expected
     int start;
     int end;
     Severity severity;
+    std::string_view code;
     std::string fragment; // a part of the message
 };
 
@@ -69,65 +72,94 @@ const std::vector<Case> &cases()
 {
     static const std::vector<Case> table = {
         // Each finding.
-        {"unknown command", "foo 1", {{0, 0, 3, E, "“foo”"}}},
-        {"too few operands", "add x", {{0, 4, 5, E, "ADD"}}},
-        {"too many operands", "mov x, 1, 2, 3", {{0, 4, 14, E, "这里是 4 个"}}},
+        {"unknown command", "foo 1", {{0, 0, 3, E, "unknown-command", "“foo”"}}},
+        {"too few operands", "add x", {{0, 4, 5, E, "operand-count", "ADD"}}},
+        {"too many operands", "mov x, 1, 2, 3", {{0, 4, 14, E, "operand-count", "这里是 4 个"}}},
         {"more operands than any count",
          "mov x,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1",
-         {{0, 4, 45, E, "这里是 21 个"}}},
-        {"glued operand", "bp eip, 1", {{0, 3, 9, E, "不按逗号拆分"}}},
-        {"ignored operand", "pause 1", {{0, 6, 7, W, "被忽略"}}},
-        {"missing label", "jmp nowhere", {{0, 4, 11, E, "“nowhere”"}}},
-        {"label case", "start:\njmp Start", {{1, 4, 9, E, "有标签“start”"}}},
-        {"jump without label", "jmp", {{0, 0, 3, E, "缺少标签"}}},
-        {"unclosed string", "msg \"abc", {{0, 4, 8, E, "双引号"}}},
-        {"odd pattern", "find eip, #9#", {{0, 10, 13, E, "奇数"}}},
-        {"bad pattern character", "find eip, #9G#", {{0, 10, 14, E, "“G”"}}},
-        {"odd byte string elsewhere", "findmem #123#", {{0, 8, 13, W, "奇数"}}},
-        {"bad #inc", "#inc x.txt", {{0, 0, 4, E, "Bad #inc directive!"}}},
-        {"missing #inc", "#inc \"missing.txt\"\njmp anywhere", {{0, 6, 17, W, "missing.txt"}}},
-        {"IF without ENDIF", "ifeq x, 1\nmsg \"a\"", {{0, 0, 4, E, "IF needs ENDIF"}}},
-        {"ELSE without ENDIF", "ifeq x, 1\nelse\nmsg \"a\"", {{1, 0, 4, E, "ELSE needs ENDIF"}}},
+         {{0, 4, 45, E, "operand-count", "这里是 21 个"}}},
+        {"glued operand", "bp eip, 1", {{0, 3, 9, E, "single-operand-comma", "不按逗号拆分"}}},
+        {"ignored operand", "pause 1", {{0, 6, 7, W, "ignored-operands", "被忽略"}}},
+        {"missing label", "jmp nowhere", {{0, 4, 11, E, "missing-label", "“nowhere”"}}},
+        {"label case", "start:\njmp Start", {{1, 4, 9, E, "missing-label", "有标签“start”"}}},
+        {"jump without label", "jmp", {{0, 0, 3, E, "jump-without-label", "缺少标签"}}},
+        {"unclosed string", "msg \"abc", {{0, 4, 8, E, "unclosed-string", "双引号"}}},
+        {"odd pattern", "find eip, #9#", {{0, 10, 13, E, "bad-byte-string", "奇数"}}},
+        {"bad pattern character", "find eip, #9G#", {{0, 10, 14, E, "bad-byte-string", "“G”"}}},
+        {"odd byte string elsewhere", "findmem #123#", {{0, 8, 13, W, "bad-byte-string", "奇数"}}},
+        {"bad #inc", "#inc x.txt", {{0, 0, 4, E, "bad-include", "Bad #inc directive!"}}},
+        {"missing #inc",
+         "#inc \"missing.txt\"\njmp anywhere",
+         {{0, 6, 17, W, "missing-include", "missing.txt"}}},
+        {"IF without ENDIF",
+         "ifeq x, 1\nmsg \"a\"",
+         {{0, 0, 4, E, "unclosed-if", "IF needs ENDIF"}}},
+        {"ELSE without ENDIF",
+         "ifeq x, 1\nelse\nmsg \"a\"",
+         {{1, 0, 4, E, "unclosed-if", "ELSE needs ENDIF"}}},
         {"ENDIF with text",
          "ifeq x, 1\nendif x",
-         {{0, 0, 4, E, "IF needs ENDIF"}, {1, 6, 7, E, "单独占一行"}}},
-        {"stray ENDIF", "endif", {{0, 0, 5, W, "ENDIF 之前"}}},
-        {"label counts as nested IF", "ifeq x, 1\nif_ok:\nendif", {{0, 0, 4, E, "IF needs ENDIF"}}},
-        {"upper-case source", "mov x, EAX", {{0, 7, 10, E, "“EAX”"}}},
-        {"upper-case in memory operand", "mov x, [ESP+4]", {{0, 8, 11, E, "“ESP”"}}},
-        {"upper-case destination", "mov EAX, 1", {{0, 4, 7, W, "寄存器不变"}}},
-        {"Eip as destination", "mov Eip, 1", {{0, 4, 7, W, "寄存器不变"}}},
-        {"columns count characters", "mov 变量, EAX", {{0, 8, 11, E, "“EAX”"}}},
-        {"#inc in a comment", "// #inc \"lib.txt\"", {{0, 3, 7, W, "#inc 仍然生效"}}},
-        {"#log in a comment", "; #log", {{0, 2, 6, W, "#log 仍然生效"}}},
-        {"#log in a string", "msg \"#log on\"", {{0, 5, 9, W, "整行被删除"}}},
-        {"one-character line", "x", {{0, 0, 1, W, "一个字符"}}},
+         {{0, 0, 4, E, "unclosed-if", "IF needs ENDIF"},
+          {1, 6, 7, E, "else-endif-with-text", "单独占一行"}}},
+        {"stray ENDIF", "endif", {{0, 0, 5, W, "stray-else-endif", "ENDIF 之前"}}},
+        {"label counts as nested IF",
+         "ifeq x, 1\nif_ok:\nendif",
+         {{0, 0, 4, E, "unclosed-if", "IF needs ENDIF"}}},
+        {"upper-case source", "mov x, EAX", {{0, 7, 10, E, "register-case", "“EAX”"}}},
+        {"upper-case in memory operand",
+         "mov x, [ESP+4]",
+         {{0, 8, 11, E, "register-case", "“ESP”"}}},
+        {"upper-case destination", "mov EAX, 1", {{0, 4, 7, W, "register-case", "寄存器不变"}}},
+        {"Eip as destination", "mov Eip, 1", {{0, 4, 7, W, "register-case", "寄存器不变"}}},
+        {"columns count characters", "mov 变量, EAX", {{0, 8, 11, E, "register-case", "“EAX”"}}},
+        {"#inc in a comment",
+         "// #inc \"lib.txt\"",
+         {{0, 3, 7, W, "directive-in-comment", "#inc 仍然生效"}}},
+        {"#log in a comment", "; #log", {{0, 2, 6, W, "directive-in-comment", "#log 仍然生效"}}},
+        {"#log in a string",
+         "msg \"#log on\"",
+         {{0, 5, 9, W, "directive-in-command", "整行被删除"}}},
+        {"one-character line", "x", {{0, 0, 1, W, "one-character-line", "一个字符"}}},
         {"lone * ends a block",
          "/*\n*\n* note\n*/",
-         {{1, 0, 1, W, "结束了未关闭"}, {2, 0, 1, E, "“*”"}}},
-        {"code ending in */", "mov x, 1 /* note */", {{0, 0, 8, W, "不会执行"}}},
-        {"label ending in */", "jmp lbl\nlbl: /* note */", {{1, 0, 4, W, "不会执行"}}},
-        {"; before //", "mov x, 1 ; a // b", {{0, 9, 10, W, "; 不是注释"}}},
-        {"; line with //", "; a // b", {{0, 0, 1, E, "No such command"}}},
-        {"// between quotes", "log \"a\" // say \"b\"", {{0, 8, 10, W, "不把它当作注释"}}},
-        {"/* in a // comment", "// see /*\nmov x, 1\n*/", {{0, 7, 9, W, "开启了块注释"}}},
-        {"// kept by /*", "mov x, 1 // see /*\n*/", {{0, 16, 18, W, "留在命令中"}}},
+         {{1, 0, 1, W, "block-closed-early", "结束了未关闭"},
+          {2, 0, 1, E, "unknown-command", "“*”"}}},
+        {"code ending in */",
+         "mov x, 1 /* note */",
+         {{0, 0, 8, W, "ends-in-block-close", "不会执行"}}},
+        {"label ending in */",
+         "jmp lbl\nlbl: /* note */",
+         {{1, 0, 4, W, "ends-in-block-close", "不会执行"}}},
+        {"; before //",
+         "mov x, 1 ; a // b",
+         {{0, 9, 10, W, "semicolon-not-comment", "; 不是注释"}}},
+        {"; line with //", "; a // b", {{0, 0, 1, E, "semicolon-not-comment", "No such command"}}},
+        {"// between quotes",
+         "log \"a\" // say \"b\"",
+         {{0, 8, 10, W, "slashes-in-quotes", "不把它当作注释"}}},
+        {"/* in a // comment",
+         "// see /*\nmov x, 1\n*/",
+         {{0, 7, 9, W, "block-opened-in-comment", "开启了块注释"}}},
+        {"// kept by /*",
+         "mov x, 1 // see /*\n*/",
+         {{0, 16, 18, W, "comment-kept-by-block", "留在命令中"}}},
         {"/* in a string",
          "msg \"a /* b\"\nmov x, 1\n*/",
-         {{0, 4, 6, E, "双引号"}, {0, 7, 9, W, "引号挡不住"}}},
-        {"upper-case mode", "bphws x, \"R\"", {{0, 9, 12, E, "BPHWS"}}},
-        {"lower-case GPI keyword", "gpi processid", {{0, 4, 13, E, "PROCESSID"}}},
-        {"lower-case STRICT", "rbp strict", {{0, 4, 10, W, "STRICT"}}},
-        {"duplicate label", "a1:\na1:", {{1, 0, 2, W, "第 1 行"}}},
-        {"quoted keyword", "gmi eip, \"CODEBASE\"", {{0, 9, 19, W, "CODEBASE"}}},
-        {"memory first", "mov x, [esp]+4", {{0, 7, 12, W, "浮点数"}}},
-        {"0x number", "mov x, 0x10", {{0, 7, 11, W, "应写 10"}}},
-        {"h number", "mov x, 10h", {{0, 7, 10, W, "应写 10"}}},
+         {{0, 4, 6, E, "unclosed-string", "双引号"},
+          {0, 7, 9, W, "block-opened-in-string", "引号挡不住"}}},
+        {"upper-case mode", "bphws x, \"R\"", {{0, 9, 12, E, "bphws-mode", "BPHWS"}}},
+        {"lower-case GPI keyword", "gpi processid", {{0, 4, 13, E, "keyword-case", "PROCESSID"}}},
+        {"lower-case STRICT", "rbp strict", {{0, 4, 10, W, "keyword-case", "STRICT"}}},
+        {"duplicate label", "a1:\na1:", {{1, 0, 2, W, "duplicate-label", "第 1 行"}}},
+        {"quoted keyword", "gmi eip, \"CODEBASE\"", {{0, 9, 19, W, "quoted-keyword", "CODEBASE"}}},
+        {"memory first", "mov x, [esp]+4", {{0, 7, 12, W, "memory-first", "浮点数"}}},
+        {"0x number", "mov x, 0x10", {{0, 7, 11, W, "hex-prefix", "应写 10"}}},
+        {"h number", "mov x, 10h", {{0, 7, 10, W, "hex-prefix", "应写 10"}}},
         {"hex-like name",
          "var a\nmov x, 5+5\nmov cafe, 1",
-         {{0, 4, 5, W, "“a”"}, {2, 4, 8, W, "cafe"}}},
-        {"digit name", "var 4", {{0, 4, 5, W, "“4”"}}},
-        {"added command counts", "mycmd 1", {{0, 6, 7, E, "MYCMD"}}},
+         {{0, 4, 5, W, "hex-like-variable", "“a”"}, {2, 4, 8, W, "hex-like-variable", "cafe"}}},
+        {"digit name", "var 4", {{0, 4, 5, W, "hex-like-variable", "“4”"}}},
+        {"added command counts", "mycmd 1", {{0, 6, 7, E, "operand-count", "MYCMD"}}},
 
         // Traps written the right way: no finding.
         {"label from #inc", "#inc \"lib.txt\"\njmp fromlib\nmov x, libvar", {}},
@@ -180,7 +212,50 @@ TEST(Analyzer, GivesExactlyTheFindingsOfEachCase)
             EXPECT_EQ(got.startColumn, want.start);
             EXPECT_EQ(got.endColumn, want.end);
             EXPECT_EQ(got.severity, want.severity);
+            EXPECT_EQ(got.code, want.code);
             EXPECT_NE(got.message.find(want.fragment), std::string::npos) << got.message;
+        }
+    }
+}
+
+TEST(Analyzer, CasesCoverEveryCodeOfTheTable)
+{
+    std::set<std::string_view> expected;
+    for (const Case &c : cases()) {
+        for (const Expected &finding : c.findings) {
+            EXPECT_NE(findDiagnosticCode(finding.code), nullptr) << c.name << ": " << finding.code;
+            expected.insert(finding.code);
+        }
+    }
+    for (const DiagnosticCode &code : diagnosticCodes())
+        EXPECT_TRUE(expected.contains(code.name)) << "no case draws " << code.name;
+}
+
+// Script text in a message never reaches a terminal raw: as a command word, and as a jump
+// target.
+TEST(Analyzer, EscapesControlCharactersOfTheScriptInMessages)
+{
+    const std::vector<std::pair<std::string, std::string>> words = {
+        {"\x1B"
+         "c",
+         "\\x1Bc"}, // resets the terminal
+        {"title\x1B]2;x\x07", "title\\x1B]2;x\\x07"},
+        {"mo\x0Cv", "mo\\x0Cv"},
+        {"rtl\u202Eoff", "rtl\\u202Eoff"},
+        {"line\u2028two", "line\\u2028two"},
+        {"c1\xC2\x85x", "c1\\x85x"},
+        {"del\x7F", "del\\x7F"},
+    };
+    for (const auto &[word, shown] : words) {
+        SCOPED_TRACE(shown);
+        const bool plain = word.find(';') == std::string::npos;
+        const auto analysis =
+            analyseScript(testCommands(), word + " 1\r\n" + (plain ? "jmp " + word : ""));
+        ASSERT_EQ(analysis.diagnostics.size(), plain ? 2u : 1u);
+        const std::string shownWord = plain ? shown : shown.substr(0, shown.find(';'));
+        for (const Diagnostic &d : analysis.diagnostics) {
+            EXPECT_NE(d.message.find("“" + shownWord + "”"), std::string::npos) << d.message;
+            EXPECT_EQ(d.message.find(word.substr(0, word.find(';'))), std::string::npos);
         }
     }
 }
