@@ -171,6 +171,8 @@ TEST_F(Server, PublishesFindingsWithRangesInTheNegotiatedUnit)
         ASSERT_EQ(published["diagnostics"].size(), 1u) << published.dump();
         const Json diagnostic = published["diagnostics"][0];
         EXPECT_EQ(diagnostic["severity"], 2);
+        EXPECT_EQ(diagnostic["code"], "hex-prefix");
+        EXPECT_EQ(diagnostic["source"], "quorvane");
         EXPECT_EQ(diagnostic["range"]["start"], LspClient::at(1, utf8 ? 13 : 9));
         EXPECT_EQ(diagnostic["range"]["end"], LspClient::at(1, utf8 ? 16 : 12));
         EXPECT_NE(diagnostic["message"].get<std::string>().find("10h"), std::string::npos);

@@ -98,11 +98,15 @@ TEST_F(Pipes, AnswersEachRequestOnASmallScript)
     const json published = diagnostics();
     ASSERT_FALSE(published.is_null());
     std::vector<int> lines;
-    for (const auto &diagnostic : published["diagnostics"])
+    std::vector<std::string> codes;
+    for (const auto &diagnostic : published["diagnostics"]) {
         lines.push_back(diagnostic["range"]["start"]["line"]);
+        codes.push_back(diagnostic["code"]);
+    }
     // The misspelt command, and the #inc file that is not there (so the jump's target may be
     // defined in it, and is not reported).
     EXPECT_EQ(lines, (std::vector<int> {2, 7})) << published.dump();
+    EXPECT_EQ(codes, (std::vector<std::string> {"unknown-command", "missing-include"}));
 
     struct Request
     {
