@@ -441,6 +441,12 @@ LanguageServer::Analysis &LanguageServer::analysed(Document &document)
                                           IncludeText {open->first, TextDocument(file.text)});
             return file;
         }
+        // Only a regular file: a device or a pipe named by a script could block the server.
+        std::error_code error;
+        const auto type = std::filesystem::status(*path, error).type();
+        if (type != std::filesystem::file_type::regular
+            && type != std::filesystem::file_type::not_found)
+            return file;
         file = readScriptInclude(folder, name);
         if (file.status == language::IncludeStatus::Read)
             analysis.includes.try_emplace(std::string(name),
@@ -492,7 +498,7 @@ Position LanguageServer::positionOf(const Json &position)
 
 std::pair<int, int> LanguageServer::placeOf(const Document &document, Position position) const
 {
-    const std::size_t line = std::min(position.line, document.text.lineCount());
+    const std::size_t line = std::min(position.line, document.text.lineCount() - 1);
     const std::string_view text = document.text.line(line);
     const std::size_t byte = language::byteOfColumn(text, position.character, m_unit);
     const auto column = language::columnOfByte(text, byte, ColumnUnit::CodePoint);
@@ -588,6 +594,8 @@ Json LanguageServer::hover(const Json &params)
     const Position position = positionOf(params.at("position"));
     Document *document = documentOf(params);
     if (!document)
+        return nullptr;
+    if (position.line >= document->text.lineCount())
         return nullptr;
     const Analysis &analysis = analysed(*document);
     const auto [line, column] = placeOf(*document, position);

@@ -281,6 +281,9 @@ TEST_F(Server, HoversOverCommandsAndFindings)
     const Json finding = m_client.result("textDocument/hover", LspClient::place(uri, 1, 0));
     EXPECT_NE(finding["contents"]["value"].get<std::string>().find("mvo"), std::string::npos);
     EXPECT_TRUE(m_client.result("textDocument/hover", LspClient::place(uri, 0, 5)).is_null());
+    // The line after the last break, and one past it.
+    EXPECT_TRUE(m_client.result("textDocument/hover", LspClient::place(uri, 2, 0)).is_null());
+    EXPECT_TRUE(m_client.result("textDocument/hover", LspClient::place(uri, 3, 0)).is_null());
 
     LspClient plain(m_program);
     plain.initialize({{"textDocument", {{"hover", {{"contentFormat", {"plaintext"}}}}}}});
