@@ -1,7 +1,10 @@
 // Arbitrary bytes as a script, its #inc files and a catalogue syntax line: the analyzer and
-// the lexer never fail, and every position they report lies within its line.
+// the lexer never fail, every position they report lies within its line, and every symbol
+// stands where its name is written and is found there.
 #include "language/analyzer.h"
+#include "language/columns.h"
 #include "language/command_set.h"
+#include "language/diagnostic_codes.h"
 #include "language/lexer.h"
 #include "platform/code_page.h"
 
@@ -49,6 +52,52 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             || finding.startColumn < 0 || finding.endColumn <= finding.startColumn
             || static_cast<std::size_t>(finding.endColumn)
                 > characters(lines[static_cast<std::size_t>(finding.line)]) + 1)
+            std::abort();
+        if (!findDiagnosticCode(finding.code))
+            std::abort();
+        // A fix edits the script, within the lines it has.
+        for (const auto &fix : finding.fixes) {
+            for (const auto &edit : fix.edits) {
+                const auto &range = edit.range;
+                if (!range.file.empty() || range.line < 0
+                    || static_cast<std::size_t>(range.line) >= lines.size() || range.startColumn < 0
+                    || range.endColumn < range.startColumn
+                    || static_cast<std::size_t>(range.endColumn)
+                        > characters(lines[static_cast<std::size_t>(range.line)]))
+                    std::abort();
+            }
+        }
+    }
+
+    const SymbolIndex &symbols = analysis.symbols;
+    for (const Symbol &symbol : symbols.symbols()) {
+        if (symbol.occurrences.empty() || symbols.find(symbol.kind, symbol.name) != &symbol)
+            std::abort();
+        bool referenced = false;
+        for (const Occurrence &occurrence : symbol.occurrences) {
+            const bool definition = occurrence.role == OccurrenceRole::Definition
+                || occurrence.role == OccurrenceRole::PossibleDefinition;
+            if (definition && referenced)
+                std::abort(); // definitions come first
+            referenced = referenced || !definition;
+            const SourceRange &r = occurrence.range;
+            if (r.line < 0 || static_cast<std::size_t>(r.line) >= lines.size() || r.startColumn < 0
+                || r.endColumn <= r.startColumn)
+                std::abort();
+            const std::string_view line = lines[static_cast<std::size_t>(r.line)];
+            const std::size_t begin = byteOfColumn(line, r.startColumn, ColumnUnit::CodePoint);
+            const std::size_t end = byteOfColumn(line, r.endColumn, ColumnUnit::CodePoint);
+            // Line 0 of the script may begin with a byte-order mark that columns skip.
+            if (line.substr(begin, end - begin) != symbol.name && r.line != 0)
+                std::abort();
+            const auto hit = symbols.at(r.file, r.line, r.endColumn);
+            if (!hit || hit->occurrence != &occurrence)
+                std::abort();
+        }
+        const RenameCheck check = checkRename(symbols, symbol, "renamed");
+        if (check.allowed != check.reason.empty()
+            || (check.allowed && symbol.name != "renamed"
+                && check.edits.size() != symbol.occurrences.size()))
             std::abort();
     }
 

@@ -34,6 +34,9 @@ set(QUORVANE_CORE_SOURCES
     language/display_text.h
     language/document_outline.cpp
     language/document_outline.h
+    language/symbol_collector.cpp
+    language/symbol_collector.h
+    language/symbols.cpp
     language/symbols.h
     language/language_rules.cpp
     language/language_rules.h
@@ -41,6 +44,8 @@ set(QUORVANE_CORE_SOURCES
     language/lexer.h
     language/line_reader.cpp
     language/line_reader.h
+    language/nearest_name.cpp
+    language/nearest_name.h
     check/check_command.cpp
     check/check_command.h
 )

@@ -1,8 +1,11 @@
 #include "analyzer.h"
 
+#include "columns.h"
 #include "display_text.h"
 #include "language_rules.h"
 #include "line_reader.h"
+#include "nearest_name.h"
+#include "symbol_collector.h"
 
 #include <algorithm>
 #include <cctype>
@@ -47,9 +50,76 @@ std::string quoted(std::string_view text)
     return "“" + escapeForDisplay(text) + "”";
 }
 
+// Where collect() reads: the script itself, or an #inc file that a line of the script pulls
+// in, directly or through other #inc files.
+struct Source
+{
+    std::string_view file; // the #inc name as written; empty for the script
+    int includeLine = -1; // the script's #inc line that pulls the file in; -1 for the script
+    int depth = 0;
+    bool isScript() const { return includeLine < 0; }
+};
+
+// A name as it stands on a line of the script or of an #inc file.
+struct Place
+{
+    std::string_view file; // as in Source
+    std::string_view text; // the whole line
+    int line = 0;
+    Span span;
+    int includeLine = -1;
+};
+
+SourceRange rangeOf(const Place &place)
+{
+    ColumnCounter columns(place.text);
+    const auto start = static_cast<int>(columns.columnOf(place.span.begin));
+    const auto end = static_cast<int>(columns.columnOf(place.span.end));
+    return {std::string(place.file), place.line, start, end};
+}
+
+// "第 3 行", or "“lib.txt”第 3 行" for a line of an #inc file.
+std::string lineText(const Place &place)
+{
+    std::string text = "第 " + std::to_string(place.line + 1) + " 行";
+    return place.includeLine < 0 ? text : quoted(place.file) + text;
+}
+
 std::string_view view(std::string_view line, Span span)
 {
     return line.substr(span.begin, span.size());
+}
+
+// How far a suggested replacement may be from what was written; it must also be nearer than
+// any other. Two edits in a short word leave too little of it to be sure.
+int suggestionDistance(std::string_view written)
+{
+    return written.size() <= 4 ? 1 : 2;
+}
+
+// A command name as the writer would have written it: in lower case, capitalised or in upper
+// case, as the written word is.
+std::string inWritersCase(std::string_view lowerName, std::string_view written)
+{
+    const auto isUpper = [](char c) { return c >= 'A' && c <= 'Z'; };
+    const auto isLower = [](char c) { return c >= 'a' && c <= 'z'; };
+    if (std::none_of(written.begin(), written.end(), isUpper))
+        return std::string(lowerName);
+    std::string name(lowerName);
+    if (isUpper(written.front()) && std::none_of(written.begin() + 1, written.end(), isUpper)
+        && std::any_of(written.begin() + 1, written.end(), isLower)) {
+        name.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(name.front())));
+        return name;
+    }
+    return upper(name);
+}
+
+// The only edit a finding's fix makes: its whole span replaced.
+void addFix(Diagnostic &finding, std::string newText, std::string title)
+{
+    finding.fixes.push_back(
+        {std::move(title),
+         {{{{}, finding.line, finding.startColumn, finding.endColumn}, std::move(newText)}}});
 }
 
 // A name as it can stand as a jump target: nothing evaluated, quoted or built.
@@ -138,13 +208,15 @@ public:
     Analyzer(const CommandSet &commands, const IncludeResolver &includes)
         : m_commands(commands)
         , m_includes(includes)
+        , m_symbols(commands)
     { }
 
     ScriptAnalysis run(std::string_view text)
     {
         if (text.substr(0, 3) == "\xEF\xBB\xBF")
             m_bomBytes = 3;
-        collect(text.substr(m_bomBytes), true, 0);
+        collect(text.substr(m_bomBytes), Source {});
+        m_result.symbols = m_symbols.finish();
         checkLines();
         checkIfBlocks();
         std::stable_sort(m_result.diagnostics.begin(), m_result.diagnostics.end(),
@@ -156,8 +228,10 @@ public:
     }
 
 private:
-    void collect(std::string_view text, bool main, int depth)
+    void collect(std::string_view text, const Source &source)
     {
+        const bool main = source.isScript();
+        const std::string_view file = source.file;
         LineState state = LineState::Normal;
         bool assembler = false;
         if (main)
@@ -170,16 +244,20 @@ private:
             bool inAssembler = false;
             switch (read.kind) {
             case LineKind::Label:
-                addLabel(view(line, read.word), main, static_cast<int>(index));
+                addLabel(
+                    {source.file, line, static_cast<int>(index), read.word, source.includeLine});
+                m_symbols.addLabel(file, static_cast<int>(index), line, read.word, false);
                 break;
             case LineKind::Comment:
             case LineKind::Unclear:
-                if (read.flags & LabelInBlock)
+                if (read.flags & LabelInBlock) {
                     m_maybeLabels.insert(view(line, read.word));
+                    m_symbols.addLabel(file, static_cast<int>(index), line, read.word, true);
+                }
                 break;
             case LineKind::Directive:
                 if (read.directive == Directive::Include && !(read.flags & BadInclude))
-                    include(view(line, read.includeName), main, depth);
+                    include(view(line, read.includeName), source, static_cast<int>(index));
                 break;
             case LineKind::Command: {
                 const std::string word = toLowerAscii(view(line, read.word));
@@ -190,7 +268,9 @@ private:
                 } else if (assembler) {
                     inAssembler = true;
                 } else {
-                    declare(line, read, word, operands, main, static_cast<int>(index));
+                    const bool defines =
+                        declare(line, read, word, operands, main, static_cast<int>(index));
+                    m_symbols.addCommand(file, static_cast<int>(index), line, read, word, defines);
                 }
                 break;
             }
@@ -202,45 +282,50 @@ private:
         });
     }
 
-    void addLabel(std::string_view name, bool main, int line)
+    void addLabel(const Place &place)
     {
-        const auto [found, added] = m_labels.try_emplace(name, main ? line : -1);
-        if (added) {
+        const std::string_view name = view(place.text, place.span);
+        const auto [found, added] = m_labels.try_emplace(name, place);
+        if (added)
             m_result.labels.emplace_back(name);
-        } else if (main && found->second >= 0) {
-            m_duplicateLabels.push_back({line, found->second});
-        }
+        else
+            m_duplicateLabels.push_back({place, found->second});
     }
 
-    void declare(std::string_view line, const ReadLine &read, const std::string &word,
+    // Whether the line declares its first operand (VAR) or creates it for the first time.
+    bool declare(std::string_view line, const ReadLine &read, const std::string &word,
                  std::vector<Span> &operands, bool main, int index)
     {
         if (word != "var" && word != "mov" && word != "pop" && word != "tick")
-            return;
+            return false;
         splitOperands(line, read.operands, word == "var" || word == "pop", operands);
         if (operands.empty() || operands.front().empty())
-            return;
+            return false;
         const std::string_view name = view(line, operands.front());
         if (word == "mov" || word == "pop") {
             // MOV and POP create names from "A" up in ASCII; registers are written instead.
             const auto first = static_cast<unsigned char>(name.front());
             if (first < 'A' || first == '[')
-                return;
+                return false;
             if (isRegisterInAnyCase(name)) {
                 static constexpr std::string_view segments[] = {"es", "cs", "ss", "ds", "fs", "gs"};
                 if (std::find(std::begin(segments), std::end(segments), name) == std::end(segments))
-                    return;
+                    return false;
             }
         }
         if (m_variables.insert(name).second) {
             m_result.variables.emplace_back(name);
             if (main && isHexDigits(name))
                 m_hexNamedVariables.push_back({index, operands.front()});
+            return true;
         }
+        return word == "var";
     }
 
-    void include(std::string_view name, bool main, int depth)
+    void include(std::string_view name, const Source &from, int line)
     {
+        const bool main = from.isScript();
+        const int depth = from.depth;
         IncludeFile file;
         if (m_includes && depth < maxIncludeDepth && m_included.size() < 256
             && m_included.insert(std::string(name)).second)
@@ -254,7 +339,8 @@ private:
         if (file.status == IncludeStatus::Read && !file.text.empty()) {
             m_includeTexts.push_back(std::move(file.text));
             const std::string_view text = m_includeTexts.back();
-            collect(text.substr(0, 3) == "\xEF\xBB\xBF" ? text.substr(3) : text, false, depth + 1);
+            collect(text.substr(0, 3) == "\xEF\xBB\xBF" ? text.substr(3) : text,
+                    {name, main ? line : from.includeLine, depth + 1});
         }
     }
 
@@ -318,12 +404,8 @@ private:
             if (line.read.kind == LineKind::Command && !line.assembler)
                 checkCommand(n, line, operands);
         }
-        for (const auto &[line, first] : m_duplicateLabels) {
-            const Line &l = m_lines[static_cast<std::size_t>(line)];
-            report(line, l.read.word, Severity::Warning, "duplicate-label",
-                   "标签" + quoted(view(l.text, l.read.word)) + "重复定义：只有第 "
-                       + std::to_string(first + 1) + " 行的定义有效");
-        }
+        for (const auto &[later, first] : m_duplicateLabels)
+            reportDuplicateLabel(later, first);
         // Such a name hides the constant written the same way, and a computed operand, which
         // the engine hands on as bare lower-case hex, may come out as the name.
         for (const auto &[line, span] : m_hexNamedVariables) {
@@ -333,6 +415,26 @@ private:
                        + std::string(name) + " 的常数和算得 " + toLowerAscii(name)
                        + " 的算式都读到这个变量");
         }
+    }
+
+    // A later definition in an #inc file is reported on the script's #inc line that pulls it
+    // in: a finding stands in the script.
+    void reportDuplicateLabel(const Place &later, const Place &first)
+    {
+        const std::string name = quoted(view(later.text, later.span));
+        const std::string effective = "：只有" + lineText(first) + "的定义有效";
+        if (later.includeLine < 0) {
+            report(later.line, later.span, Severity::Warning, "duplicate-label",
+                   "标签" + name + "重复定义" + effective)
+                .related.push_back({rangeOf(first), "有效的定义"});
+            return;
+        }
+        const Line &include = m_lines[static_cast<std::size_t>(later.includeLine)];
+        Diagnostic &finding = report(
+            later.includeLine, include.read.includeName, Severity::Warning, "duplicate-label",
+            "包含文件" + quoted(later.file) + "中的标签" + name + "重复定义" + effective);
+        finding.related.push_back({rangeOf(later), "重复的定义"});
+        finding.related.push_back({rangeOf(first), "有效的定义"});
     }
 
     void checkFlags(int n, const Line &line)
@@ -397,8 +499,7 @@ private:
         const std::string word = toLowerAscii(wordText);
         const CommandSet::Command *command = m_commands.find(word);
         if (!command) {
-            report(n, read.word, Severity::Error, "unknown-command",
-                   "未知命令" + quoted(wordText) + "：执行到此行时引擎报错“No such command”");
+            reportUnknownCommand(n, read.word, wordText, word);
             return;
         }
         const std::string name = shownName(wordText);
@@ -411,8 +512,11 @@ private:
         const int count = static_cast<int>(operands.size());
 
         if ((word == "else" || word == "endif") && count > 0) {
-            report(n, read.operands, Severity::Error, "else-endif-with-text",
-                   name + " 必须单独占一行：跳过 IF 块时引擎找不到写成这样的 " + name);
+            Diagnostic &finding =
+                report(n, read.operands, Severity::Error, "else-endif-with-text",
+                       name + " 必须单独占一行：跳过 IF 块时引擎找不到写成这样的 " + name);
+            if (const auto opener = openingIf(static_cast<std::size_t>(n)))
+                finding.related.push_back({ifRange(*opener), "跳过这个 IF 块时找不到这个 " + name});
             return;
         }
         if (command->syntaxCounts) {
@@ -439,12 +543,37 @@ private:
         }
         const bool othersSound = m_result.diagnostics.size() == before
             && (count < 2 || isExpression(view(line.text, operands[1])));
-        if (count > 0 && operandRole(word, 0) == OperandRole::Destination && othersSound)
-            checkOperand(n, line, word, name, operands[0], 0, maxOne);
+        if (count > 0 && operandRole(word, 0) == OperandRole::Destination) {
+            if (othersSound)
+                checkOperand(n, line, word, name, operands[0], 0, maxOne);
+            else if (m_result.diagnostics.size() == before + 1 && count >= 2
+                     && isExpression(view(line.text, operands[1])))
+                fixDestinationToo(n, line, word, name, operands[0]);
+        }
         if (count == 0 && operandRole(word, 0) == OperandRole::Label && word != "eob"
             && word != "eoe")
             report(n, read.word, Severity::Error, "jump-without-label",
                    name + " 缺少标签：执行时出错");
+    }
+
+    // The one finding among the other operands held back the destination's: a fix of it
+    // would bring that finding up, so the fix takes the destination's fix along.
+    void fixDestinationToo(int n, const Line &line, const std::string &word,
+                           const std::string &name, Span destination)
+    {
+        const std::size_t other = m_result.diagnostics.size() - 1;
+        checkOperand(n, line, word, name, destination, 0, false);
+        if (m_result.diagnostics.size() == other + 1)
+            return;
+        Diagnostic held = std::move(m_result.diagnostics.back());
+        m_result.diagnostics.pop_back();
+        std::vector<Fix> &fixes = m_result.diagnostics[other].fixes;
+        if (fixes.size() != 1 || held.fixes.size() != 1)
+            return;
+        Fix &fix = fixes.front();
+        fix.title += "，并把" + quoted(view(line.text, destination)) + held.fixes.front().title;
+        fix.edits.insert(fix.edits.begin(), held.fixes.front().edits.begin(),
+                         held.fixes.front().edits.end());
     }
 
     void checkOperand(int n, const Line &line, const std::string &word, const std::string &name,
@@ -478,11 +607,17 @@ private:
         case OperandRole::Keyword:
             checkKeywordCase(n, span, text, word);
             if (isQuotedWhole(text) && text.size() > 2
-                && std::all_of(text.begin() + 1, text.end() - 1,
-                               [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
-                report(n, span, Severity::Warning, "quoted-keyword",
-                       "关键字操作数不能加引号：引擎自己给关键字加引号，" + quoted(text)
-                           + "永远不匹配，应写 " + std::string(text.substr(1, text.size() - 2)));
+                && std::all_of(text.begin() + 1, text.end() - 1, [](char c) {
+                       return std::isalnum(static_cast<unsigned char>(c));
+                   })) {
+                const std::string keyword =
+                    keywordInCase(text.substr(1, text.size() - 2), word)
+                        .value_or(std::string(text.substr(1, text.size() - 2)));
+                addFix(report(n, span, Severity::Warning, "quoted-keyword",
+                              "关键字操作数不能加引号：引擎自己给关键字加引号，" + quoted(text)
+                                  + "永远不匹配，应写 " + keyword),
+                       keyword, "去掉引号");
+            }
             break;
         case OperandRole::Destination:
             if (text.front() == '[') {
@@ -492,10 +627,13 @@ private:
                 const bool capitalised = std::all_of(text.begin() + 1, text.end(), [](char c) {
                     return !std::isupper(static_cast<unsigned char>(c));
                 });
-                if (!capitalised || text.substr(1) == "ip")
-                    report(n, span, Severity::Warning, "register-case",
-                           "寄存器名必须小写：" + name + " 到" + quoted(text)
-                               + "报告成功，但寄存器不变（应写 " + toLowerAscii(text) + "）");
+                if (!capitalised || text.substr(1) == "ip") {
+                    const std::string lower = toLowerAscii(text);
+                    addFix(report(n, span, Severity::Warning, "register-case",
+                                  "寄存器名必须小写：" + name + " 到" + quoted(text)
+                                      + "报告成功，但寄存器不变（应写 " + lower + "）"),
+                           lower, "改为 " + lower);
+                }
             }
             break;
         case OperandRole::Value:
@@ -505,32 +643,162 @@ private:
         case OperandRole::Other:
             // BPHWS takes its mode in lower case only.
             if (word == "bphws" && position == 1 && isQuotedWhole(text) && text != "\"r\""
-                && text != "\"w\"" && text != "\"x\"")
-                report(n, span, Severity::Error, "bphws-mode",
-                       "BPHWS 的方式只能是 \"r\"、\"w\" 或 \"x\"（小写）：" + quoted(text)
-                           + "执行时出错");
+                && text != "\"w\"" && text != "\"x\"") {
+                Diagnostic &finding = report(n, span, Severity::Error, "bphws-mode",
+                                             "BPHWS 的方式只能是 \"r\"、\"w\" 或 \"x\"（小写）："
+                                                 + quoted(text) + "执行时出错");
+                const std::string lower = toLowerAscii(text);
+                if (lower == "\"r\"" || lower == "\"w\"" || lower == "\"x\"")
+                    addFix(finding, lower, "改为 " + lower);
+            }
             break;
         }
     }
 
-    // GPI's keywords and RBP's STRICT are compared in upper case.
-    void checkKeywordCase(int n, Span span, std::string_view text, const std::string &word)
+    // GPI's keywords and RBP's STRICT are compared in upper case: the keyword as it must be
+    // written, nullopt for a word that is none of them.
+    static std::optional<std::string> keywordInCase(std::string_view text, const std::string &word)
     {
         static constexpr std::string_view gpiKeywords[] = {
             "HPROCESS",    "PROCESSID",   "HMAINTHREAD", "MAINTHREADID", "MAINBASE",
             "PROCESSNAME", "EXEFILENAME", "CURRENTDIR",  "SYSTEMDIR"};
-        const std::string upperText = upper(text);
-        if (upperText == text)
+        std::string upperText = upper(text);
+        if ((word == "gpi"
+             && std::find(std::begin(gpiKeywords), std::end(gpiKeywords), upperText)
+                 != std::end(gpiKeywords))
+            || (word == "rbp" && upperText == "STRICT"))
+            return upperText;
+        return std::nullopt;
+    }
+
+    void checkKeywordCase(int n, Span span, std::string_view text, const std::string &word)
+    {
+        const auto keyword = keywordInCase(text, word);
+        if (!keyword || *keyword == text)
             return;
-        if (word == "gpi"
-            && std::find(std::begin(gpiKeywords), std::end(gpiKeywords), upperText)
-                != std::end(gpiKeywords))
-            report(n, span, Severity::Error, "keyword-case",
-                   "GPI 的关键字区分大小写，必须写作 " + upperText + "：" + quoted(text)
-                       + "执行时出错");
-        else if (word == "rbp" && upperText == "STRICT")
-            report(n, span, Severity::Warning, "keyword-case",
-                   "RBP 的 STRICT 必须大写：写成" + quoted(text) + "时引擎不删除现有断点就恢复");
+        if (word == "gpi")
+            addFix(report(n, span, Severity::Error, "keyword-case",
+                          "GPI 的关键字区分大小写，必须写作 " + *keyword + "：" + quoted(text)
+                              + "执行时出错"),
+                   *keyword, "改为 " + *keyword);
+        else
+            addFix(report(n, span, Severity::Warning, "keyword-case",
+                          "RBP 的 STRICT 必须大写：写成" + quoted(text)
+                              + "时引擎不删除现有断点就恢复"),
+                   *keyword, "改为 " + *keyword);
+    }
+
+    void reportUnknownCommand(int n, Span span, std::string_view written, const std::string &word)
+    {
+        std::string message =
+            "未知命令" + quoted(written) + "：执行到此行时引擎报错“No such command”";
+        const std::string *nearest = nearestCommand(word);
+        std::string replacement = nearest ? inWritersCase(*nearest, written) : std::string();
+        if (nearest && !soundWithWord(n, span, replacement))
+            nearest = nullptr;
+        if (nearest)
+            message += "；是否想写 " + upper(*nearest) + "？";
+        Diagnostic &finding =
+            report(n, span, Severity::Error, "unknown-command", std::move(message));
+        if (nearest)
+            addFix(finding, replacement, "改为 " + replacement);
+    }
+
+    // Whether the command line would draw no finding with another command word, its operands
+    // all read as the engine reads them: a command name that is near in spelling but takes
+    // other operands is no certain fix.
+    bool soundWithWord(int n, Span word, std::string_view replacement)
+    {
+        Line &line = m_lines[static_cast<std::size_t>(n)];
+        std::string text(line.text);
+        text.replace(word.begin, word.size(), replacement);
+        const Line original = line;
+        line = {text, readLine(text, LineState::Normal), false};
+        const std::size_t before = m_result.diagnostics.size();
+        std::vector<Span> operands;
+        if (line.read.kind == LineKind::Command)
+            checkCommand(n, line, operands);
+        // Assembler text as an operand draws no finding, but makes no sound line either.
+        const bool sound = line.read.kind == LineKind::Command
+            && line.read.flags == original.read.flags && m_result.diagnostics.size() == before
+            && std::all_of(operands.begin(), operands.end(),
+                           [&](Span operand) { return isExpression(view(text, operand)); });
+        m_result.diagnostics.resize(before);
+        line = original;
+        m_columnLine = -1;
+        return sound;
+    }
+
+    // The one command name nearest to an unknown word, letter case aside; nullptr when none
+    // is near enough or two are equally near.
+    const std::string *nearestCommand(std::string_view word)
+    {
+        if (m_commandNames.empty()) {
+            std::unordered_set<std::string> names;
+            const auto add = [&](std::string_view name) {
+                const bool isWord =
+                    !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+                        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+                    });
+                // Another IF, ELSE, ENDIF, EXEC or ENDE would change the blocks around it.
+                const std::string lower = toLowerAscii(name);
+                if (isWord && !isIfCommand(lower) && lower != "else" && lower != "endif"
+                    && lower != "exec" && lower != "ende" && names.insert(lower).second)
+                    m_commandNames.push_back(lower);
+            };
+            for (const CatalogueCommand &entry : m_commands.catalogue()) {
+                const auto begin = entry.name.find_first_not_of(" \t");
+                if (begin != std::string::npos)
+                    add(std::string_view(entry.name)
+                            .substr(begin, entry.name.find_last_not_of(" \t") + 1 - begin));
+            }
+            forEachEngineCommand([&](std::string_view name, OperandCountMask) { add(name); });
+        }
+        const std::string *nearest = nullptr;
+        const int limit = suggestionDistance(word);
+        int best = limit + 1;
+        bool tied = false;
+        for (const std::string &name : m_commandNames) {
+            const int distance = editDistance(word, name, limit);
+            if (distance < best) {
+                best = distance;
+                nearest = &name;
+                tied = false;
+            } else if (distance == best && nearest) {
+                tied = true;
+            }
+        }
+        return tied ? nullptr : nearest;
+    }
+
+    // The one label nearest to a missing target: one that differs only in letter case first,
+    // then by edits (labels are case-sensitive); nullptr when none is near enough or two are
+    // equally near.
+    const Place *nearestLabel(std::string_view target) const
+    {
+        const Place *nearest = nullptr;
+        const int limit = suggestionDistance(target);
+        std::pair<int, int> best {limit + 1, limit + 1};
+        bool tied = false;
+        for (const auto &label : m_result.labels) {
+            if (!isPlainName(label))
+                continue;
+            const int folded = editDistance(target, label, limit, true);
+            if (folded > limit)
+                continue;
+            const int exact = folded == 0 ? 0 : editDistance(target, label, limit);
+            if (folded != 0 && exact > limit)
+                continue;
+            const std::pair<int, int> distance {folded, exact};
+            if (distance < best) {
+                best = distance;
+                nearest = &m_labels.find(label)->second;
+                tied = false;
+            } else if (distance == best) {
+                tied = true;
+            }
+        }
+        return tied ? nullptr : nearest;
     }
 
     void checkLabel(int n, Span span, std::string_view text, const std::string &name)
@@ -540,14 +808,15 @@ private:
             return;
         std::string message =
             name + " 的目标" + quoted(text) + "不是本脚本的标签：跳转时引擎报错（标签区分大小写）";
-        if (m_foldedLabels.empty()) {
-            for (const auto &label : m_result.labels)
-                m_foldedLabels.try_emplace(toLowerAscii(label), label);
+        const Place *nearest = nearestLabel(text);
+        const std::string_view label = nearest ? view(nearest->text, nearest->span) : "";
+        if (nearest)
+            message += "；是否想写" + quoted(label) + "？";
+        Diagnostic &finding = report(n, span, Severity::Error, "missing-label", std::move(message));
+        if (nearest) {
+            addFix(finding, std::string(label), "改为" + quoted(label));
+            finding.related.push_back({rangeOf(*nearest), "标签" + quoted(label) + "的定义"});
         }
-        const auto similar = m_foldedLabels.find(toLowerAscii(text));
-        if (similar != m_foldedLabels.end())
-            message += "；有标签" + quoted(similar->second) + "，大小写不同";
-        report(n, span, Severity::Error, "missing-label", std::move(message));
     }
 
     void checkByteString(int n, const Line &line, const std::string &word, const std::string &name,
@@ -636,9 +905,11 @@ private:
         if (isDeclared(term) || afterDot)
             return;
         if (isRegisterInAnyCase(term) && !isRegister(term) && !mayBeVariable(term)) {
-            report(n, span, Severity::Error, "register-case",
-                   "寄存器名必须小写：引擎读不到" + quoted(term) + "，执行时出错（应写 "
-                       + toLowerAscii(term) + "）");
+            const std::string lower = toLowerAscii(term);
+            addFix(report(n, span, Severity::Error, "register-case",
+                          "寄存器名必须小写：引擎读不到" + quoted(term) + "，执行时出错（应写 "
+                              + lower + "）"),
+                   lower, "改为 " + lower);
             return;
         }
         const bool prefixed = term.size() > 2 && term[0] == '0'
@@ -646,10 +917,16 @@ private:
         const bool suffixed = term.size() > 1 && std::isdigit(static_cast<unsigned char>(term[0]))
             && (term.back() == 'h' || term.back() == 'H')
             && isHexDigits(term.substr(0, term.size() - 1));
-        if (prefixed || suffixed)
+        if (!prefixed && !suffixed)
+            return;
+        // Digits that start with a letter would read as a name.
+        std::string number(prefixed ? term.substr(2) : term.substr(0, term.size() - 1));
+        if (!std::isdigit(static_cast<unsigned char>(number.front())))
+            number.insert(0, "0");
+        addFix(
             report(n, span, Severity::Warning, "hex-prefix",
-                   quoted(term) + "不是有效的数：数默认为十六进制，不带前缀或后缀，应写 "
-                       + std::string(prefixed ? term.substr(2) : term.substr(0, term.size() - 1)));
+                   quoted(term) + "不是有效的数：数默认为十六进制，不带前缀或后缀，应写 " + number),
+            number, "改为 " + number);
     }
 
     // The engine's search for the end of a skipped IF block, in two readings of letter case:
@@ -669,10 +946,13 @@ private:
                 continue;
             const Line &line = m_lines[i];
             const std::string word = toLowerAscii(view(line.text, line.read.word));
-            if (word == "else")
-                report(static_cast<int>(i), line.read.word, Severity::Error, "unclosed-if",
-                       "ELSE 之后没有对应的 ENDIF：执行到 ELSE 时引擎报错“ELSE needs ENDIF”");
-            else
+            if (word == "else") {
+                Diagnostic &finding =
+                    report(static_cast<int>(i), line.read.word, Severity::Error, "unclosed-if",
+                           "ELSE 之后没有对应的 ENDIF：执行到 ELSE 时引擎报错“ELSE needs ENDIF”");
+                if (const auto opener = openingIf(i))
+                    finding.related.push_back({ifRange(*opener), "这个 ELSE 所属的 IF"});
+            } else
                 report(static_cast<int>(i), line.read.word, Severity::Error, "unclosed-if",
                        upper(view(line.text, line.read.word))
                            + " 块之后没有对应的 ENDIF：条件不成立时引擎报错“IF needs ENDIF”");
@@ -696,6 +976,30 @@ private:
                     --depth;
             }
         }
+    }
+
+    // The IF command that an ELSE or ENDIF belongs to: the nearest one before it that no
+    // ENDIF closes.
+    std::optional<std::size_t> openingIf(std::size_t closer) const
+    {
+        int nested = 0;
+        for (std::size_t i = closer; i-- > 0;) {
+            const Line &line = m_lines[i];
+            if (line.read.kind != LineKind::Command || line.assembler)
+                continue;
+            const std::string word = toLowerAscii(view(line.text, line.read.word));
+            if (word == "endif")
+                ++nested;
+            else if (isIfCommand(word) && nested-- == 0)
+                return i;
+        }
+        return std::nullopt;
+    }
+
+    SourceRange ifRange(std::size_t ifLine) const
+    {
+        const Line &line = m_lines[ifLine];
+        return rangeOf({{}, line.text, static_cast<int>(ifLine), line.read.word});
     }
 
     // For each IF command and ELSE line: whether the engine's forward search finds no end.
@@ -766,15 +1070,16 @@ private:
     std::unordered_set<std::string> m_included;
     std::vector<IncludeStatus> m_includeStatus; // of the main file's #inc lines, in order
     bool m_includesUnknown = false;
-    std::unordered_map<std::string_view, int> m_labels; // first line in the main file, or -1
+    std::unordered_map<std::string_view, Place> m_labels; // the first definition of each
     std::unordered_set<std::string_view> m_maybeLabels;
-    std::unordered_map<std::string, std::string_view> m_foldedLabels; // built on first need
+    std::vector<std::string> m_commandNames; // lower case, built on first need
     std::unordered_set<std::string_view> m_variables;
-    std::vector<std::pair<int, int>> m_duplicateLabels;
+    std::vector<std::pair<Place, Place>> m_duplicateLabels; // a later definition, the first
     std::vector<std::pair<int, Span>> m_hexNamedVariables;
     int m_columnLine = -1;
     std::size_t m_columnByte = 0;
     std::size_t m_column = 0;
+    SymbolCollector m_symbols;
     ScriptAnalysis m_result;
 };
 

@@ -1,9 +1,11 @@
 // The analyzer against small scripts with the exact findings the engine's reading calls for.
 #include "catalogue/catalogue_file.h"
+#include "fix_check.h"
 #include "language/analyzer.h"
 #include "language/command_set.h"
 #include "language/diagnostic_codes.h"
 #include "language/lexer.h"
+#include "language/nearest_name.h"
 #include "script/script_file.h"
 
 #include <gtest/gtest.h>
@@ -81,7 +83,7 @@ const std::vector<Case> &cases()
         {"glued operand", "bp eip, 1", {{0, 3, 9, E, "single-operand-comma", "不按逗号拆分"}}},
         {"ignored operand", "pause 1", {{0, 6, 7, W, "ignored-operands", "被忽略"}}},
         {"missing label", "jmp nowhere", {{0, 4, 11, E, "missing-label", "“nowhere”"}}},
-        {"label case", "start:\njmp Start", {{1, 4, 9, E, "missing-label", "有标签“start”"}}},
+        {"label case", "start:\njmp Start", {{1, 4, 9, E, "missing-label", "是否想写“start”？"}}},
         {"jump without label", "jmp", {{0, 0, 3, E, "jump-without-label", "缺少标签"}}},
         {"unclosed string", "msg \"abc", {{0, 4, 8, E, "unclosed-string", "双引号"}}},
         {"odd pattern", "find eip, #9#", {{0, 10, 13, E, "bad-byte-string", "奇数"}}},
@@ -218,6 +220,204 @@ TEST(Analyzer, GivesExactlyTheFindingsOfEachCase)
     }
 }
 
+// The other places a finding points to, in the script (file empty) or in an #inc file.
+TEST(Analyzer, PointsToTheRelatedPlaces)
+{
+    const std::map<std::string, std::string, std::less<>> files = {
+        {"lib.txt", "fromlib:\r\nvar libvar\r\n"},
+        {"dup.txt", "nop\r\n  起点:\r\n"},
+        {"outer.txt", "#inc \"inner.txt\"\r\n"},
+        {"inner.txt", "x1:\r\n"},
+    };
+    const IncludeResolver resolver = [&](std::string_view name) {
+        const auto found = files.find(name);
+        return found == files.end() ? IncludeFile {IncludeStatus::Missing, {}}
+                                    : IncludeFile {IncludeStatus::Read, found->second};
+    };
+    struct Finding
+    {
+        std::string_view code;
+        int line;
+        int start;
+        std::string fragment;
+        std::vector<SourceRange> related;
+    };
+    struct RelatedCase
+    {
+        const char *name;
+        std::string script;
+        std::vector<Finding> findings;
+    };
+    const std::vector<RelatedCase> table = {
+        {"label defined twice",
+         "a1:\nret\na1:",
+         {{"duplicate-label", 2, 0, "只有第 1 行", {{"", 0, 0, 2}}}}},
+        {"first definition in an #inc file",
+         "#inc \"lib.txt\"\nfromlib:",
+         {{"duplicate-label", 1, 0, "只有“lib.txt”第 1 行", {{"lib.txt", 0, 0, 7}}}}},
+        {"later definition in an #inc file",
+         "起点:\n#inc \"dup.txt\"",
+         {{"duplicate-label",
+           1,
+           6,
+           "包含文件“dup.txt”中的标签“起点”",
+           {{"dup.txt", 1, 2, 4}, {"", 0, 0, 2}}}}},
+        {"first definition in a nested #inc file",
+         "#inc \"outer.txt\"\nx1:",
+         {{"duplicate-label", 1, 0, "“inner.txt”第 1 行", {{"inner.txt", 0, 0, 2}}}}},
+        {"ELSE without ENDIF",
+         "ifeq x, 1\n  ifeq y, 2\n  endif\nelse\nmsg 1",
+         {{"unclosed-if", 3, 0, "ELSE needs ENDIF", {{"", 0, 0, 4}}}}},
+        {"ENDIF with text",
+         "ifeq x, 1\n  ifeq y, 2\n  endif\nendif x",
+         {{"unclosed-if", 0, 0, "IF needs ENDIF", {}},
+          {"else-endif-with-text", 3, 6, "单独占一行", {{"", 0, 0, 4}}}}},
+    };
+    for (const RelatedCase &c : table) {
+        SCOPED_TRACE(c.name);
+        const auto analysis = analyseScript(testCommands(), c.script, resolver);
+        ASSERT_EQ(analysis.diagnostics.size(), c.findings.size());
+        for (std::size_t i = 0; i < c.findings.size(); ++i) {
+            const Diagnostic &got = analysis.diagnostics[i];
+            const Finding &want = c.findings[i];
+            EXPECT_EQ(got.code, want.code);
+            EXPECT_EQ(got.line, want.line);
+            EXPECT_EQ(got.startColumn, want.start);
+            EXPECT_NE(got.message.find(want.fragment), std::string::npos) << got.message;
+            ASSERT_EQ(got.related.size(), want.related.size());
+            for (std::size_t r = 0; r < want.related.size(); ++r) {
+                EXPECT_EQ(got.related[r].range, want.related[r]) << r;
+                EXPECT_FALSE(got.related[r].message.empty());
+            }
+        }
+    }
+}
+
+// Fixes only where the fix is certain: the nearest name when no other is as near.
+TEST(Analyzer, OffersTheCertainFixes)
+{
+    struct FixCase
+    {
+        const char *name;
+        std::string script;
+        std::string_view code; // of the finding on the last line
+        std::string title; // empty: no fix
+        std::string newText = {};
+        int start = 0;
+        int end = 0;
+        std::string fragment = {}; // the message names the suggestion
+    };
+    const std::vector<FixCase> table = {
+        {"swapped letters", "mvo x, 1", "unknown-command", "改为 mov", "mov", 0, 3,
+         "是否想写 MOV？"},
+        {"upper case kept", "MVO x, 1", "unknown-command", "改为 MOV", "MOV", 0, 3, "MOV？"},
+        {"capital kept", "Mvo x, 1", "unknown-command", "改为 Mov", "Mov", 0, 3, "MOV？"},
+        {"letter too many", "moov x, 1", "unknown-command", "改为 mov", "mov", 0, 4},
+        {"catalogue command", "mycmdd 1, 2", "unknown-command", "改为 mycmd", "mycmd", 0, 6},
+        {"two commands as near", "jx somewhere", "unknown-command", ""},
+        {"no command near", "frobnicate 1", "unknown-command", ""},
+        {"near command taking other operands", "addd x", "unknown-command", ""},
+        {"label case", "start:\njmp Start", "missing-label", "改为“start”", "start", 4, 9,
+         "是否想写“start”？"},
+        {"label letters swapped", "start:\njmp strat", "missing-label", "改为“start”", "start", 4,
+         9},
+        {"nearest of two labels", "start:\nstop:\njmp stat", "missing-label", "改为“start”",
+         "start", 4, 8},
+        {"label from #inc", "#inc \"lib.txt\"\njmp fromlb", "missing-label", "改为“fromlib”",
+         "fromlib", 4, 10},
+        {"two labels as near", "ab1:\nab2:\njmp ab3", "missing-label", ""},
+        {"two labels differing in case", "Start:\nSTART:\njmp start", "missing-label", ""},
+        {"no label near", "start:\njmp finish", "missing-label", ""},
+        {"register source", "mov x, EAX", "register-case", "改为 eax", "eax", 7, 10},
+        {"register destination", "mov EAX, 1", "register-case", "改为 eax", "eax", 4, 7},
+        {"register in memory", "mov x, [ESP+4]", "register-case", "改为 esp", "esp", 8, 11},
+        {"register after Chinese", "mov 变量, EAX", "register-case", "改为 eax", "eax", 8, 11},
+        {"quoted keyword", "gmi eip, \"CODEBASE\"", "quoted-keyword", "去掉引号", "CODEBASE", 9,
+         19},
+        {"quoted GPI keyword", "gpi \"processid\"", "quoted-keyword", "去掉引号", "PROCESSID", 4,
+         15, "应写 PROCESSID"},
+        {"0x number", "mov x, 0x10", "hex-prefix", "改为 10", "10", 7, 11},
+        {"h number", "mov x, 10h", "hex-prefix", "改为 10", "10", 7, 10},
+        {"0x number with a letter first", "mov x, 0xFF", "hex-prefix", "改为 0FF", "0FF", 7, 11,
+         "应写 0FF"},
+        {"h number with a letter", "mov x, 0FFh", "hex-prefix", "改为 0FF", "0FF", 7, 11},
+        {"GPI keyword case", "gpi processid", "keyword-case", "改为 PROCESSID", "PROCESSID", 4, 13},
+        {"STRICT case", "rbp strict", "keyword-case", "改为 STRICT", "STRICT", 4, 10},
+        {"BPHWS mode case", "bphws x, \"R\"", "bphws-mode", "改为 \"r\"", "\"r\"", 9, 12},
+        {"BPHWS mode unknown", "bphws x, \"q\"", "bphws-mode", ""},
+    };
+    const CommandSet commands = testCommands();
+    for (const FixCase &c : table) {
+        SCOPED_TRACE(c.name);
+        const auto analysis = analyseScript(commands, c.script, includeFor);
+        ASSERT_EQ(analysis.diagnostics.size(), 1u);
+        const Diagnostic &finding = analysis.diagnostics.front();
+        EXPECT_EQ(finding.code, c.code);
+        if (c.title.empty()) {
+            EXPECT_TRUE(finding.fixes.empty());
+            EXPECT_EQ(finding.message.find("是否想写"), std::string::npos) << finding.message;
+            continue;
+        }
+        ASSERT_EQ(finding.fixes.size(), 1u);
+        const Fix &fix = finding.fixes.front();
+        EXPECT_EQ(fix.title, c.title);
+        ASSERT_EQ(fix.edits.size(), 1u);
+        EXPECT_EQ(fix.edits.front().newText, c.newText);
+        EXPECT_EQ(fix.edits.front().range, (SourceRange {"", finding.line, c.start, c.end}));
+        EXPECT_NE(finding.message.find(c.fragment), std::string::npos) << finding.message;
+        EXPECT_EQ(checkEveryFix(commands, c.script, includeFor), 1);
+    }
+}
+
+// A suggested label is shown where it is defined.
+TEST(Analyzer, PointsToTheSuggestedLabel)
+{
+    const auto analysis = analyseScript(
+        testCommands(), "#inc \"lib.txt\"\nstart:\njmp fromlb\njmp strat", includeFor);
+    ASSERT_EQ(analysis.diagnostics.size(), 2u);
+    ASSERT_EQ(analysis.diagnostics[0].related.size(), 1u);
+    EXPECT_EQ(analysis.diagnostics[0].related[0].range, (SourceRange {"lib.txt", 0, 0, 7}));
+    ASSERT_EQ(analysis.diagnostics[1].related.size(), 1u);
+    EXPECT_EQ(analysis.diagnostics[1].related[0].range, (SourceRange {"", 1, 0, 5}));
+}
+
+// An upper-case destination is only reported when the rest of the line is sound, so a fix
+// that makes it sound lower-cases the destination too.
+TEST(Analyzer, FixesTheHeldBackDestinationToo)
+{
+    const CommandSet commands = testCommands();
+    for (const std::string script : {"mov EBP, EBX", "mov EBP, 0x10", "pop EAX\nmov EBP, [ESP]"}) {
+        SCOPED_TRACE(script);
+        const auto analysis = analyseScript(commands, script);
+        ASSERT_FALSE(analysis.diagnostics.empty());
+        const Diagnostic &finding = analysis.diagnostics.back();
+        ASSERT_EQ(finding.fixes.size(), 1u);
+        EXPECT_EQ(finding.fixes[0].edits.size(), 2u);
+        EXPECT_NE(finding.fixes[0].title.find("并把“EBP”改为 ebp"), std::string::npos)
+            << finding.fixes[0].title;
+        EXPECT_EQ(checkEveryFix(commands, script), static_cast<int>(analysis.diagnostics.size()));
+    }
+    // Two findings beside it: fixing one leaves the other, which still holds it back.
+    const auto two = analyseScript(commands, "mov EBP, EBX+ECX");
+    ASSERT_EQ(two.diagnostics.size(), 2u);
+    for (const Diagnostic &finding : two.diagnostics) {
+        ASSERT_EQ(finding.fixes.size(), 1u);
+        EXPECT_EQ(finding.fixes[0].edits.size(), 1u);
+    }
+    EXPECT_EQ(checkEveryFix(commands, "mov EBP, EBX+ECX"), 2);
+}
+
+TEST(Analyzer, EveryFixRemovesItsFindingAndAddsNone)
+{
+    const CommandSet commands = testCommands();
+    int tried = 0;
+    for (const Case &c : cases()) {
+        SCOPED_TRACE(c.name);
+        tried += checkEveryFix(commands, c.script, includeFor);
+    }
+    EXPECT_GT(tried, 10);
+}
+
 TEST(Analyzer, CasesCoverEveryCodeOfTheTable)
 {
     std::set<std::string_view> expected;
@@ -290,6 +490,35 @@ TEST(Analyzer, FindsNothingInTheShippedExamples)
         ++examples;
     }
     EXPECT_EQ(examples, 3);
+}
+
+TEST(EditDistance, CountsEachEditAndASwapAsOne)
+{
+    struct DistanceCase
+    {
+        std::string_view a;
+        std::string_view b;
+        int limit;
+        bool foldCase;
+        int distance;
+    };
+    const std::vector<DistanceCase> table = {
+        {"mov", "mov", 2, false, 0},      {"mvo", "mov", 2, false, 1},
+        {"moov", "mov", 2, false, 1},     {"mv", "mov", 2, false, 1},
+        {"mxv", "mov", 2, false, 1},      {"abcd", "badc", 2, false, 2},
+        {"", "ab", 2, false, 2},          {"ab", "", 2, false, 2},
+        {"start", "finish", 2, false, 3}, {"abc", "abcdef", 2, false, 3},
+        {"MOV", "mov", 2, false, 3},      {"MOV", "mov", 2, true, 0},
+        {"MVO", "mov", 2, true, 1},       {"start", "strat", 1, false, 1},
+        {"start", "stop", 1, false, 2},   {"标签", "标签1", 2, false, 1},
+        {"标签", "标记", 2, false, 3},
+    };
+    for (const auto &c : table) {
+        EXPECT_EQ(editDistance(c.a, c.b, c.limit, c.foldCase), c.distance) << c.a << " " << c.b;
+        EXPECT_EQ(editDistance(c.b, c.a, c.limit, c.foldCase), c.distance) << c.b << " " << c.a;
+    }
+    const std::string longWord(100, 'a');
+    EXPECT_EQ(editDistance(longWord, longWord + "b", 2), 1);
 }
 
 // The counts read from the shipped catalogue's syntax lines are the engine's own.

@@ -2,6 +2,7 @@
 // and real scripts draw no finding without a known code.
 #include "catalogue/catalogue_commands.h"
 #include "catalogue/catalogue_file.h"
+#include "fix_check.h"
 #include "language/analyzer.h"
 #include "language/diagnostic_codes.h"
 #include "platform/code_page.h"
@@ -83,6 +84,7 @@ TEST(DiagnosticCodes, WrongExampleDrawsItsCodeAndRightExampleNothing)
         const auto right = analyseScript(shippedCommands(), code.right, exampleInclude);
         for (const Diagnostic &d : right.diagnostics)
             ADD_FAILURE() << code.right << " draws " << d.code << ": " << d.message;
+        checkEveryFix(shippedCommands(), code.wrong, exampleInclude);
     }
 }
 
@@ -114,25 +116,27 @@ std::vector<std::filesystem::path> sampleScripts()
     return scripts;
 }
 
+// Every fix offered there does what it promises, too.
 TEST(DiagnosticCodes, EveryFindingOnRealScriptsHasAKnownCode)
 {
     const auto scripts = sampleScripts();
     if (scripts.empty())
         GTEST_SKIP() << "no sample scripts given (QUORVANE_SAMPLE_SCRIPTS)";
     std::set<std::string_view> seen;
+    int fixes = 0;
     for (const auto &script : scripts) {
         SCOPED_TRACE(script.filename().string());
         const auto folder = script.parent_path();
-        const auto analysis =
-            analyseScript(shippedCommands(), decodedFile(script), [&](std::string_view name) {
-                const auto path = folder
-                    / std::filesystem::path(std::u8string(
-                        reinterpret_cast<const char8_t *>(name.data()), name.size()));
-                std::error_code error;
-                if (!std::filesystem::exists(path, error))
-                    return IncludeFile {IncludeStatus::Missing, {}};
-                return IncludeFile {IncludeStatus::Read, decodedFile(path)};
-            });
+        const IncludeResolver includes = [&](std::string_view name) {
+            const auto path = folder / std::u8string(name.begin(), name.end());
+            std::error_code error;
+            if (!std::filesystem::exists(path, error))
+                return IncludeFile {IncludeStatus::Missing, {}};
+            return IncludeFile {IncludeStatus::Read, decodedFile(path)};
+        };
+        const std::string text = decodedFile(script);
+        const auto analysis = analyseScript(shippedCommands(), text, includes);
+        fixes += checkEveryFix(shippedCommands(), text, includes);
         for (const Diagnostic &d : analysis.diagnostics) {
             const DiagnosticCode *code = findDiagnosticCode(d.code);
             EXPECT_NE(code, nullptr) << d.line + 1 << ": " << d.message;
@@ -142,6 +146,7 @@ TEST(DiagnosticCodes, EveryFindingOnRealScriptsHasAKnownCode)
     // The sample holds real mistakes, so a run that finds nothing read nothing.
     EXPECT_TRUE(seen.contains("unknown-command"));
     EXPECT_TRUE(seen.contains("missing-label"));
+    EXPECT_GT(fixes, 0);
 }
 
 } // namespace
