@@ -29,9 +29,17 @@ constexpr int invalidParams = -32602;
 constexpr int internalError = -32603;
 constexpr int serverNotInitialized = -32002;
 constexpr int requestCancelled = -32800;
+constexpr int requestFailed = -32803;
 
 // Parameters of the right JSON types that still cannot be taken.
 class ParamsError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A request that is understood but refused, with the reason for the writer.
+class RequestRefused : public std::runtime_error
 {
 public:
     using std::runtime_error::runtime_error;
@@ -82,6 +90,13 @@ struct LanguageServer::Document
     {
         return path ? path->parent_path() : std::filesystem::path();
     }
+};
+
+struct LanguageServer::SymbolPlace
+{
+    Document *document;
+    const language::Symbol *symbol;
+    const language::Occurrence *occurrence;
 };
 
 struct LanguageServer::Catalogue
@@ -168,6 +183,11 @@ void LanguageServer::request(const std::string &method, const Json &id, const Js
     static const std::map<std::string, Handler, std::less<>> handlers = {
         {"initialize", &LanguageServer::initialize},
         {"textDocument/hover", &LanguageServer::hover},
+        {"textDocument/definition", &LanguageServer::definition},
+        {"textDocument/references", &LanguageServer::references},
+        {"textDocument/documentHighlight", &LanguageServer::documentHighlights},
+        {"textDocument/prepareRename", &LanguageServer::prepareRename},
+        {"textDocument/rename", &LanguageServer::rename},
         {"textDocument/codeAction", &LanguageServer::codeActions},
         {"textDocument/documentLink", &LanguageServer::documentLinks},
         {"textDocument/foldingRange", &LanguageServer::foldingRanges},
@@ -195,6 +215,8 @@ void LanguageServer::request(const std::string &method, const Json &id, const Js
         respondError(id, invalidParams, std::string("wrong parameters: ") + error.what());
     } catch (const ParamsError &error) {
         respondError(id, invalidParams, error.what());
+    } catch (const RequestRefused &error) {
+        respondError(id, requestFailed, error.what());
     } catch (const std::exception &error) {
         respondError(id, internalError, error.what());
     }
@@ -285,6 +307,10 @@ Json LanguageServer::initialize(const Json &params)
              {"textDocumentSync",
               {{"openClose", true}, {"change", 2}, {"save", {{"includeText", false}}}}},
              {"hoverProvider", true},
+             {"definitionProvider", true},
+             {"referencesProvider", true},
+             {"documentHighlightProvider", true},
+             {"renameProvider", {{"prepareProvider", true}}},
              {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
              {"documentLinkProvider", {{"resolveProvider", false}}},
              {"foldingRangeProvider", true},
@@ -612,6 +638,20 @@ Json LanguageServer::hover(const Json &params)
             cover(finding.startColumn, finding.endColumn);
         }
     }
+    if (const auto hit = analysis.result.symbols.at("", line, column)) {
+        if (const language::Occurrence *definition = hit->symbol->definition()) {
+            const language::SourceRange &where = definition->range;
+            const std::string shown = language::escapeForDisplay(lineOf(*document, where));
+            std::string part;
+            if (!where.file.empty()) {
+                const std::string place = where.file + ":" + std::to_string(where.line + 1);
+                part = (m_markdownHover ? markdownEscaped(place) : place) + "\n";
+            }
+            part += m_markdownHover ? markdownFenced(shown, "ollyscript") : shown;
+            parts.push_back(std::move(part));
+            cover(hit->occurrence->range.startColumn, hit->occurrence->range.endColumn);
+        }
+    }
     const auto commandSet = commands();
     std::vector<language::Token> tokens;
     language::lexLine(*commandSet, text, lineStates(*document)[static_cast<std::size_t>(line)],
@@ -792,6 +832,109 @@ Json LanguageServer::documentSymbols(const Json &params)
         }
     }
     return symbols;
+}
+
+std::string_view LanguageServer::lineOf(const Document &document,
+                                        const language::SourceRange &range) const
+{
+    if (range.file.empty())
+        return document.text.line(static_cast<std::size_t>(range.line));
+    if (!document.analysis)
+        return {};
+    const auto found = document.analysis->includes.find(range.file);
+    return found == document.analysis->includes.end()
+        ? std::string_view()
+        : found->second.text.line(static_cast<std::size_t>(range.line));
+}
+
+std::optional<LanguageServer::SymbolPlace> LanguageServer::symbolAt(const Json &params)
+{
+    const Position position = positionOf(params.at("position"));
+    Document *document = documentOf(params);
+    if (!document || position.line >= document->text.lineCount())
+        return std::nullopt;
+    const Analysis &analysis = analysed(*document);
+    const auto [line, column] = placeOf(*document, position);
+    const auto hit = analysis.result.symbols.at("", line, column);
+    if (!hit)
+        return std::nullopt;
+    return SymbolPlace {document, hit->symbol, hit->occurrence};
+}
+
+Json LanguageServer::definition(const Json &params)
+{
+    const auto place = symbolAt(params);
+    if (!place)
+        return nullptr;
+    const language::Occurrence *definition = place->symbol->definition();
+    if (!definition)
+        return nullptr;
+    auto location = locationJson(*place->document, definition->range);
+    return location ? *location : Json();
+}
+
+Json LanguageServer::references(const Json &params)
+{
+    const bool withDefinitions =
+        params.value("context", Json::object()).value("includeDeclaration", true);
+    const auto place = symbolAt(params);
+    Json locations = Json::array();
+    if (!place)
+        return locations;
+    for (const language::Occurrence *occurrence : place->symbol->references(withDefinitions)) {
+        if (auto location = locationJson(*place->document, occurrence->range))
+            locations.push_back(std::move(*location));
+    }
+    return locations;
+}
+
+Json LanguageServer::documentHighlights(const Json &params)
+{
+    const auto place = symbolAt(params);
+    Json highlights = Json::array();
+    if (!place)
+        return highlights;
+    for (const language::Occurrence *occurrence : place->symbol->references(true)) {
+        if (!occurrence->range.file.empty())
+            continue;
+        // Text, Read and Write, as the protocol numbers them.
+        const int kind = occurrence->role == language::OccurrenceRole::Definition ? 3
+            : occurrence->role == language::OccurrenceRole::Reference             ? 2
+                                                                                  : 1;
+        const language::SourceRange &range = occurrence->range;
+        highlights.push_back({{"range",
+                               rangeJson(lineOf(*place->document, range), range.line,
+                                         range.startColumn, range.endColumn)},
+                              {"kind", kind}});
+    }
+    return highlights;
+}
+
+Json LanguageServer::prepareRename(const Json &params)
+{
+    const auto place = symbolAt(params);
+    if (!place)
+        return nullptr;
+    const language::SourceRange &range = place->occurrence->range;
+    return {{"range",
+             rangeJson(lineOf(*place->document, range), range.line, range.startColumn,
+                       range.endColumn)},
+            {"placeholder", place->symbol->name}};
+}
+
+Json LanguageServer::rename(const Json &params)
+{
+    const std::string newName = params.at("newName").get<std::string>();
+    const auto place = symbolAt(params);
+    if (!place)
+        throw RequestRefused("这里没有可以重命名的标签或变量");
+    const language::RenameCheck check =
+        language::checkRename(analysed(*place->document).result.symbols, *place->symbol, newName);
+    if (!check.allowed)
+        throw RequestRefused(check.reason);
+    if (!check.warning.empty())
+        notify("window/showMessage", {{"type", 2}, {"message", check.warning}});
+    return workspaceEdit(*place->document, check.edits);
 }
 
 } // namespace quorvane::lsp

@@ -75,6 +75,11 @@ private:
     void markDependentsDirty(const Document &document);
 
     Json hover(const Json &params);
+    Json definition(const Json &params);
+    Json references(const Json &params);
+    Json documentHighlights(const Json &params);
+    Json prepareRename(const Json &params);
+    Json rename(const Json &params);
     Json semanticTokens(const Json &params, bool ranged);
     Json codeActions(const Json &params);
     Json documentLinks(const Json &params);
@@ -82,6 +87,11 @@ private:
     Json documentSymbols(const Json &params);
 
     Document *documentOf(const Json &params); // nullptr for a document that is not open
+    struct SymbolPlace;
+    // The label or variable at the request's position, in its document's fresh analysis.
+    std::optional<SymbolPlace> symbolAt(const Json &params);
+    // The text of the line a range stands on, in the script or the #inc file it names.
+    std::string_view lineOf(const Document &document, const language::SourceRange &range) const;
     // The document's analysis for its current text, made now if it is stale.
     Analysis &analysed(Document &document);
     void publish(Document &document);

@@ -280,7 +280,7 @@ TEST_F(Server, HoversOverCommandsAndFindings)
 
     const Json finding = m_client.result("textDocument/hover", LspClient::place(uri, 1, 0));
     EXPECT_NE(finding["contents"]["value"].get<std::string>().find("mvo"), std::string::npos);
-    EXPECT_TRUE(m_client.result("textDocument/hover", LspClient::place(uri, 0, 5)).is_null());
+    EXPECT_TRUE(m_client.result("textDocument/hover", LspClient::place(uri, 0, 7)).is_null());
     // The line after the last break, and one past it.
     EXPECT_TRUE(m_client.result("textDocument/hover", LspClient::place(uri, 2, 0)).is_null());
     EXPECT_TRUE(m_client.result("textDocument/hover", LspClient::place(uri, 3, 0)).is_null());
@@ -325,6 +325,164 @@ TEST_F(Server, FoldsBlocks)
     EXPECT_EQ(folds, Json::parse(R"([{"startLine":0,"endLine":1,"kind":"comment"},
                                      {"startLine":3,"endLine":7,"kind":"region"},
                                      {"startLine":4,"endLine":6,"kind":"region"}])"));
+}
+
+} // namespace
+} // namespace quorvane::lsp
+
+namespace quorvane::lsp {
+namespace {
+
+class Navigation : public Server
+{
+protected:
+    void SetUp() override
+    {
+        Server::SetUp();
+        quorvane::test::writeBytes(m_scripts / "lib.osc",
+                                   encodeCodePage("// 库\r\nhelper:\r\nret\r\n")->bytes());
+        m_client.initialize();
+        m_client.open(m_uri, m_text);
+    }
+
+    const std::string m_uri = uriOf("main.osc");
+    const std::string m_text = "#inc \"lib.osc\"\r\n"
+                               "start:\r\n"
+                               "mov count, 1\r\n"
+                               "call helper\r\n"
+                               "add count, 1\r\n"
+                               "jmp start\r\n";
+};
+
+Json range(int line, int start, int end)
+{
+    return {{"start", LspClient::at(line, start)}, {"end", LspClient::at(line, end)}};
+}
+
+TEST_F(Navigation, GoesToDefinitionsAlsoInIncludeFiles)
+{
+    EXPECT_EQ(m_client.result("textDocument/definition", LspClient::place(m_uri, 5, 5)),
+              (Json {{"uri", m_uri}, {"range", range(1, 0, 5)}}));
+    EXPECT_EQ(m_client.result("textDocument/definition", LspClient::place(m_uri, 3, 6)),
+              (Json {{"uri", uriOf("lib.osc")}, {"range", range(1, 0, 6)}}));
+    EXPECT_TRUE(
+        m_client.result("textDocument/definition", LspClient::place(m_uri, 2, 1)).is_null());
+}
+
+TEST_F(Navigation, FindsReferencesAndHighlightsThem)
+{
+    Json params = LspClient::place(m_uri, 2, 5);
+    params["context"] = {{"includeDeclaration", true}};
+    EXPECT_EQ(m_client.result("textDocument/references", params),
+              (Json {{{"uri", m_uri}, {"range", range(2, 4, 9)}},
+                     {{"uri", m_uri}, {"range", range(4, 4, 9)}}}));
+    params["context"]["includeDeclaration"] = false;
+    EXPECT_EQ(m_client.result("textDocument/references", params).size(), 1u);
+
+    EXPECT_EQ(m_client.result("textDocument/documentHighlight", LspClient::place(m_uri, 1, 2)),
+              (Json {{{"range", range(1, 0, 5)}, {"kind", 3}},
+                     {{"range", range(5, 4, 9)}, {"kind", 2}}}));
+}
+
+TEST_F(Navigation, RenamesEveryOccurrenceOrSaysWhyNot)
+{
+    EXPECT_EQ(m_client.result("textDocument/prepareRename", LspClient::place(m_uri, 3, 8)),
+              (Json {{"range", range(3, 5, 11)}, {"placeholder", "helper"}}));
+    EXPECT_TRUE(
+        m_client.result("textDocument/prepareRename", LspClient::place(m_uri, 0, 1)).is_null());
+
+    Json params = LspClient::place(m_uri, 3, 8);
+    params["newName"] = "assist";
+    const Json edit = m_client.result("textDocument/rename", params);
+    EXPECT_EQ(edit["changes"][m_uri], (Json {{{"range", range(3, 5, 11)}, {"newText", "assist"}}}));
+    EXPECT_EQ(edit["changes"][uriOf("lib.osc")],
+              (Json {{{"range", range(1, 0, 6)}, {"newText", "assist"}}}));
+
+    // A register is no name for a variable; a name already taken is refused too.
+    for (const char *refused : {"eax", "start"}) {
+        params = std::string_view(refused) == "eax" ? LspClient::place(m_uri, 2, 5)
+                                                    : LspClient::place(m_uri, 3, 8);
+        params["newName"] = refused;
+        const Json answer = m_client.request("textDocument/rename", params);
+        ASSERT_TRUE(answer.contains("error")) << refused;
+        EXPECT_EQ(answer["error"]["code"], -32803);
+        EXPECT_FALSE(answer["error"]["message"].get<std::string>().empty());
+    }
+}
+
+TEST_F(Navigation, HoversOverALabelWithItsDefinitionLine)
+{
+    const Json hover = m_client.result("textDocument/hover", LspClient::place(m_uri, 3, 7));
+    const std::string value = hover["contents"]["value"];
+    EXPECT_NE(value.find("lib.osc:2"), std::string::npos) << value;
+    EXPECT_NE(value.find("```ollyscript\nhelper:\n```"), std::string::npos) << value;
+}
+
+TEST_F(Navigation, ListsTheLabelsAndVariables)
+{
+    const Json symbols =
+        m_client.result("textDocument/documentSymbol", {{"textDocument", {{"uri", m_uri}}}});
+    ASSERT_EQ(symbols.size(), 2u) << symbols.dump();
+    EXPECT_EQ(symbols[0]["name"], "start");
+    EXPECT_EQ(symbols[0]["kind"], 12);
+    EXPECT_EQ(symbols[1]["name"], "count");
+    EXPECT_EQ(symbols[1]["kind"], 13);
+    EXPECT_EQ(symbols[1]["location"]["range"], range(2, 4, 9));
+
+    LspClient nested(m_program);
+    nested.initialize(
+        {{"textDocument", {{"documentSymbol", {{"hierarchicalDocumentSymbolSupport", true}}}}}});
+    nested.open(m_uri, m_text);
+    const Json tree =
+        nested.result("textDocument/documentSymbol", {{"textDocument", {{"uri", m_uri}}}});
+    EXPECT_EQ(tree[1]["range"], range(2, 0, 12));
+    EXPECT_EQ(tree[1]["selectionRange"], range(2, 4, 9));
+}
+
+TEST_F(Server, OffersTheFixesOfTheFindingsInRange)
+{
+    m_client.initialize();
+    const std::string uri = uriOf("a.osc");
+    m_client.open(uri, "start:\r\nmvo eax, 1\r\njmp strat\r\n");
+    const Json actions = m_client.result("textDocument/codeAction",
+                                         {{"textDocument", {{"uri", uri}}},
+                                          {"range", range(1, 0, 0)},
+                                          {"context", {{"diagnostics", Json::array()}}}});
+    ASSERT_EQ(actions.size(), 1u) << actions.dump();
+    EXPECT_EQ(actions[0]["kind"], "quickfix");
+    EXPECT_EQ(actions[0]["diagnostics"][0]["code"], "unknown-command");
+    EXPECT_EQ(actions[0]["edit"]["changes"][uri],
+              (Json {{{"range", range(1, 0, 3)}, {"newText", "mov"}}}));
+
+    // Applied, each fix removes its finding.
+    for (int line = 1; line <= 2; ++line) {
+        const Json fixes = m_client.result("textDocument/codeAction",
+                                           {{"textDocument", {{"uri", uri}}},
+                                            {"range", range(line, 0, 9)},
+                                            {"context", Json::object()}});
+        ASSERT_EQ(fixes.size(), 1u) << line;
+        const Json edit = fixes[0]["edit"]["changes"][uri][0];
+        m_client.change(uri, line + 1, {{{"range", edit["range"]}, {"text", edit["newText"]}}});
+    }
+    EXPECT_EQ(m_client.diagnostics(uri)["diagnostics"], Json::array());
+
+    EXPECT_EQ(m_client.result("textDocument/codeAction",
+                              {{"textDocument", {{"uri", uri}}},
+                               {"range", range(1, 0, 0)},
+                               {"context", {{"only", {"refactor"}}}}}),
+              Json::array());
+}
+
+TEST_F(Server, PointsToRelatedPlaces)
+{
+    m_client.initialize();
+    const std::string uri = uriOf("a.osc");
+    m_client.open(uri, "start:\r\nret\r\nstart:\r\n");
+    const Json found = m_client.diagnostics(uri)["diagnostics"];
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]["code"], "duplicate-label");
+    EXPECT_EQ(found[0]["relatedInformation"][0]["location"],
+              (Json {{"uri", uri}, {"range", range(0, 0, 5)}}));
 }
 
 } // namespace
