@@ -122,6 +122,14 @@ TEST_F(Pipes, AnswersEachRequestOnASmallScript)
         {"textDocument/foldingRange", document},
         {"textDocument/documentLink", document},
         {"textDocument/documentSymbol", document},
+        {"textDocument/definition", place(8, 5)},
+        {"textDocument/references", place(1, 2)},
+        {"textDocument/documentHighlight", place(1, 2)},
+        {"textDocument/prepareRename", place(1, 2)},
+        {"textDocument/rename",
+         {{"textDocument", {{"uri", uri}}},
+          {"position", {{"line", 1}, {"character", 2}}},
+          {"newName", "begin"}}},
         {"textDocument/codeAction",
          {{"textDocument", {{"uri", uri}}},
           {"range", range(2, 3)},
@@ -139,6 +147,14 @@ TEST_F(Pipes, AnswersEachRequestOnASmallScript)
                       std::string::npos);
         } else if (method == "textDocument/foldingRange") {
             EXPECT_EQ((*answer)["result"].size(), 1u);
+        } else if (method == "textDocument/definition") {
+            EXPECT_EQ((*answer)["result"]["range"]["start"]["line"], 1);
+        } else if (method == "textDocument/references") {
+            EXPECT_EQ((*answer)["result"].size(), 2u);
+        } else if (method == "textDocument/rename") {
+            EXPECT_EQ((*answer)["result"]["changes"][uri].size(), 2u);
+        } else if (method == "textDocument/codeAction") {
+            EXPECT_EQ((*answer)["result"][0]["edit"]["changes"][uri][0]["newText"], "mov");
         } else if (method == "textDocument/documentLink") {
             EXPECT_EQ((*answer)["result"][0]["target"], "file:///tmp/quorvane-pipe-test/lib.osc");
         }

@@ -84,6 +84,40 @@ local function run()
     end
   end
 
+  -- Go to definition from "jmp start" (line 7) lands on the label's line (2).
+  vim.api.nvim_win_set_cursor(0, { 7, 5 })
+  vim.lsp.buf.definition()
+  vim.wait(5000, function() return vim.api.nvim_win_get_cursor(0)[1] ~= 7 end, 20)
+  check(vim.api.nvim_win_get_cursor(0)[1] == 2, 'go to definition lands on the label\'s line',
+        vim.api.nvim_win_get_cursor(0))
+
+  -- Rename "loop" from its definition: every reference changes.
+  vim.api.nvim_win_set_cursor(0, { 5, 1 })
+  vim.lsp.buf.rename('again')
+  local renamed = vim.wait(5000, function()
+    return vim.api.nvim_buf_get_lines(bufnr, 4, 5, false)[1] == 'again:'
+  end, 20)
+  local lines = vim.api.nvim_buf_get_lines(bufnr, 0, -1, false)
+  check(renamed and lines[4] == 'jmp again' and lines[9] == 'jmp again', 'rename changes every reference', lines)
+
+  -- The quick fix on the misspelt command, chosen as a writer would from the list.
+  vim.ui.select = function(items, _, on_choice) on_choice(items[1], 1) end
+  vim.api.nvim_win_set_cursor(0, { 3, 1 })
+  vim.lsp.buf.code_action()
+  local fixed = vim.wait(5000, function()
+    return vim.api.nvim_buf_get_lines(bufnr, 2, 3, false)[1] == 'mov eax, 1'
+  end, 20)
+  check(fixed, 'the quick fix repairs the misspelt command', vim.api.nvim_buf_get_lines(bufnr, 2, 3, false))
+  local cleared = vim.wait(5000, function()
+    for _, diagnostic in ipairs(vim.diagnostic.get(bufnr)) do
+      if diagnostic.code == 'unknown-command' then
+        return false
+      end
+    end
+    return true
+  end, 20)
+  check(cleared, 'its finding goes away', vim.diagnostic.get(bufnr))
+
   finish()
 end
 
