@@ -66,6 +66,7 @@ public:
     ServerProcess &operator=(const ServerProcess &) = delete;
 
     bool started() const { return m_pid > 0; }
+    pid_t pid() const { return m_pid; }
 
     bool sendBytes(std::string_view bytes)
     {
