@@ -37,6 +37,8 @@ set(QUORVANE_CORE_SOURCES
     language/symbol_collector.cpp
     language/symbol_collector.h
     language/symbols.cpp
+    language/syntax_line.cpp
+    language/syntax_line.h
     language/symbols.h
     language/language_rules.cpp
     language/language_rules.h

@@ -279,10 +279,12 @@ TEST(Symbols, AgreeWithTheAnalysisOfTheShippedExamples)
     const std::filesystem::path folder = QUORVANE_PROGRAM_DIR;
     int checked = 0;
     for (const auto &example : exampleScripts) {
-        const auto text = readScriptFile(folder / example.fileName);
-        ASSERT_TRUE(text) << example.fileName;
+        // Read as the menu loads it: the file name is UTF-8, which a narrow path on Windows is
+        // not.
+        const auto loaded = loadExampleScript(folder, example);
+        ASSERT_EQ(loaded.result, ExampleLoad::Result::Loaded) << example.fileName;
         SCOPED_TRACE(example.fileName);
-        expectConsistent(*text, analyse(*text));
+        expectConsistent(loaded.text, analyse(loaded.text));
         ++checked;
     }
     EXPECT_EQ(checked, 3);
