@@ -1,6 +1,8 @@
 // Times the start-up programs as whole processes, alternating, on the same platform plugin,
 // and reports the medians of wall time and peak memory and their ratios to the bare window
-// and, when it is given, to the floor (the bare window laying out one Chinese label).
+// and, when it is given, to the floor (the bare window laying out one Chinese label). With
+// --settled each program runs until its window has been painted and has settled (its wall
+// time then holds a fixed wait and says nothing).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -19,13 +21,16 @@ struct Run
     long peakKilobytes = 0;
 };
 
-Run runOnce(const std::string &program)
+Run runOnce(const std::string &program, bool settled)
 {
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::freopen("/dev/null", "w", stderr);
-        ::execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
+        if (settled)
+            ::execl(program.c_str(), program.c_str(), "--settled", static_cast<char *>(nullptr));
+        else
+            ::execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
         ::_exit(127);
     }
     int status = 0;
@@ -49,9 +54,15 @@ template<typename T> T median(std::vector<T> values)
 
 int main(int argc, char **argv)
 {
+    const bool settled = argc > 1 && std::string(argv[1]) == "--settled";
+    if (settled) {
+        --argc;
+        ++argv;
+    }
     if (argc < 4) {
         std::fprintf(stderr,
-                     "usage: startup_bench RUNS REAL_PROGRAM BARE_PROGRAM [FLOOR_PROGRAM...]\n");
+                     "usage: startup_bench [--settled] RUNS REAL_PROGRAM BARE_PROGRAM "
+                     "[FLOOR_PROGRAM...]\n");
         return 2;
     }
     const int runs = std::atoi(argv[1]);
@@ -59,17 +70,18 @@ int main(int argc, char **argv)
     std::vector<std::vector<double>> times(programs.size());
     std::vector<std::vector<long>> memory(programs.size());
     for (const auto &program : programs)
-        runOnce(program); // warms the file cache for each
+        runOnce(program, settled); // warms the file cache for each
     for (int i = 0; i < runs; ++i) {
         for (std::size_t p = 0; p < programs.size(); ++p) {
-            const Run run = runOnce(programs[p]);
+            const Run run = runOnce(programs[p], settled);
             times[p].push_back(run.milliseconds);
             memory[p].push_back(run.peakKilobytes);
         }
     }
     const char *platform = std::getenv("QT_QPA_PLATFORM");
-    std::printf("platform %s, %d runs each, alternating; medians\n",
-                platform ? platform : "(default)", runs);
+    std::printf("platform %s, %d runs each, alternating, %s; medians\n",
+                platform ? platform : "(default)", runs,
+                settled ? "until painted and settled" : "until exposed");
     const std::size_t floor = programs.size() > 2 ? 2 : 1;
     const double bareTime = median(times[1]);
     const double bareMemory = static_cast<double>(median(memory[1]));

@@ -6,6 +6,8 @@ if(NOT QUORVANE_WINDOWS_KIT)
                         "cmake/windows_toolchain.cmake (the windows preset does)")
 endif()
 set(kit "${QUORVANE_WINDOWS_KIT}")
+# quorvane.exe's icon, version information and manifest.
+enable_language(RC)
 
 # GCC 12 warns of overlapping copies inside std::string concatenation at -O3 where there
 # are none (GCC bug 105329).

@@ -52,8 +52,8 @@ set(QUORVANE_CORE_SOURCES
     check/check_command.h
 )
 if(WIN32)
-    list(APPEND QUORVANE_CORE_SOURCES platform/file_exists_windows.cpp
-         platform/file_io_windows.cpp)
+    list(APPEND QUORVANE_CORE_SOURCES platform/extended_path.h platform/extended_path_windows.cpp
+         platform/file_exists_windows.cpp platform/file_io_windows.cpp)
 else()
     list(APPEND QUORVANE_CORE_SOURCES platform/file_exists.cpp platform/file_io.cpp)
 endif()

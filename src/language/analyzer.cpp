@@ -20,6 +20,44 @@ namespace {
 // Nested #inc files deeper than this are not followed; their labels count as unknown.
 constexpr int maxIncludeDepth = 8;
 
+// U+FEFF as UTF-8. The engine does not skip it.
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+
+// A UTF-16 file read as code page 936: its mark FF FE reads as U+F8F5 (the byte FF) and so
+// on, FE FF as U+28FE (a lone lead byte FE) and U+F8F5; without a mark, a NUL byte stands
+// beside each ASCII character.
+std::optional<std::string_view> utf16Form(std::string_view text)
+{
+    const auto ascii = [](char c) { return c != '\0' && static_cast<unsigned char>(c) < 0x80; };
+    if (text.starts_with("\xEF\xA3\xB5") || (text.size() >= 2 && ascii(text[0]) && text[1] == '\0'))
+        return "UTF-16 LE";
+    if (text.starts_with("\xE2\xA3\xBE\xEF\xA3\xB5")
+        || (text.size() >= 2 && text[0] == '\0' && ascii(text[1])))
+        return "UTF-16 BE";
+    return std::nullopt;
+}
+
+constexpr std::string_view utf16Effect =
+    "引擎按代码页 936 逐个字节读取，每个 ASCII 字符旁都有一个 NUL 字节，没有一行是它认得的；";
+
+// The spans of a line read without its first bytes, as offsets into the whole line.
+void shiftSpans(ReadLine &read, std::size_t by)
+{
+    const auto shift = [by](Span &span) {
+        span.begin += by;
+        span.end += by;
+    };
+    shift(read.code);
+    shift(read.word);
+    shift(read.operands);
+    shift(read.directiveMarker);
+    shift(read.includeName);
+    for (Span &marker : read.markers)
+        shift(marker);
+    if (read.commentBegin != std::string_view::npos)
+        read.commentBegin += by;
+}
+
 struct Line
 {
     std::string_view text;
@@ -58,6 +96,14 @@ struct Source
     int includeLine = -1; // the script's #inc line that pulls the file in; -1 for the script
     int depth = 0;
     bool isScript() const { return includeLine < 0; }
+};
+
+// The first line of a file that starts with a byte-order mark.
+struct MarkedFile
+{
+    Source source;
+    std::string_view line;
+    ReadLine read;
 };
 
 // A name as it stands on a line of the script or of an #inc file.
@@ -213,9 +259,21 @@ public:
 
     ScriptAnalysis run(std::string_view text)
     {
-        if (text.substr(0, 3) == "\xEF\xBB\xBF")
-            m_bomBytes = 3;
-        collect(text.substr(m_bomBytes), Source {});
+        // Read byte by byte, no line of such a file is anything the engine knows.
+        if (const auto form = utf16Form(text)) {
+            m_result.diagnostics.push_back({0,
+                                            0,
+                                            1,
+                                            Severity::Error,
+                                            "文件是 " + std::string(*form) + " 编码："
+                                                + std::string(utf16Effect)
+                                                + "请把它存为代码页 936（GBK）",
+                                            "utf16-file",
+                                            {},
+                                            {}});
+            return std::move(m_result);
+        }
+        collect(text, Source {});
         m_result.symbols = m_symbols.finish();
         checkLines();
         checkIfBlocks();
@@ -239,7 +297,15 @@ private:
                             + 1);
         std::vector<Span> operands;
         forEachLine(text, [&](std::string_view line, std::size_t index) {
-            ReadLine read = readLine(line, state);
+            // The rest of a line that starts with a byte-order mark is read as if it had none;
+            // the mark itself is reported once.
+            const std::size_t mark =
+                index == 0 && line.starts_with(byteOrderMark) ? byteOrderMark.size() : 0;
+            ReadLine read = readLine(line.substr(mark), state);
+            if (mark) {
+                shiftSpans(read, mark);
+                m_markedFiles.push_back({source, line, read});
+            }
             state = read.endState;
             bool inAssembler = false;
             switch (read.kind) {
@@ -267,6 +333,7 @@ private:
                     assembler = false;
                 } else if (assembler) {
                     inAssembler = true;
+                    m_symbols.addAssembler(file, static_cast<int>(index), line, read);
                 } else {
                     const bool defines =
                         declare(line, read, word, operands, main, static_cast<int>(index));
@@ -298,7 +365,8 @@ private:
     {
         if (word != "var" && word != "mov" && word != "pop" && word != "tick")
             return false;
-        splitOperands(line, read.operands, word == "var" || word == "pop", operands);
+        const CommandSet::Command *command = m_commands.find(word);
+        splitOperands(line, read.operands, command && !command->splitsAtCommas(), operands);
         if (operands.empty() || operands.front().empty())
             return false;
         const std::string_view name = view(line, operands.front());
@@ -336,11 +404,15 @@ private:
             m_includesUnknown = true;
         if (main)
             m_includeStatus.push_back(file.status);
-        if (file.status == IncludeStatus::Read && !file.text.empty()) {
+        const auto form = file.status == IncludeStatus::Read ? utf16Form(file.text) : std::nullopt;
+        if (form) {
+            // What the engine takes from it is not known here.
+            m_includesUnknown = true;
+            m_utf16Includes.push_back({{name, main ? line : from.includeLine, depth + 1}, *form});
+        } else if (file.status == IncludeStatus::Read && !file.text.empty()) {
             m_includeTexts.push_back(std::move(file.text));
             const std::string_view text = m_includeTexts.back();
-            collect(text.substr(0, 3) == "\xEF\xBB\xBF" ? text.substr(3) : text,
-                    {name, main ? line : from.includeLine, depth + 1});
+            collect(text, {name, main ? line : from.includeLine, depth + 1});
         }
     }
 
@@ -354,18 +426,15 @@ private:
             line, start, std::max(end, start + 1), severity, std::move(message), code, {}, {}});
     }
 
-    // Columns of one line are mostly asked for left to right, so the count goes on from the
-    // last one asked and a long line is not counted over and over.
+    // Columns of one line are mostly asked for left to right: one counter per line goes on
+    // from the last one asked.
     int column(int line, std::string_view text, std::size_t byte)
     {
-        if (line != m_columnLine || byte < m_columnByte) {
+        if (line != m_columnLine) {
             m_columnLine = line;
-            m_columnByte = 0;
-            m_column = 0;
+            m_columns = ColumnCounter(text);
         }
-        m_column += columnOf(text.substr(m_columnByte), byte - m_columnByte);
-        m_columnByte = byte;
-        return static_cast<int>(m_column);
+        return static_cast<int>(m_columns.columnOf(byte));
     }
 
     bool isDeclared(std::string_view name) const
@@ -390,7 +459,7 @@ private:
             if (line.read.kind == LineKind::Directive
                 && line.read.directive == Directive::Include) {
                 if (line.read.flags & BadInclude) {
-                    report(n, line.read.marker, Severity::Error, "bad-include",
+                    report(n, line.read.marker(BadInclude), Severity::Error, "bad-include",
                            "#inc 后没有用双引号括起的文件名：载入时引擎提示“Bad #inc "
                            "directive!”并删去此行");
                 } else if (includeIndex < m_includeStatus.size()) {
@@ -406,6 +475,15 @@ private:
         }
         for (const auto &[later, first] : m_duplicateLabels)
             reportDuplicateLabel(later, first);
+        for (const MarkedFile &file : m_markedFiles)
+            reportByteOrderMark(file);
+        for (const auto &[source, form] : m_utf16Includes) {
+            const Line &include = m_lines[static_cast<std::size_t>(source.includeLine)];
+            report(source.includeLine, include.read.includeName, Severity::Error, "utf16-file",
+                   "包含文件" + quoted(source.file) + "是 " + std::string(form) + " 编码："
+                       + std::string(utf16Effect) + "请把它存为代码页 936（GBK）")
+                .related.push_back({{std::string(source.file), 0, 0, 1}, "文件的开头"});
+        }
         // Such a name hides the constant written the same way, and a computed operand, which
         // the engine hands on as bare lower-case hex, may come out as the name.
         for (const auto &[line, span] : m_hexNamedVariables) {
@@ -415,6 +493,32 @@ private:
                        + std::string(name) + " 的常数和算得 " + toLowerAscii(name)
                        + " 的算式都读到这个变量");
         }
+    }
+
+    // What the mark does depends on the line it stands on: a directive line is dropped with
+    // it, a label takes it into its name, any other line becomes an unknown command.
+    void reportByteOrderMark(const MarkedFile &file)
+    {
+        if (file.read.kind == LineKind::Directive)
+            return;
+        const bool script = file.source.isScript();
+        std::string effect = "：引擎不跳过它，" + std::string(script ? "" : "该文件");
+        if (file.read.kind == LineKind::Label)
+            effect += "第 1 行的标签名带上了这个标记，跳到"
+                + quoted(view(file.line, file.read.word)) + "时引擎报错";
+        else
+            effect += "第 1 行成了未知命令，执行到它时引擎报错“No such command”";
+        const std::string mark = "以 UTF-8 字节顺序标记（U+FEFF）开头";
+        if (script) {
+            addFix(report(0, {0, byteOrderMark.size()}, Severity::Error, "utf8-bom",
+                          "文件" + mark + effect),
+                   "", "删去字节顺序标记");
+            return;
+        }
+        const Line &include = m_lines[static_cast<std::size_t>(file.source.includeLine)];
+        report(file.source.includeLine, include.read.includeName, Severity::Error, "utf8-bom",
+               "包含文件" + quoted(file.source.file) + mark + effect)
+            .related.push_back({{std::string(file.source.file), 0, 0, 1}, "字节顺序标记"});
     }
 
     // A later definition in an #inc file is reported on the script's #inc line that pulls it
@@ -443,47 +547,52 @@ private:
         const auto flags = read.flags;
         if (flags & ClosesBlockEarly) {
             report(
-                n, read.marker, Severity::Warning, "block-closed-early",
+                n, read.marker(ClosesBlockEarly), Severity::Warning, "block-closed-early",
                 "只有一个字符的行被当作注释，并结束了未关闭的 /* */ 块注释：其后各行作为命令执行");
         } else if ((flags & OneCharacterLine)
-                   && std::isalnum(static_cast<unsigned char>(line.text[read.marker.begin]))) {
-            report(n, read.marker, Severity::Warning, "one-character-line",
+                   && std::isalnum(static_cast<unsigned char>(
+                       line.text[read.marker(OneCharacterLine).begin]))) {
+            report(n, read.marker(OneCharacterLine), Severity::Warning, "one-character-line",
                    "只有一个字符的行被当作注释，不会执行");
         }
         if (flags & CodeEndsInBlockClose)
-            report(n, read.marker, Severity::Warning, "ends-in-block-close",
+            report(n, read.marker(CodeEndsInBlockClose), Severity::Warning, "ends-in-block-close",
                    "以 */ 结尾的行整行是注释：这一行不会执行");
         if (flags & CommentKeptByBlock) {
-            report(n, read.marker, Severity::Warning, "comment-kept-by-block",
+            report(n, read.marker(CommentKeptByBlock), Severity::Warning, "comment-kept-by-block",
                    "含 /* 的行不去掉 // 或 ; 注释：它们留在命令中；/* 之后的各行直到 */ 都被跳过");
         } else if (flags & BlockOpenedInComment) {
-            report(n, read.marker, Severity::Warning, "block-opened-in-comment",
-                   "注释中的 /* 开启了块注释：以下各行直到 */ 都被跳过");
+            report(n, read.marker(BlockOpenedInComment), Severity::Warning,
+                   "block-opened-in-comment", "注释中的 /* 开启了块注释：以下各行直到 */ 都被跳过");
         }
         if (flags & BlockOpenedInString)
-            report(n, read.marker, Severity::Warning, "block-opened-in-string",
+            report(n, read.marker(BlockOpenedInString), Severity::Warning, "block-opened-in-string",
                    "引号挡不住 /*：此行从 /* 起被删去，并开启块注释，以下各行直到 */ 都被跳过");
         if ((flags & SemicolonNotComment) && read.kind != LineKind::Directive) {
-            const bool wholeLine = read.code.begin == read.marker.begin;
+            const bool wholeLine = read.code.begin == read.marker(SemicolonNotComment).begin;
             if (wholeLine && read.kind == LineKind::Command)
-                report(n, read.marker, Severity::Error, "semicolon-not-comment",
+                report(n, read.marker(SemicolonNotComment), Severity::Error,
+                       "semicolon-not-comment",
                        "同一行有 // 时 ; 不是注释：此行作为命令“;”执行，引擎报错“No such "
                        "command”");
             else if (!wholeLine)
-                report(n, read.marker, Severity::Warning, "semicolon-not-comment",
+                report(n, read.marker(SemicolonNotComment), Severity::Warning,
+                       "semicolon-not-comment",
                        "同一行有 // 时 ; 不是注释：“;”及其后的文字留在命令中");
         }
         if ((flags & ShieldedSlashes) && read.kind == LineKind::Command)
-            report(n, read.marker, Severity::Warning, "slashes-in-quotes",
+            report(n, read.marker(ShieldedSlashes), Severity::Warning, "slashes-in-quotes",
                    "此 // 位于本行第一个与最后一个双引号之间：引擎不把它当作注释，它留在操作数中");
         if (read.kind == LineKind::Directive) {
             const bool log = read.directive == Directive::Log;
             if (flags & DirectiveInComment) {
-                report(n, read.marker, Severity::Warning, "directive-in-comment",
+                report(n, read.marker(DirectiveInComment), Severity::Warning,
+                       "directive-in-comment",
                        log ? "注释中的 #log 仍然生效：整个运行都写日志，此行被删除"
                            : "注释中的 #inc 仍然生效：载入时仍包含该文件");
-            } else if ((flags & DirectiveInString) || read.marker.begin != read.code.begin) {
-                report(n, read.marker, Severity::Warning, "directive-in-command",
+            } else if ((flags & DirectiveInString)
+                       || read.directiveMarker.begin != read.code.begin) {
+                report(n, read.directiveMarker, Severity::Warning, "directive-in-command",
                        std::string(log ? "#log" : "#inc")
                            + " 出现在命令中：载入时引擎按指令处理，整行被删除，命令不会执行");
             }
@@ -494,7 +603,8 @@ private:
     {
         const ReadLine &read = line.read;
         const std::string_view wordText = view(line.text, read.word);
-        if (read.flags & SemicolonNotComment && read.code.begin == read.marker.begin)
+        if (read.flags & SemicolonNotComment
+            && read.code.begin == read.marker(SemicolonNotComment).begin)
             return; // reported with the flags
         const std::string word = toLowerAscii(wordText);
         const CommandSet::Command *command = m_commands.find(word);
@@ -504,8 +614,7 @@ private:
         }
         const std::string name = shownName(wordText);
         const OperandCountMask engine = command->engineCounts;
-        const OperandCountMask declared = engine ? engine : command->syntaxCounts.value_or(0);
-        const bool maxOne = declared != 0 && declared < countBit(2);
+        const bool maxOne = !command->splitsAtCommas();
         splitOperands(line.text, read.operands, maxOne, operands);
         while (operands.size() > 1 && operands.back().empty())
             operands.pop_back();
@@ -714,6 +823,7 @@ private:
         text.replace(word.begin, word.size(), replacement);
         const Line original = line;
         line = {text, readLine(text, LineState::Normal), false};
+        m_columnLine = -1; // the counter may hold the line as written
         const std::size_t before = m_result.diagnostics.size();
         std::vector<Span> operands;
         if (line.read.kind == LineKind::Command)
@@ -1064,7 +1174,8 @@ private:
 
     const CommandSet &m_commands;
     const IncludeResolver &m_includes;
-    std::size_t m_bomBytes = 0;
+    std::vector<MarkedFile> m_markedFiles; // files that start with a byte-order mark
+    std::vector<std::pair<Source, std::string_view>> m_utf16Includes; // with their form
     std::vector<Line> m_lines;
     std::deque<std::string> m_includeTexts;
     std::unordered_set<std::string> m_included;
@@ -1077,8 +1188,7 @@ private:
     std::vector<std::pair<Place, Place>> m_duplicateLabels; // a later definition, the first
     std::vector<std::pair<int, Span>> m_hexNamedVariables;
     int m_columnLine = -1;
-    std::size_t m_columnByte = 0;
-    std::size_t m_column = 0;
+    ColumnCounter m_columns {std::string_view()};
     SymbolCollector m_symbols;
     ScriptAnalysis m_result;
 };

@@ -160,8 +160,8 @@ LineState lexLine(const CommandSet &commands, std::string_view line, LineState s
         sink.add(TokenKind::Comment, commentBegin, line.size());
         break;
     case LineKind::Directive:
-        if (read.marker.begin < commentBegin) {
-            sink.add(TokenKind::Directive, read.marker.begin, read.marker.end);
+        if (read.directiveMarker.begin < commentBegin) {
+            sink.add(TokenKind::Directive, read.directiveMarker.begin, read.directiveMarker.end);
             if (!read.includeName.empty())
                 sink.add(TokenKind::String, read.includeName.begin - 1, read.includeName.end + 1);
             sink.add(TokenKind::Comment, commentBegin, line.size());

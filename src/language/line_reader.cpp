@@ -1,5 +1,7 @@
 #include "line_reader.h"
 
+#include <algorithm>
+
 namespace quorvane::language {
 namespace {
 
@@ -69,23 +71,24 @@ void findDirective(std::string_view line, Span searched, bool wholeComment, bool
     const std::size_t at = include < log ? include : log;
     if (at == std::string_view::npos)
         return;
+    const Span marker = {at, at + 4};
     read.directive = at == include ? Directive::Include : Directive::Log;
-    read.marker = {at, at + 4};
+    read.directiveMarker = marker;
     if (read.directive == Directive::Log && inBlock) {
-        read.flags |= DirectiveIgnored;
+        read.mark(DirectiveIgnored, marker);
         read.directive = Directive::None;
         return;
     }
     read.kind = LineKind::Directive;
     if (wholeComment || inBlock)
-        read.flags |= DirectiveInComment;
+        read.mark(DirectiveInComment, marker);
     else if (insideString(line, searched.begin, at))
-        read.flags |= DirectiveInString;
+        read.mark(DirectiveInString, marker);
     if (read.directive == Directive::Include) {
         const std::size_t open = text.find('"', at + 4);
         const std::size_t close = open == std::string_view::npos ? open : text.find('"', open + 1);
         if (close == std::string_view::npos)
-            read.flags |= BadInclude;
+            read.mark(BadInclude, marker);
         else
             read.includeName = {open + 1, close};
     }
@@ -121,6 +124,17 @@ void markPossibleLabel(std::string_view line, Span code, ReadLine &read)
     read.word = trimmed(line, {code.begin, code.end - 1});
 }
 
+// A single character after trimming is a comment, and ends an open block.
+void readOneCharacter(Span all, LineState state, ReadLine &read)
+{
+    read.kind = LineKind::Comment;
+    read.commentBegin = all.begin;
+    read.mark(OneCharacterLine, all);
+    if (state == LineState::InBlockComment)
+        read.mark(ClosesBlockEarly, all);
+    read.endState = LineState::Normal;
+}
+
 void readInBlock(std::string_view line, Span all, ReadLine &read)
 {
     const std::string_view text = line.substr(all.begin, all.size());
@@ -141,91 +155,61 @@ void readInBlock(std::string_view line, Span all, ReadLine &read)
     findDirective(line, all, true, true, read);
 }
 
-} // namespace
-
-ReadLine readLine(std::string_view line, LineState state)
+// Dropped whole, whatever stands before the marker.
+void readEndingInBlockClose(std::string_view line, Span all, ReadLine &read)
 {
-    ReadLine read;
-    read.endState = state;
-    const Span all = trimmed(line, {0, line.size()});
-    if (all.empty())
-        return read;
     const std::string_view text = line.substr(all.begin, all.size());
-    if (text.size() == 1) {
-        read.kind = LineKind::Comment;
-        read.commentBegin = all.begin;
-        read.flags |= OneCharacterLine;
-        read.marker = all;
-        if (state == LineState::InBlockComment)
-            read.flags |= ClosesBlockEarly;
-        read.endState = LineState::Normal;
-        return read;
+    read.kind = LineKind::Comment;
+    read.commentBegin = all.begin;
+    const std::size_t first = std::min(text.find("/*"), text.find("*/"));
+    const Span before = trimmed(line, {all.begin, all.begin + first});
+    if (!before.empty() && !startsWith(line.substr(before.begin), "//")
+        && line[before.begin] != ';') {
+        read.mark(CodeEndsInBlockClose, before);
+        markPossibleLabel(line, before, read);
     }
-    if (state == LineState::InBlockComment) {
-        readInBlock(line, all, read);
-        return read;
-    }
+    findDirective(line, all, true, false, read);
+}
 
-    const std::size_t blockOpen = text.find("/*");
+// Block treatment only: a "//" or ";" before the marker stays in the code.
+void readOpeningBlock(std::string_view line, Span all, std::size_t blockOpen, ReadLine &read)
+{
+    const std::string_view text = line.substr(all.begin, all.size());
+    const std::size_t at = all.begin + blockOpen;
+    const Span marker = {at, at + 2};
+    read.commentBegin = at;
     const std::size_t blockClose = text.find("*/");
-    if (endsWith(text, "*/")) {
-        // Dropped whole, whatever stands before the marker.
-        read.kind = LineKind::Comment;
-        read.commentBegin = all.begin;
-        const std::size_t first = blockOpen < blockClose ? blockOpen : blockClose;
-        const Span before = trimmed(line, {all.begin, all.begin + first});
-        if (!before.empty() && !startsWith(line.substr(before.begin), "//")
-            && line[before.begin] != ';') {
-            read.flags |= CodeEndsInBlockClose;
-            read.marker = before;
-            markPossibleLabel(line, before, read);
-        }
-        findDirective(line, all, true, false, read);
-        return read;
-    }
-    if (blockOpen != std::string_view::npos) {
-        // Block treatment only: a "//" or ";" before the marker stays in the code.
-        const std::size_t at = all.begin + blockOpen;
-        read.commentBegin = at;
-        if (blockClose != std::string_view::npos && blockClose > blockOpen) {
-            read.kind = LineKind::Unclear;
-            markPossibleLabel(line, trimmed(line, {all.begin, at}), read);
-            return read;
-        }
-        read.endState = LineState::InBlockComment;
-        read.code = trimmed(line, {all.begin, at});
-        if (insideString(line, all.begin, at)) {
-            read.flags |= BlockOpenedInString;
-            read.marker = {at, at + 2};
-        }
-        const std::string_view code = line.substr(read.code.begin, read.code.size());
-        if (startsWith(code, "//") || startsWith(code, ";")) {
-            read.flags |= BlockOpenedInComment;
-            read.marker = {at, at + 2};
-            read.kind = LineKind::Unclear;
-            findDirective(line, all, true, false, read);
-            return read;
-        }
-        const std::size_t slashes = code.find("//");
-        const std::size_t semicolon = code.find(';');
-        if (slashes != std::string_view::npos || semicolon != std::string_view::npos) {
-            read.flags |= CommentKeptByBlock | BlockOpenedInComment;
-            read.marker = {at, at + 2};
-            read.kind = LineKind::Unclear;
-            return read;
-        }
-        findDirective(line, read.code, false, false, read);
-        if (read.kind != LineKind::Directive)
-            classifyCode(line, read);
-        return read;
-    }
-    if (blockClose != std::string_view::npos) {
+    if (blockClose != std::string_view::npos && blockClose > blockOpen) {
         read.kind = LineKind::Unclear;
-        read.commentBegin = all.begin + blockClose;
-        return read;
+        markPossibleLabel(line, trimmed(line, {all.begin, at}), read);
+        return;
     }
+    read.endState = LineState::InBlockComment;
+    read.code = trimmed(line, {all.begin, at});
+    if (insideString(line, all.begin, at))
+        read.mark(BlockOpenedInString, marker);
+    const std::string_view code = line.substr(read.code.begin, read.code.size());
+    if (startsWith(code, "//") || startsWith(code, ";")) {
+        read.mark(BlockOpenedInComment, marker);
+        read.kind = LineKind::Unclear;
+        findDirective(line, all, true, false, read);
+        return;
+    }
+    if (code.find("//") != std::string_view::npos || code.find(';') != std::string_view::npos) {
+        read.mark(CommentKeptByBlock, marker);
+        read.mark(BlockOpenedInComment, marker);
+        read.kind = LineKind::Unclear;
+        return;
+    }
+    findDirective(line, read.code, false, false, read);
+    if (read.kind != LineKind::Directive)
+        classifyCode(line, read);
+}
 
-    // End-of-line comments. Markers between the line's first and last quote are text.
+// End-of-line comments. Markers between the line's first and last quote are text.
+void readCode(std::string_view line, Span all, ReadLine &read)
+{
+    const std::string_view text = line.substr(all.begin, all.size());
     const std::size_t firstQuote = text.find('"');
     const std::size_t lastQuote = text.rfind('"');
     const auto shielded = [&](std::size_t pos) {
@@ -250,10 +234,8 @@ ReadLine readLine(std::string_view line, LineState state)
             if (text[counted] == '"')
                 inString = !inString;
         }
-        if (!inString && !(read.flags & ShieldedSlashes)) {
-            read.flags |= ShieldedSlashes;
-            read.marker = {all.begin + pos, all.begin + pos + 2};
-        }
+        if (!inString && !(read.flags & ShieldedSlashes))
+            read.mark(ShieldedSlashes, {all.begin + pos, all.begin + pos + 2});
     }
     std::size_t semicolon = std::string_view::npos;
     for (std::size_t pos = text.find(';'); pos != std::string_view::npos && pos < cut;
@@ -270,10 +252,9 @@ ReadLine readLine(std::string_view line, LineState state)
             // Whether a quoted "//" still keeps ";" from being a comment is not settled.
             read.kind = LineKind::Unclear;
             read.commentBegin = all.begin + semicolon;
-            return read;
+            return;
         }
-        read.flags |= SemicolonNotComment;
-        read.marker = {all.begin + semicolon, all.begin + semicolon + 1};
+        read.mark(SemicolonNotComment, {all.begin + semicolon, all.begin + semicolon + 1});
     }
     if (cut != std::string_view::npos)
         read.commentBegin = all.begin + cut;
@@ -282,6 +263,34 @@ ReadLine readLine(std::string_view line, LineState state)
     findDirective(line, read.code.empty() ? all : read.code, read.code.empty(), false, read);
     if (read.kind != LineKind::Directive)
         classifyCode(line, read);
+}
+
+} // namespace
+
+ReadLine readLine(std::string_view line, LineState state)
+{
+    ReadLine read;
+    read.endState = state;
+    const Span all = trimmed(line, {0, line.size()});
+    if (all.empty())
+        return read;
+    const std::string_view text = line.substr(all.begin, all.size());
+    const std::size_t blockOpen = text.find("/*");
+    if (text.size() == 1) {
+        readOneCharacter(all, state, read);
+    } else if (state == LineState::InBlockComment) {
+        readInBlock(line, all, read);
+    } else if (endsWith(text, "*/")) {
+        readEndingInBlockClose(line, all, read);
+    } else if (blockOpen != std::string_view::npos) {
+        readOpeningBlock(line, all, blockOpen, read);
+    } else if (const std::size_t blockClose = text.find("*/");
+               blockClose != std::string_view::npos) {
+        read.kind = LineKind::Unclear;
+        read.commentBegin = all.begin + blockClose;
+    } else {
+        readCode(line, all, read);
+    }
     return read;
 }
 
@@ -305,16 +314,6 @@ void splitOperands(std::string_view line, Span operands, bool maxOne, std::vecto
         }
     }
     out.push_back(trimmed(line, {begin, operands.end}));
-}
-
-std::size_t columnOf(std::string_view line, std::size_t byteOffset)
-{
-    std::size_t column = 0;
-    for (std::size_t i = 0; i < byteOffset && i < line.size(); ++i) {
-        if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80)
-            ++column;
-    }
-    return column;
 }
 
 } // namespace quorvane::language

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -47,6 +49,7 @@ enum LineFlag : std::uint16_t {
     LabelInBlock = 1 << 11, // "name:" in or before a block comment (may count as a label)
     BlockOpenedInString = 1 << 12, // quotes do not shield "/*"
 };
+inline constexpr std::size_t lineFlagCount = 13;
 
 struct ReadLine
 {
@@ -57,9 +60,22 @@ struct ReadLine
     Span word; // the command word, or the label's name
     Span operands; // trimmed text after the command word
     std::size_t commentBegin = std::string_view::npos; // from here to the end is comment
-    Span marker; // where a flagged marker, directive or label-in-block stands
+    Span directiveMarker; // where #inc or #log stands
     Span includeName; // inside the quotes, for #inc
     LineState endState = LineState::Normal;
+    // Where the marker that each flag is about stands, by the flag's bit: the one-character
+    // line, "/*", "//", ";", the code before "*/", the directive. A label in a block is at word.
+    std::array<Span, lineFlagCount> markers = {};
+
+    Span marker(LineFlag flag) const
+    {
+        return markers[static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(flag)))];
+    }
+    void mark(LineFlag flag, Span at)
+    {
+        flags |= flag;
+        markers[static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(flag)))] = at;
+    }
 };
 
 // How the engine reads one line (no line break in it), given the state the previous line
@@ -85,8 +101,5 @@ template<typename OnLine> void forEachLine(std::string_view text, OnLine onLine)
         begin = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
     }
 }
-
-// The number of characters (code points) in the first bytes of a UTF-8 line.
-std::size_t columnOf(std::string_view line, std::size_t byteOffset);
 
 } // namespace quorvane::language

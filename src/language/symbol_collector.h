@@ -26,8 +26,11 @@ public:
     // operand declares a variable (VAR) or creates one for the first time (MOV, POP, TICK).
     void addCommand(std::string_view file, int line, std::string_view text, const ReadLine &read,
                     std::string_view lowerWord, bool firstDefines);
+    // A line between EXEC and ENDE: assembler text, in which only {name} is the script's.
+    void addAssembler(std::string_view file, int line, std::string_view text, const ReadLine &read);
 
-    SymbolIndex finish() const;
+    // Once, after the last line.
+    SymbolIndex finish();
 
 private:
     enum class NameKind : std::uint8_t {
@@ -39,22 +42,36 @@ private:
         LabelString, // the text inside the quotes of "mov holder, "name""
     };
 
+    // The lines that hold names, each once.
+    struct NamedLine
+    {
+        std::string_view text;
+        std::uint32_t file;
+        int line;
+    };
+
+    // Byte offsets into its line, kept small: a script has many.
     struct Name
     {
         NameKind kind;
-        std::uint32_t file;
-        int line;
-        std::string_view text; // the whole line
-        Span span;
-        std::string_view holder; // for LabelString
+        std::uint32_t line; // into m_lines
+        std::uint32_t begin;
+        std::uint32_t end;
+        std::uint32_t holderBegin = 0; // for LabelString
+        std::uint32_t holderEnd = 0;
     };
 
     std::uint32_t fileIndex(std::string_view file);
-    void addTerms(std::uint32_t file, int line, std::string_view text, Span operand);
+    std::uint32_t lineIndex(std::string_view file, int line, std::string_view text);
+    void add(NameKind kind, std::uint32_t line, Span span, Span holder = {});
+    void addTerms(std::uint32_t line, Span operand, bool placeholders = false);
+    void addPlaceholders(std::uint32_t line, Span text);
+    std::string_view textOf(const Name &name) const;
 
     const CommandSet &m_commands;
     std::vector<std::string_view> m_files;
     std::uint32_t m_lastFile = 0;
+    std::vector<NamedLine> m_lines;
     std::vector<Name> m_names;
     std::vector<Span> m_operands;
 };

@@ -42,7 +42,8 @@ std::string characterRefusal(SymbolKind kind, std::string_view name)
         if (c == '[' || c == ']')
             return "名字不能含" + quoted(std::string(1, c)) + "：方括号标出内存操作数";
         if (c == '{' || c == '}')
-            return "名字不能含" + quoted(std::string(1, c)) + "：引擎不把含花括号的操作数当作名字";
+            return "名字不能含" + quoted(std::string(1, c))
+                + "：EVAL 与 EXEC 中的 {名字} 由花括号标出";
         if (c == '#')
             return "名字不能含“#”：# 标出字节串，行中的 #inc 与 #log 还会被当作指令";
         if (c == ';')
@@ -65,8 +66,7 @@ std::string variableRefusal(std::string_view name)
     if (isFlag(name))
         return quoted(name) + "是标志名：引擎把它读作标志，不是变量";
     if (isRegisterInAnyCase(name))
-        return quoted(name)
-            + "是寄存器名：引擎不分大小写地先把它当作寄存器，这个变量写不进也读不到";
+        return quoted(name) + "是寄存器名：引擎不分大小写地先把它当作寄存器，读不到这个变量";
     std::string refusal = characterRefusal(SymbolKind::Variable, name);
     if (!refusal.empty())
         return refusal;
@@ -81,7 +81,7 @@ std::string variableWarning(std::string_view name)
     if (isHexDigits(name))
         return "变量名" + quoted(name) + "也是十六进制数：引擎先查变量，写成 " + std::string(name)
             + " 的常数和算得 " + toLowerAscii(name) + " 的算式都读到这个变量";
-    if (name == "sp" || name == "SP")
+    if (toLowerAscii(name) == "sp")
         return "sp 不是引擎认识的寄存器：它是一个普通变量，看上去却像栈指针";
     return {};
 }

@@ -12,6 +12,7 @@
 #include "platform/qt/qt_text.h"
 #include "platform/qt/twips.h"
 #include "platform/qt/window_order.h"
+#include "program_style.h"
 #include "script/example_scripts.h"
 #include "script/script_file.h"
 #include "script/script_text.h"
@@ -20,14 +21,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
-#include <QIconEngine>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QProxyStyle>
 #include <QScreen>
 
 #include <functional>
@@ -35,61 +34,6 @@
 
 namespace quorvane {
 namespace {
-
-// Draws an icon from the one that load() gives, loaded when it is first drawn.
-class DeferredIconEngine : public QIconEngine
-{
-public:
-    explicit DeferredIconEngine(std::function<QIcon()> load)
-        : m_load(std::move(load))
-    { }
-
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
-    {
-        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
-    }
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return icon().pixmap(size, mode, state);
-    }
-    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return icon().actualSize(size, mode, state);
-    }
-    QIconEngine *clone() const override { return new DeferredIconEngine(*this); }
-
-private:
-    const QIcon &icon()
-    {
-        if (!m_icon)
-            m_icon = m_load();
-        return *m_icon;
-    }
-
-    std::function<QIcon()> m_load;
-    std::optional<QIcon> m_icon;
-};
-
-// The menu bar asks for its overflow button's icon when it is built, and reading an icon
-// file loads every image-format plugin to ask which of them reads it. The fixed window
-// never shows that button, so its icon is loaded only if it is ever drawn.
-class ProgramStyle : public QProxyStyle
-{
-public:
-    explicit ProgramStyle(const QString &base)
-        : QProxyStyle(base)
-    { }
-
-    QIcon standardIcon(StandardPixmap icon, const QStyleOption *option,
-                       const QWidget *widget) const override
-    {
-        if (icon != SP_ToolBarHorizontalExtensionButton)
-            return QProxyStyle::standardIcon(icon, option, widget);
-        const QPointer<QStyle> base = baseStyle();
-        return QIcon(new DeferredIconEngine(
-            [base, icon] { return base ? base->standardIcon(icon) : QIcon(); }));
-    }
-};
 
 // Shows a window, restored if it was minimised, above the others and with the focus.
 void bringForward(QWidget *window)

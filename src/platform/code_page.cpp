@@ -4,6 +4,7 @@
 #include <unicode/ucnv_cb.h>
 #include <unicode/ucnv_err.h>
 #include <unicode/ustring.h>
+#include <unicode/utf16.h>
 
 #include <algorithm>
 #include <memory>
@@ -137,8 +138,10 @@ std::optional<std::size_t> misplacedPlaceholder(std::u16string_view text, std::s
         } else if (isPlaceholder(next)) {
             nextByte = static_cast<unsigned char>(next - placeholderBase);
         } else {
-            const std::size_t units = (next >= 0xD800 && next < 0xDC00) ? 2 : 1;
-            const auto bytes = encodeUnits(text.substr(i + 1, units), TextEncoding::CodePage936);
+            std::size_t end = i + 1;
+            U16_FWD_1(text.data(), end, text.size());
+            const auto bytes =
+                encodeUnits(text.substr(i + 1, end - (i + 1)), TextEncoding::CodePage936);
             if (bytes.bytes && !bytes.bytes->empty())
                 nextByte = static_cast<unsigned char>(bytes.bytes->front());
         }

@@ -1,5 +1,7 @@
 #include "file_io.h"
 
+#include "extended_path.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <random>
@@ -108,7 +110,8 @@ bool rewind(HANDLE handle)
 bool hasOtherStreams(const fs::path &file)
 {
     WIN32_FIND_STREAM_DATA stream = {};
-    const HANDLE find = FindFirstStreamW(file.c_str(), FindStreamInfoStandard, &stream, 0);
+    const HANDLE find =
+        FindFirstStreamW(extendedPath(file).c_str(), FindStreamInfoStandard, &stream, 0);
     if (find == INVALID_HANDLE_VALUE)
         return false;
     bool other = false;
@@ -160,7 +163,7 @@ bool writeInPlace(HANDLE target, std::string_view bytes)
     HANDLE raw = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < 100 && raw == INVALID_HANDLE_VALUE; ++attempt) {
         backup = fs::path(tempFolder) / temporaryName(L"quorvane-backup");
-        raw = CreateFileW(backup.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        raw = CreateFileW(extendedPath(backup).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                           FILE_ATTRIBUTE_NORMAL, nullptr);
         if (raw == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
             return false;
@@ -171,7 +174,7 @@ bool writeInPlace(HANDLE target, std::string_view bytes)
     bool saved = writeAll(backupFile.get(), old) && FlushFileBuffers(backupFile.get());
     saved = backupFile.close() && saved;
     if (!saved) {
-        DeleteFileW(backup.c_str());
+        DeleteFileW(extendedPath(backup).c_str());
         return false;
     }
 
@@ -182,7 +185,7 @@ bool writeInPlace(HANDLE target, std::string_view bytes)
     const bool written = put(bytes);
     // The backup stays only if even the old bytes could not be put back.
     if (written || put(old))
-        DeleteFileW(backup.c_str());
+        DeleteFileW(extendedPath(backup).c_str());
     return written;
 }
 
@@ -192,10 +195,11 @@ enum class Resolved { Path, Dangling, Failed };
 Resolved resolveLinks(const fs::path &path, fs::path &resolved)
 {
     resolved = path;
-    const DWORD attributes = GetFileAttributesW(path.c_str());
+    const std::wstring name = extendedPath(path);
+    const DWORD attributes = GetFileAttributesW(name.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
         return Resolved::Path;
-    FileHandle handle {CreateFileW(path.c_str(), 0, shareAll, nullptr, OPEN_EXISTING,
+    FileHandle handle {CreateFileW(name.c_str(), 0, shareAll, nullptr, OPEN_EXISTING,
                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
     if (!handle.valid())
         return Resolved::Dangling;
@@ -218,8 +222,8 @@ Resolved resolveLinks(const fs::path &path, fs::path &resolved)
 
 std::optional<std::string> readFileBytes(const fs::path &path)
 {
-    FileHandle file {CreateFileW(path.c_str(), GENERIC_READ, shareAll, nullptr, OPEN_EXISTING,
-                                 FILE_FLAG_SEQUENTIAL_SCAN, nullptr)};
+    FileHandle file {CreateFileW(extendedPath(path).c_str(), GENERIC_READ, shareAll, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr)};
     BY_HANDLE_FILE_INFORMATION info = {};
     if (!file.valid() || !isRegularFile(file.get(), info))
         return std::nullopt;
@@ -247,7 +251,7 @@ bool replaceFileContent(const fs::path &path, std::string_view bytes)
     if (folder.empty())
         folder = L".";
 
-    const DWORD folderAttributes = GetFileAttributesW(folder.c_str());
+    const DWORD folderAttributes = GetFileAttributesW(extendedPath(folder).c_str());
     if (folderAttributes == INVALID_FILE_ATTRIBUTES
         || !(folderAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return false;
@@ -255,13 +259,14 @@ bool replaceFileContent(const fs::path &path, std::string_view bytes)
     DWORD attributes = FILE_ATTRIBUTE_NORMAL;
     FileHandle existing {INVALID_HANDLE_VALUE};
     bool inPlace = false;
-    const DWORD targetAttributes = GetFileAttributesW(target.c_str());
+    const std::wstring targetName = extendedPath(target);
+    const DWORD targetAttributes = GetFileAttributesW(targetName.c_str());
     if (targetAttributes != INVALID_FILE_ATTRIBUTES) {
         if (targetAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))
             return false;
         // Opening it for writing asks the file's own permissions and locks.
-        existing.reset(CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, shareAll, nullptr,
-                                   OPEN_EXISTING, 0, nullptr));
+        existing.reset(CreateFileW(targetName.c_str(), GENERIC_READ | GENERIC_WRITE, shareAll,
+                                   nullptr, OPEN_EXISTING, 0, nullptr));
         BY_HANDLE_FILE_INFORMATION info = {};
         if (!existing.valid() || !isRegularFile(existing.get(), info))
             return false;
@@ -273,10 +278,10 @@ bool replaceFileContent(const fs::path &path, std::string_view bytes)
         return false;
     }
 
-    fs::path temporary;
+    std::wstring temporary;
     HANDLE raw = INVALID_HANDLE_VALUE;
     for (int attempt = 0; !inPlace && attempt < 100 && raw == INVALID_HANDLE_VALUE; ++attempt) {
-        temporary = folder / temporaryName(target);
+        temporary = extendedPath(folder / temporaryName(target));
         raw = CreateFileW(temporary.c_str(), GENERIC_WRITE | READ_CONTROL | WRITE_DAC | WRITE_OWNER,
                           0, nullptr, CREATE_NEW, attributes, nullptr);
         if (raw == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
@@ -302,7 +307,7 @@ bool replaceFileContent(const fs::path &path, std::string_view bytes)
     bool ok = writeAll(file.get(), bytes) && FlushFileBuffers(file.get());
     ok = file.close() && ok;
     ok = ok
-        && MoveFileExW(temporary.c_str(), target.c_str(),
+        && MoveFileExW(temporary.c_str(), targetName.c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     if (!ok) {
         DeleteFileW(temporary.c_str());
@@ -318,8 +323,8 @@ FileUpdateLock::FileUpdateLock(const fs::path &file)
     fs::path folder = file.parent_path();
     if (folder.empty())
         folder = L".";
-    FileHandle handle {CreateFileW(folder.c_str(), 0, shareAll, nullptr, OPEN_EXISTING,
-                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
+    FileHandle handle {CreateFileW(extendedPath(folder).c_str(), 0, shareAll, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
     if (!handle.valid())
         return;
     std::wstring name(MAX_PATH, L'\0');

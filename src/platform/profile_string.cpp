@@ -57,11 +57,12 @@ std::string toCodePageLossy(std::u16string_view text)
         return *exact;
     std::string out;
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length =
-            (i + 1 < text.size() && text[i] >= 0xD800 && text[i] < 0xDC00) ? 2 : 1;
-        const auto piece = encodeUtf16(text.substr(i, length), TextEncoding::CodePage936);
+        // One character at a time: a surrogate pair is one, an unpaired surrogate too.
+        std::size_t next = i;
+        U16_FWD_1(text.data(), next, text.size());
+        const auto piece = encodeUtf16(text.substr(i, next - i), TextEncoding::CodePage936);
         out += piece ? *piece : std::string("?");
-        i += length;
+        i = next;
     }
     return out;
 }

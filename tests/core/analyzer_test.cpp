@@ -5,7 +5,9 @@
 #include "language/command_set.h"
 #include "language/diagnostic_codes.h"
 #include "language/lexer.h"
+#include "language/line_reader.h"
 #include "language/nearest_name.h"
+#include "platform/code_page.h"
 #include "script/script_file.h"
 
 #include <gtest/gtest.h>
@@ -162,6 +164,10 @@ const std::vector<Case> &cases()
          {{0, 4, 5, W, "hex-like-variable", "“a”"}, {2, 4, 8, W, "hex-like-variable", "cafe"}}},
         {"digit name", "var 4", {{0, 4, 5, W, "hex-like-variable", "“4”"}}},
         {"added command counts", "mycmd 1", {{0, 6, 7, E, "operand-count", "MYCMD"}}},
+        {"byte-order mark",
+         "\xEF\xBB\xBF// note\nmov x, 1",
+         {{0, 0, 1, E, "utf8-bom", "No such command"}}},
+        {"UTF-16 file", std::string("m\0o\0v\0", 6), {{0, 0, 1, E, "utf16-file", "UTF-16 LE"}}},
 
         // Traps written the right way: no finding.
         {"label from #inc", "#inc \"lib.txt\"\njmp fromlib\nmov x, libvar", {}},
@@ -192,7 +198,6 @@ const std::vector<Case> &cases()
         {"comment text", "// mov x, EAX 中文注释\n; foo bar", {}},
         {"names that are no hex numbers", "var ax1\nmov g, 1\nmov [a], 1", {}},
         {"unreadable syntax line", "prose 1, 2, 3", {}},
-        {"byte order mark", "\xEF\xBB\xBF// note\nmov x, 1", {}},
         {"log with prefix", "log x, \"value: \"", {}},
         {"one-operand text with commas", "eval \"{a}, {b}\"", {}},
         {"#log directive", "#log\nmov x, 1", {}},
@@ -418,6 +423,119 @@ TEST(Analyzer, EveryFixRemovesItsFindingAndAddsNone)
     EXPECT_GT(tried, 10);
 }
 
+// The file's bytes as a script's text reaches the analyzer: code page 936, but a UTF-8
+// byte-order mark as U+FEFF.
+std::string decodedScript(std::string bytes)
+{
+    const bool marked = bytes.starts_with("\xEF\xBB\xBF");
+    if (marked)
+        bytes.erase(0, 3);
+    return (marked ? "\xEF\xBB\xBF" : "") + decodeCodePage(CodePageBytes(std::move(bytes)));
+}
+
+std::string utf16Bytes(std::string_view ascii, bool bigEndian, bool marked)
+{
+    std::string bytes = marked ? (bigEndian ? "\xFE\xFF" : "\xFF\xFE") : "";
+    for (const char c : ascii) {
+        if (bigEndian)
+            bytes += '\0';
+        bytes += c;
+        if (!bigEndian)
+            bytes += '\0';
+    }
+    return bytes;
+}
+
+// What the engine does to the file itself: a byte-order mark, a UTF-16 file. One finding at
+// the start of the file, or on the #inc line of an #inc file, and the rest as it would be
+// without the mark.
+TEST(Analyzer, ReportsTheFilesEncodingOnce)
+{
+    const std::map<std::string, std::string, std::less<>> files = {
+        {"lib.txt",
+         decodedScript("\xEF\xBB\xBF"
+                       "fromlib:\r\nvar libvar\r\n")},
+        {"wide.txt", decodedScript(utf16Bytes("far:\r\n", false, true))},
+    };
+    const IncludeResolver resolver = [&](std::string_view name) {
+        const auto found = files.find(name);
+        return found == files.end() ? IncludeFile {IncludeStatus::Missing, {}}
+                                    : IncludeFile {IncludeStatus::Read, found->second};
+    };
+    const std::string script = "mov x, EAX\r\njmp nowhere\r\n";
+    struct EncodingCase
+    {
+        const char *name;
+        std::string bytes;
+        std::vector<Expected> findings;
+        std::vector<SourceRange> related = {}; // of the first finding
+    };
+    const std::vector<EncodingCase> table = {
+        {"mark before a comment",
+         "\xEF\xBB\xBF// note\r\nmov x, 1",
+         {{0, 0, 1, E, "utf8-bom", "第 1 行成了未知命令"}}},
+        {"mark before a command: its columns count the mark",
+         "\xEF\xBB\xBFmov x, EAX",
+         {{0, 0, 1, E, "utf8-bom", "No such command"}, {0, 8, 11, E, "register-case", "EAX"}}},
+        {"mark before a label",
+         "\xEF\xBB\xBFstart:\r\njmp start",
+         {{0, 0, 1, E, "utf8-bom", "标签名带上了这个标记，跳到“start”"}}},
+        {"mark before a directive, which the engine drops with the line",
+         "\xEF\xBB\xBF#log\r\nret",
+         {}},
+        {"mark of an #inc file",
+         "#inc \"lib.txt\"\r\njmp fromlib\r\nmov x, libvar",
+         {{0, 6, 13, E, "utf8-bom", "包含文件“lib.txt”以 UTF-8 字节顺序标记"}},
+         {{"lib.txt", 0, 0, 1}}},
+        {"UTF-16 LE with its mark",
+         utf16Bytes(script, false, true),
+         {{0, 0, 1, E, "utf16-file", "UTF-16 LE"}}},
+        {"UTF-16 BE with its mark",
+         utf16Bytes(script, true, true),
+         {{0, 0, 1, E, "utf16-file", "UTF-16 BE"}}},
+        {"UTF-16 LE without a mark",
+         utf16Bytes(script, false, false),
+         {{0, 0, 1, E, "utf16-file", "UTF-16 LE"}}},
+        {"UTF-16 BE without a mark",
+         utf16Bytes(script, true, false),
+         {{0, 0, 1, E, "utf16-file", "UTF-16 BE"}}},
+        {"UTF-16 #inc file",
+         "#inc \"wide.txt\"\r\njmp far\r\njmp anywhere",
+         {{0, 6, 14, E, "utf16-file", "包含文件“wide.txt”是 UTF-16 LE"}},
+         {{"wide.txt", 0, 0, 1}}},
+    };
+    const CommandSet commands = testCommands();
+    for (const EncodingCase &c : table) {
+        SCOPED_TRACE(c.name);
+        const std::string text = decodedScript(c.bytes);
+        const auto analysis = analyseScript(commands, text, resolver);
+        ASSERT_EQ(analysis.diagnostics.size(), c.findings.size());
+        for (std::size_t i = 0; i < c.findings.size(); ++i) {
+            const Diagnostic &got = analysis.diagnostics[i];
+            const Expected &want = c.findings[i];
+            EXPECT_EQ(got.code, want.code);
+            EXPECT_EQ(got.line, want.line);
+            EXPECT_EQ(got.startColumn, want.start);
+            EXPECT_EQ(got.endColumn, want.end);
+            EXPECT_EQ(got.severity, want.severity);
+            EXPECT_NE(got.message.find(want.fragment), std::string::npos) << got.message;
+        }
+        if (!c.findings.empty()) {
+            std::vector<SourceRange> related;
+            for (const RelatedPlace &place : analysis.diagnostics[0].related)
+                related.push_back(place.range);
+            EXPECT_EQ(related, c.related);
+        }
+        checkEveryFix(commands, text, resolver);
+    }
+    // The mark of the script goes with its fix.
+    const std::string marked = decodedScript("\xEF\xBB\xBF// note\r\nmov x, 1");
+    const auto analysis = analyseScript(commands, marked);
+    ASSERT_EQ(analysis.diagnostics.size(), 1u);
+    ASSERT_EQ(analysis.diagnostics[0].fixes.size(), 1u);
+    EXPECT_EQ(applyEdits(marked, analysis.diagnostics[0].fixes[0].edits), "// note\r\nmov x, 1");
+}
+
 TEST(Analyzer, CasesCoverEveryCodeOfTheTable)
 {
     std::set<std::string_view> expected;
@@ -490,6 +608,58 @@ TEST(Analyzer, FindsNothingInTheShippedExamples)
         ++examples;
     }
     EXPECT_EQ(examples, 3);
+}
+
+// Two flags on one line: each keeps the place of its own marker.
+TEST(LineReader, MarksEachFlagAtItsOwnPlace)
+{
+    struct Mark
+    {
+        LineFlag flag;
+        std::size_t begin;
+        std::size_t end;
+    };
+    struct MarkCase
+    {
+        std::string line;
+        std::vector<Mark> marks;
+        std::vector<Expected> findings;
+    };
+    const std::vector<MarkCase> table = {
+        {"log \"a\" // say \"b\" ; c // d",
+         {{ShieldedSlashes, 8, 10}, {SemicolonNotComment, 19, 20}},
+         {{0, 8, 10, W, "slashes-in-quotes", "双引号之间"},
+          {0, 19, 20, W, "semicolon-not-comment", "; 不是注释"}}},
+        {"x1 #log /* n */",
+         {{CodeEndsInBlockClose, 0, 7}, {DirectiveInComment, 3, 7}},
+         {{0, 0, 7, W, "ends-in-block-close", "不会执行"},
+          {0, 3, 7, W, "directive-in-comment", "#log 仍然生效"}}},
+        {"msg \"a ; /* b\"",
+         {{BlockOpenedInString, 9, 11}, {CommentKeptByBlock, 9, 11}, {BlockOpenedInComment, 9, 11}},
+         {}},
+    };
+    const CommandSet commands = testCommands();
+    for (const MarkCase &c : table) {
+        SCOPED_TRACE(c.line);
+        const ReadLine read = readLine(c.line, LineState::Normal);
+        for (const Mark &mark : c.marks) {
+            EXPECT_TRUE(read.flags & mark.flag) << mark.flag;
+            EXPECT_EQ(read.marker(mark.flag).begin, mark.begin) << mark.flag;
+            EXPECT_EQ(read.marker(mark.flag).end, mark.end) << mark.flag;
+        }
+        if (c.findings.empty())
+            continue;
+        const auto analysis = analyseScript(commands, c.line);
+        ASSERT_EQ(analysis.diagnostics.size(), c.findings.size());
+        for (std::size_t i = 0; i < c.findings.size(); ++i) {
+            const Diagnostic &got = analysis.diagnostics[i];
+            const Expected &want = c.findings[i];
+            EXPECT_EQ(got.code, want.code);
+            EXPECT_EQ(got.startColumn, want.start);
+            EXPECT_EQ(got.endColumn, want.end);
+            EXPECT_NE(got.message.find(want.fragment), std::string::npos) << got.message;
+        }
+    }
 }
 
 TEST(EditDistance, CountsEachEditAndASwapAsOne)

@@ -69,33 +69,64 @@ TEST(DiagnosticCodes, AreKebabCaseNamesInOrderWithEveryTextGiven)
     EXPECT_EQ(findDiagnosticCode("unknown-command-x"), nullptr);
 }
 
+// Bytes as the analyzer is given them: code page 936, but a UTF-8 byte-order mark as the
+// character U+FEFF.
+std::string decodedBytes(std::string bytes)
+{
+    const bool marked = bytes.starts_with("\xEF\xBB\xBF");
+    if (marked)
+        bytes.erase(0, 3);
+    return (marked ? "\xEF\xBB\xBF" : "") + decodeCodePage(CodePageBytes(std::move(bytes)));
+}
+
+// An example as the analyzer is given it: the file's bytes, read as code page 936. "<EF BB
+// BF>" in an example stands for those bytes.
+std::string exampleText(std::string_view example)
+{
+    std::string bytes;
+    std::size_t pos = 0;
+    while (pos < example.size()) {
+        const std::size_t open = example.find('<', pos);
+        const std::size_t close = open == std::string_view::npos ? open : example.find('>', open);
+        const std::string_view text = example.substr(pos, open - pos);
+        const auto encoded = encodeCodePage(text);
+        EXPECT_TRUE(encoded) << text;
+        if (encoded)
+            bytes += encoded->bytes();
+        if (close == std::string_view::npos)
+            break;
+        for (std::size_t i = open + 1; i + 1 < close; i += 3)
+            bytes += static_cast<char>(std::stoi(std::string(example.substr(i, 2)), nullptr, 16));
+        pos = close + 1;
+    }
+    return decodedBytes(std::move(bytes));
+}
+
 // What a reader of the explanation is shown must hold: the wrong line draws its own code at
 // the code's usual severity, and the right line draws nothing at all.
 TEST(DiagnosticCodes, WrongExampleDrawsItsCodeAndRightExampleNothing)
 {
     for (const DiagnosticCode &code : diagnosticCodes()) {
         SCOPED_TRACE(std::string(code.name));
-        const auto wrong = analyseScript(shippedCommands(), code.wrong, exampleInclude);
+        const std::string wrongText = exampleText(code.wrong);
+        const auto wrong = analyseScript(shippedCommands(), wrongText, exampleInclude);
         const bool drawn = std::any_of(
             wrong.diagnostics.begin(), wrong.diagnostics.end(), [&](const Diagnostic &d) {
                 return d.code == code.name && d.severity == code.severity;
             });
         EXPECT_TRUE(drawn) << code.wrong;
-        const auto right = analyseScript(shippedCommands(), code.right, exampleInclude);
+        const auto right =
+            analyseScript(shippedCommands(), exampleText(code.right), exampleInclude);
         for (const Diagnostic &d : right.diagnostics)
             ADD_FAILURE() << code.right << " draws " << d.code << ": " << d.message;
-        checkEveryFix(shippedCommands(), code.wrong, exampleInclude);
+        checkEveryFix(shippedCommands(), wrongText, exampleInclude);
     }
 }
 
 std::string decodedFile(const std::filesystem::path &path)
 {
     auto bytes = readFileBytes(path);
-    if (!bytes)
-        return {};
-    if (bytes->starts_with("\xEF\xBB\xBF"))
-        bytes->erase(0, 3);
-    return decodeCodePage(CodePageBytes(std::move(*bytes)));
+    return bytes ? decodedBytes(std::move(*bytes)) : std::string();
 }
 
 // Scripts from the public, given by the build (QUORVANE_SAMPLE_SCRIPTS): not part of the

@@ -3,6 +3,7 @@
 #include "language/analyzer.h"
 #include "language/columns.h"
 #include "language/command_set.h"
+#include "language/language_rules.h"
 #include "language/line_reader.h"
 #include "language/symbols.h"
 #include "script/example_scripts.h"
@@ -124,10 +125,14 @@ const std::vector<SymbolCase> &symbolCases()
          {},
          "var target: D0:4-10 R1:4-10 R4:4-10 | label done: D3:0-4 r0:13-17"
          " | var other: D2:4-9"},
-        {"no names inside EXEC…ENDE",
-         "var x\nexec\nmov eax, x\njmp x\nende\nmov y, x",
+        {"inside EXEC…ENDE only {name} is the script's",
+         "var x\nexec\nmov eax, x\njmp x\nmov [{x}], {eax} // {x}\nende\nmov y, x",
          {},
-         "var x: D0:4-5 R5:7-8 | var y: D5:4-5"},
+         "var x: D0:4-5 R4:6-7 R6:7-8 | var y: D6:4-5"},
+        {"EVAL fills {name} in its strings",
+         "var n\neval \"n={n} {eax} {m}\"\neval \"{n}\" + n\nlog \"{n}\"",
+         {},
+         "var n: D0:4-5 R1:9-10 R2:7-8 R2:13-14"},
         {"a label inside /* */ may count",
          "/*\nmaybe:\n*/\njmp maybe\nsure: /* note */",
          {},
@@ -279,15 +284,34 @@ TEST(Symbols, AgreeWithTheAnalysisOfTheShippedExamples)
     const std::filesystem::path folder = QUORVANE_PROGRAM_DIR;
     int checked = 0;
     for (const auto &example : exampleScripts) {
-        // Read as the menu loads it: the file name is UTF-8, which a narrow path on Windows is
-        // not.
-        const auto loaded = loadExampleScript(folder, example);
-        ASSERT_EQ(loaded.result, ExampleLoad::Result::Loaded) << example.fileName;
         SCOPED_TRACE(example.fileName);
+        const auto loaded = loadExampleScript(folder, example);
+        ASSERT_EQ(loaded.result, ExampleLoad::Result::Loaded);
         expectConsistent(loaded.text, analyse(loaded.text));
         ++checked;
     }
     EXPECT_EQ(checked, 3);
+}
+
+// Scripts from the public, given by the build: not part of the repository.
+TEST(Symbols, AgreeWithTheAnalysisOfRealScripts)
+{
+    const std::filesystem::path folder = QUORVANE_SAMPLE_SCRIPTS;
+    std::error_code error;
+    if (folder.empty() || !std::filesystem::is_directory(folder, error))
+        GTEST_SKIP() << "no sample scripts given (QUORVANE_SAMPLE_SCRIPTS)";
+    std::size_t occurrences = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(folder, error)) {
+        const auto text = readScriptFile(entry.path());
+        if (!text)
+            continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        const ScriptAnalysis analysis = analyse(*text);
+        expectConsistent(*text, analysis);
+        for (const Symbol &symbol : analysis.symbols.symbols())
+            occurrences += symbol.occurrences.size();
+    }
+    EXPECT_GT(occurrences, 1000u); // a run that finds few read nothing
 }
 
 struct Refusal
@@ -402,34 +426,75 @@ TEST(Rename, WarnsOfNamesWorthASecondLook)
     }
 }
 
-// Applies edits to a file's text, the last first so that earlier columns stay put.
-std::string applied(const std::string &text, std::string_view file, std::vector<TextEdit> edits)
+// Applies edits to a file's text, the last first so that earlier columns stay put. Lines are
+// found as the analyzer finds them; a byte-order mark is not counted.
+std::string applied(std::string text, std::string_view file, std::vector<TextEdit> edits)
 {
-    std::vector<std::string> lines;
-    std::vector<std::string> breaks;
-    std::size_t begin = 0;
-    for (;;) {
-        const std::size_t end = text.find('\n', begin);
-        lines.push_back(text.substr(begin, end - begin));
-        if (end == std::string::npos)
-            break;
-        begin = end + 1;
-    }
+    const std::size_t skipped = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    std::vector<std::size_t> starts;
+    const std::string_view body = std::string_view(text).substr(skipped);
+    forEachLine(body, [&](std::string_view line, std::size_t) {
+        starts.push_back(skipped + static_cast<std::size_t>(line.data() - body.data()));
+    });
     std::erase_if(edits, [&](const TextEdit &edit) { return edit.range.file != file; });
     std::sort(edits.begin(), edits.end(), [](const TextEdit &a, const TextEdit &b) {
         return std::tie(a.range.line, a.range.startColumn)
             > std::tie(b.range.line, b.range.startColumn);
     });
     for (const TextEdit &edit : edits) {
-        std::string &line = lines.at(static_cast<std::size_t>(edit.range.line));
+        const std::size_t start = starts.at(static_cast<std::size_t>(edit.range.line));
+        const std::string_view line = std::string_view(text).substr(start);
         const std::size_t from = byteOfColumn(line, edit.range.startColumn, ColumnUnit::CodePoint);
         const std::size_t to = byteOfColumn(line, edit.range.endColumn, ColumnUnit::CodePoint);
-        line.replace(from, to - from, edit.newText);
+        text.replace(start + from, to - from, edit.newText);
     }
-    std::string result;
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        result += (i ? "\n" : "") + lines[i];
-    return result;
+    return text;
+}
+
+// Renaming changes nothing but the name: the renamed script has the same findings (codes, on
+// the same lines) and the symbol in the same places.
+TEST(Rename, OfRealScriptsKeepsWhatTheyDo)
+{
+    const std::filesystem::path folder = QUORVANE_SAMPLE_SCRIPTS;
+    std::error_code error;
+    if (folder.empty() || !std::filesystem::is_directory(folder, error))
+        GTEST_SKIP() << "no sample scripts given (QUORVANE_SAMPLE_SCRIPTS)";
+    const auto findings = [](const ScriptAnalysis &analysis) {
+        std::multiset<std::pair<int, std::string_view>> result;
+        for (const Diagnostic &d : analysis.diagnostics)
+            result.insert({d.line, d.code});
+        return result;
+    };
+    int renamed = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(folder, error)) {
+        const auto text = readScriptFile(entry.path());
+        if (!text)
+            continue;
+        const ScriptAnalysis before = analyse(*text);
+        int perKind[2] = {0, 0};
+        for (const Symbol &symbol : before.symbols.symbols()) {
+            int &count = perKind[symbol.kind == SymbolKind::Label ? 0 : 1];
+            // A hex-like name is itself a finding, which the rename removes.
+            if (!symbol.definition() || isHexDigits(symbol.name) || count == 2)
+                continue;
+            ++count;
+            const std::string name = "Renamed_" + std::to_string(renamed);
+            SCOPED_TRACE(entry.path().filename().string() + ": " + symbol.name + " → " + name);
+            const RenameCheck check = checkRename(before.symbols, symbol, name);
+            ASSERT_TRUE(check.allowed) << check.reason;
+            const ScriptAnalysis after = analyse(applied(*text, "", check.edits));
+            EXPECT_EQ(findings(after), findings(before));
+            const Symbol *now = after.symbols.find(symbol.kind, name);
+            ASSERT_NE(now, nullptr);
+            ASSERT_EQ(now->occurrences.size(), symbol.occurrences.size());
+            for (std::size_t i = 0; i < now->occurrences.size(); ++i) {
+                EXPECT_EQ(now->occurrences[i].role, symbol.occurrences[i].role);
+                EXPECT_EQ(now->occurrences[i].range.line, symbol.occurrences[i].range.line);
+            }
+            ++renamed;
+        }
+    }
+    EXPECT_GT(renamed, 60);
 }
 
 TEST(Rename, EditsGiveTheRenamedScript)
@@ -456,10 +521,11 @@ TEST(Rename, EditsGiveTheRenamedScript)
          "jne 循环\nloops:"},
         {"a variable in every kind of operand", SymbolKind::Variable, "n", "count",
          "var n\nmov n, n+1\nmov [n], 0\ncmp [esp+n], n\nlog \"n=\" + n\nlog \"n\"\nmov nn, 1\n"
-         "#inc \"lib.txt\"",
+         "#inc \"lib.txt\"\neval \"{n}\"\nexec\npush {n}\nende",
          "add n, 1",
          "var count\nmov count, count+1\nmov [count], 0\ncmp [esp+count], count\n"
-         "log \"n=\" + count\nlog \"n\"\nmov nn, 1\n#inc \"lib.txt\"",
+         "log \"n=\" + count\nlog \"n\"\nmov nn, 1\n#inc \"lib.txt\"\neval \"{count}\"\nexec\n"
+         "push {count}\nende",
          "add count, 1"},
         {"Chinese names on both sides", SymbolKind::Variable, "变量", "值",
          "mov 变量, \"到\"\n"

@@ -1,11 +1,14 @@
 #include "../core/temp_folder.h"
+#include "platform/extended_path.h"
 #include "platform/file_exists.h"
 #include "platform/file_io.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <windows.h>
 
@@ -32,6 +35,142 @@ TEST(WindowsFiles, NamesAreUtf16)
     EXPECT_EQ(readFileBytes(file), "abc");
     const auto entry = *std::filesystem::directory_iterator(folder.path());
     EXPECT_EQ(entry.path().filename().native(), L"\u811A\u672C\uFF08\u4E00\uFF09.txt");
+}
+
+std::wstring withSlashes(std::wstring path)
+{
+    std::replace(path.begin(), path.end(), L'\\', L'/');
+    return path;
+}
+
+// A path that MAX_PATH would cut short takes the extended form, normalised as the system
+// normalises it; any other stays as it is given.
+TEST(WindowsFiles, LongPathsTakeTheExtendedForm)
+{
+    const std::wstring name(100, L'x');
+    const std::wstring tail = name + L"\\" + name + L"\\" + name + L"\\f.txt";
+    const std::wstring current = std::filesystem::current_path().native();
+    const struct
+    {
+        std::wstring given;
+        std::wstring expected;
+    } cases[] = {
+        {L"C:\\short\\f.txt", L"C:\\short\\f.txt"},
+        {L"C:/short/../f.txt", L"C:/short/../f.txt"},
+        {L"f.txt", L"f.txt"},
+        {L"NUL", L"NUL"},
+        {L"C:\\" + tail, L"\\\\?\\C:\\" + tail},
+        {L"C:/a/./b/../" + withSlashes(tail), L"\\\\?\\C:\\a\\" + tail},
+        {L"\\\\server\\share\\" + tail, L"\\\\?\\UNC\\server\\share\\" + tail},
+        {tail, L"\\\\?\\" + current + L"\\" + tail},
+        {L"\\\\?\\C:\\" + tail, L"\\\\?\\C:\\" + tail},
+        {L"\\\\.\\pipe\\" + tail, L"\\\\.\\pipe\\" + tail},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(extendedPath(c.given), c.expected) << std::filesystem::path(c.given).string();
+}
+
+std::size_t entriesInLong(const std::filesystem::path &folder)
+{
+    WIN32_FIND_DATAW entry = {};
+    const HANDLE find = FindFirstFileW(extendedPath(folder / L"*").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE)
+        return 0;
+    std::size_t count = 0;
+    do
+        count += std::wstring_view(entry.cFileName) != L"."
+            && std::wstring_view(entry.cFileName) != L"..";
+    while (FindNextFileW(find, &entry));
+    FindClose(find);
+    return count;
+}
+
+// Folders nested below a temporary one, removed again through the extended form.
+class DeepFolders
+{
+public:
+    explicit DeepFolders(const std::filesystem::path &base)
+        : m_path(base)
+    {
+        for (wchar_t letter : {L'a', L'b', L'c'}) {
+            m_path /= std::wstring(80, letter);
+            if (!CreateDirectoryW(extendedPath(m_path).c_str(), nullptr))
+                break;
+            m_made.push_back(m_path);
+        }
+    }
+    ~DeepFolders()
+    {
+        for (auto it = m_made.rbegin(); it != m_made.rend(); ++it) {
+            WIN32_FIND_DATAW entry = {};
+            const HANDLE find = FindFirstFileW(extendedPath(*it / L"*").c_str(), &entry);
+            if (find != INVALID_HANDLE_VALUE) {
+                do
+                    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                        DeleteFileW(extendedPath(*it / entry.cFileName).c_str());
+                while (FindNextFileW(find, &entry));
+                FindClose(find);
+            }
+            RemoveDirectoryW(extendedPath(*it).c_str());
+        }
+    }
+    DeepFolders(const DeepFolders &) = delete;
+    DeepFolders &operator=(const DeepFolders &) = delete;
+    bool made() const { return m_made.size() == 3; }
+    const std::filesystem::path &path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+    std::vector<std::filesystem::path> m_made;
+};
+
+class CurrentFolder
+{
+public:
+    explicit CurrentFolder(const std::filesystem::path &folder)
+        : m_before(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(folder);
+    }
+    ~CurrentFolder() { std::filesystem::current_path(m_before); }
+    CurrentFolder(const CurrentFolder &) = delete;
+    CurrentFolder &operator=(const CurrentFolder &) = delete;
+
+private:
+    std::filesystem::path m_before;
+};
+
+// A script deeper than MAX_PATH opens and saves, by its full name, with forward slashes,
+// or by a name relative to the current folder.
+TEST(WindowsFiles, LongPathsOpenAndSave)
+{
+    test::TempFolder folder;
+    const DeepFolders deep(folder.path());
+    ASSERT_TRUE(deep.made());
+    const auto file = deep.path() / L"\u811A\u672C.txt";
+    ASSERT_GT(file.native().size(), std::size_t {MAX_PATH});
+
+    EXPECT_FALSE(fileExists(file));
+    ASSERT_TRUE(replaceFileContent(file, "first")) << "a new file";
+    EXPECT_TRUE(fileExists(file));
+    EXPECT_EQ(readFileBytes(file), "first");
+
+    const std::filesystem::path slashed = file.generic_wstring();
+    {
+        const FileUpdateLock lock(slashed);
+        ASSERT_TRUE(replaceFileContent(slashed, "second")) << "a replacement";
+    }
+    EXPECT_EQ(readFileBytes(file), "second");
+    EXPECT_EQ(entriesInLong(deep.path()), 1u) << "no temporary file left behind";
+
+    const CurrentFolder here(folder.path());
+    const auto relative = std::filesystem::path(std::wstring(80, L'a')) / std::wstring(80, L'b')
+        / std::wstring(80, L'c') / L"\u811A\u672C.txt";
+    ASSERT_TRUE(replaceFileContent(relative, "third"));
+    EXPECT_TRUE(fileExists(relative));
+    EXPECT_EQ(readFileBytes(relative), "third");
+    EXPECT_EQ(readFileBytes(file), "third");
+    EXPECT_EQ(entriesInLong(deep.path()), 1u);
 }
 
 TEST(WindowsFiles, ReadsNeitherPipesNorDevices)
