@@ -499,8 +499,16 @@ void LanguageServer::publishPending()
     if (!m_documents.empty())
         commands();
     for (auto &[uri, document] : m_documents) {
-        if (document->stale || document->unpublished)
+        if (!document->stale && !document->unpublished)
+            continue;
+        try {
             publish(*document);
+        } catch (const std::exception &error) {
+            // Left pending it would be tried again at once, for ever.
+            m_log << "quorvane: " << uri << ": " << error.what() << '\n';
+            document->stale = false;
+            document->unpublished = false;
+        }
     }
 }
 
@@ -690,7 +698,7 @@ Json LanguageServer::semanticTokens(const Json &params, bool ranged)
     std::size_t last = static_cast<std::size_t>(-1);
     if (ranged) {
         first = positionOf(params.at("range").at("start")).line;
-        last = positionOf(params.at("range").at("end")).line + 1;
+        last = std::min<std::size_t>(positionOf(params.at("range").at("end")).line, 1u << 30) + 1;
     }
     Document *document = documentOf(params);
     if (!document)
