@@ -154,10 +154,11 @@ const std::vector<SymbolCase> &symbolCases()
          "标签:\r\njmp 标签\r\nmov 变量, \"标签\"\r\njmp 变量",
          {},
          "label 标签: D0:0-2 R1:4-6 r2:9-11 | var 变量: D2:4-6 R3:4-6"},
-        {"a byte-order mark is not counted",
+        // The mark is a character of the text the editor shows, so columns count it.
+        {"a byte-order mark stands before line 1",
          "\xEF\xBB\xBFstart:\njmp start",
          {},
-         "label start: D0:0-5 R1:4-9"},
+         "label start: D0:1-6 R1:4-9"},
     };
     return table;
 }
