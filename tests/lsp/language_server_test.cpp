@@ -487,3 +487,26 @@ TEST_F(Server, PointsToRelatedPlaces)
 
 } // namespace
 } // namespace quorvane::lsp
+
+namespace quorvane::lsp {
+namespace {
+
+TEST(ServerCatalogue, WarnsOnceWhenThereIsNoneAndChecksWithTheEnginesCommands)
+{
+    TempFolder empty;
+    LspClient client(empty.path());
+    client.initialize();
+    const std::string uri = fileUriOf(empty.path() / "a.osc");
+    client.open(uri, "mov x, 1\r\nmvo x, 1\r\n");
+    EXPECT_EQ(client.diagnostics(uri)["diagnostics"].size(), 1u);
+    client.change(uri, 2, {{{"text", "mvo x, 2\r\n"}}});
+    EXPECT_EQ(client.diagnostics(uri)["diagnostics"].size(), 1u);
+    int warnings = 0;
+    for (const auto &message : client.sent())
+        warnings += message.value("method", "") == "window/showMessage";
+    EXPECT_EQ(warnings, 1);
+    EXPECT_NE(client.log().find("catalogue"), std::string::npos);
+}
+
+} // namespace
+} // namespace quorvane::lsp
