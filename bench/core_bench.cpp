@@ -1,5 +1,6 @@
 // The catalogue and script operations of the core, without any widget.
 #include "bench_catalogue.h"
+#include "bench_scripts.h"
 #include "catalogue/catalogue_file.h"
 #include "catalogue/command_details.h"
 #include "language/analyzer.h"
@@ -58,32 +59,6 @@ void saveOneMegabyte(benchmark::State &state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * script.size()));
 }
 BENCHMARK(saveOneMegabyte)->Unit(benchmark::kMillisecond);
-
-// A script of the shape real ones have: labels, jumps, comments, strings, Chinese text.
-std::string realisticScript(int lines)
-{
-    static const char *const pattern[] = {
-        "var x%",
-        "label%:",
-        "  mov x%, [esp+4]        // \xE5\x8F\x96\xE5\x80\xBC",
-        "  cmp x%, 0FF",
-        "  je label%",
-        "  find eip, #6A00E8??#",
-        "  log \"x = \" + x%",
-        "  ; \xE6\xB3\xA8\xE9\x87\x8A",
-        "  gmi eip, CODEBASE",
-        "  bphws x%, \"x\"",
-    };
-    std::string script;
-    for (int i = 0; i < lines; ++i) {
-        std::string line = pattern[i % 10];
-        const auto at = line.find('%');
-        if (at != std::string::npos)
-            line.replace(at, 1, std::to_string(i / 10));
-        script += line + "\r\n";
-    }
-    return script;
-}
 
 const language::CommandSet &shippedCommands()
 {

@@ -87,8 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             const std::string_view line = lines[static_cast<std::size_t>(r.line)];
             const std::size_t begin = byteOfColumn(line, r.startColumn, ColumnUnit::CodePoint);
             const std::size_t end = byteOfColumn(line, r.endColumn, ColumnUnit::CodePoint);
-            // Line 0 of the script may begin with a byte-order mark that columns skip.
-            if (line.substr(begin, end - begin) != symbol.name && r.line != 0)
+            if (line.substr(begin, end - begin) != symbol.name)
                 std::abort();
             const auto hit = symbols.at(r.file, r.line, r.endColumn);
             if (!hit || hit->occurrence != &occurrence)

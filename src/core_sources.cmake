@@ -1,10 +1,11 @@
 # The core's sources, relative to this folder: the core library and the fuzz harnesses' own
-# build both take them from here. The file layer has a POSIX and a Windows form.
+# build both take them from here. The file and process layers have a POSIX and a Windows form.
 set(QUORVANE_CORE_SOURCES
     platform/code_page.cpp
     platform/code_page.h
     platform/file_exists.h
     platform/file_io.h
+    platform/process.h
     platform/profile_string.cpp
     platform/profile_string.h
     catalogue/add_command.cpp
@@ -28,12 +29,15 @@ set(QUORVANE_CORE_SOURCES
     language/columns.cpp
     language/columns.h
     language/completion.h
+    language/curly_quote_bytes.h
     language/diagnostic_codes.cpp
     language/diagnostic_codes.h
     language/display_text.cpp
     language/display_text.h
     language/document_outline.cpp
     language/document_outline.h
+    language/suppressions.cpp
+    language/suppressions.h
     language/symbol_collector.cpp
     language/symbol_collector.h
     language/symbols.cpp
@@ -48,12 +52,13 @@ set(QUORVANE_CORE_SOURCES
     language/line_reader.h
     language/nearest_name.cpp
     language/nearest_name.h
-    check/check_command.cpp
-    check/check_command.h
+    language/typographic_quotes.cpp
+    language/typographic_quotes.h
 )
 if(WIN32)
     list(APPEND QUORVANE_CORE_SOURCES platform/extended_path.h platform/extended_path_windows.cpp
-         platform/file_exists_windows.cpp platform/file_io_windows.cpp)
+         platform/file_exists_windows.cpp platform/file_io_windows.cpp platform/process_windows.cpp)
 else()
-    list(APPEND QUORVANE_CORE_SOURCES platform/file_exists.cpp platform/file_io.cpp)
+    list(APPEND QUORVANE_CORE_SOURCES platform/file_exists.cpp platform/file_io.cpp
+         platform/process.cpp)
 endif()

@@ -1,230 +1,285 @@
 #include "check_command.h"
 
+#include "catalogue/catalogue_commands.h"
 #include "catalogue/catalogue_file.h"
+#include "check_report.h"
 #include "language/analyzer.h"
+#include "language/diagnostic_codes.h"
+#include "language/display_text.h"
 #include "platform/code_page.h"
 #include "platform/file_io.h"
+#include "script/script_file.h"
+#include "script_sources.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
+#include <algorithm>
+#include <iterator>
 #include <optional>
-#include <system_error>
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 namespace quorvane {
 namespace {
 
 constexpr std::string_view usage =
-    "用法：quorvane --check [--catalogue 文件] 脚本...\n"
+    "用法：quorvane --check [选项] 脚本或文件夹...\n"
+    "      quorvane --explain 代码\n"
+    "      quorvane --version\n"
     "      quorvane --help\n"
     "\n"
-    "  --check           检查脚本文件（代码页 936），不打开窗口；每个发现输出一行：\n"
-    "                    文件:行:列: error|warning: 说明\n"
-    "  --catalogue 文件  使用指定的命令目录，默认为程序所在文件夹中的 Chinese.lst\n"
-    "  --help            显示本说明\n"
+    "  --check               检查脚本文件（代码页 936），不打开窗口；文件夹中的 *.txt 和\n"
+    "                        *.osc 文件逐个检查（不跟随链接）；- 从标准输入读取一个脚本\n"
+    "  --catalogue 文件      使用指定的命令目录，默认为程序所在文件夹中的 Chinese.lst\n"
+    "  --format=格式         text（默认，每个发现一行：文件:行:列: error|warning: 说明 [代码]）、\n"
+    "                        json 或 sarif（SARIF 2.1.0）\n"
+    "  --werror              警告也算作错误（影响退出状态）\n"
+    "  --stdin-name 名称     标准输入的脚本在输出中的名称，其 #inc 文件在该名称所在的文件夹中查找\n"
+    "  --explain 代码        说明一种发现：原因、错误的写法和正确的写法\n"
+    "  --version             显示版本\n"
+    "  --help                显示本说明\n"
     "\n"
-    "退出状态：0 没有错误；1 发现错误；2 文件或命令目录无法读取，或用法不对。\n"
+    "脚本中的注释行\n"
+    "  // quorvane-disable-next-line 代码[, 代码…]   不报告下一行的这些发现\n"
+    "  // quorvane-disable 代码[, 代码…]             不报告整个文件的这些发现\n"
+    "\n"
+    "退出状态：0 没有错误；1 发现错误；2 文件或命令目录无法读取、代码未知，或用法不对。\n"
     "不带参数时启动程序窗口。\n";
 
-std::filesystem::path pathOf(std::string_view utf8)
+std::string codeList()
 {
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-std::string readFailure(const std::filesystem::path &file)
-{
-    std::error_code error;
-    const auto status = std::filesystem::status(file, error);
-    if (status.type() == std::filesystem::file_type::not_found)
-        return "文件不存在";
-    if (status.type() == std::filesystem::file_type::directory)
-        return "这是文件夹";
-    if (error)
-        return error.message();
-    if (status.type() != std::filesystem::file_type::regular)
-        return "不是普通文件";
-    std::ifstream probe(file, std::ios::binary);
-    if (!probe)
-        return std::strerror(errno);
-    return "无法读取";
-}
-
-std::string decodeScript(std::string bytes)
-{
-    // An editor's UTF-8 mark is no text of the script.
-    if (bytes.starts_with("\xEF\xBB\xBF"))
-        bytes.erase(0, 3);
-    return decodeCodePage(CodePageBytes(std::move(bytes)));
-}
-
-// #inc names are looked up in the script's folder. A name with a drive or a backslash points
-// somewhere on the engine's machine, so its text stays unknown.
-language::IncludeFile resolveInclude(const std::filesystem::path &folder, std::string_view name)
-{
-    language::IncludeFile file;
-    if (name.empty() || name.find_first_of("\\:") != std::string_view::npos
-        || name.front() == '/') {
-        file.status = language::IncludeStatus::Unreadable;
-        return file;
+    std::size_t width = 0;
+    for (const auto &code : language::diagnosticCodes())
+        width = std::max(width, code.name.size());
+    std::string list = "\n代码：\n";
+    for (const auto &code : language::diagnosticCodes()) {
+        list += "  ";
+        list += code.name;
+        list.append(width + 2 - code.name.size(), ' ');
+        list += code.severity == language::Severity::Error ? "错误  " : "警告  ";
+        list += code.summary;
+        list += '\n';
     }
-    const auto encoded = encodeCodePage(name);
-    if (!encoded)
-        return file;
-    const std::filesystem::path path = folder / pathOf(name);
-    std::error_code error;
-    if (!std::filesystem::exists(path, error) && !error) {
-        file.status = language::IncludeStatus::Missing;
-        return file;
+    return list;
+}
+
+std::string explanation(const language::DiagnosticCode &code)
+{
+    std::string text(code.name);
+    text += code.severity == language::Severity::Error ? "（错误）\n" : "（警告）\n";
+    text += code.summary;
+    text += "\n\n";
+    text += codeExplanation(code);
+    text += '\n';
+    return text;
+}
+
+struct CheckOptions
+{
+    std::optional<std::filesystem::path> catalogue;
+    std::string catalogueName;
+    ReportFormat format = ReportFormat::Text;
+    bool warningsAreErrors = false;
+    std::optional<std::string> stdinName;
+    std::vector<std::string> scripts;
+};
+
+std::optional<ReportFormat> formatNamed(std::string_view name)
+{
+    if (name == "text")
+        return ReportFormat::Text;
+    if (name == "json")
+        return ReportFormat::Json;
+    if (name == "sarif")
+        return ReportFormat::Sarif;
+    return std::nullopt;
+}
+
+// nullopt after a usage error, which has been written to err.
+std::optional<CheckOptions> parseOptions(const std::vector<std::string> &arguments,
+                                         std::ostream &err)
+{
+    CheckOptions options;
+    const auto refuse = [&](const std::string &problem) {
+        err << "quorvane: " << language::escapeForDisplay(problem) << "\n" << usage;
+        return std::nullopt;
+    };
+    // "--name value" or "--name=value".
+    std::size_t i = 1;
+    const auto value = [&](std::string_view name) -> std::optional<std::string> {
+        const std::string &argument = arguments[i];
+        if (argument.size() > name.size() && argument.starts_with(name)
+            && argument[name.size()] == '=')
+            return argument.substr(name.size() + 1);
+        if (argument != name || i + 1 == arguments.size())
+            return std::nullopt;
+        return arguments[++i];
+    };
+    const auto named = [&](std::string_view name) {
+        const std::string &argument = arguments[i];
+        return argument == name
+            || (argument.starts_with(name) && argument.size() > name.size()
+                && argument[name.size()] == '=');
+    };
+    for (; i < arguments.size(); ++i) {
+        const std::string &argument = arguments[i];
+        if (named("--catalogue")) {
+            const auto file = value("--catalogue");
+            if (!file)
+                return refuse("--catalogue 后缺少文件名");
+            options.catalogueName = *file;
+            options.catalogue = pathFromUtf8(*file);
+        } else if (named("--format")) {
+            const auto name = value("--format");
+            if (!name)
+                return refuse("--format 后缺少格式");
+            const auto format = formatNamed(*name);
+            if (!format)
+                return refuse("未知格式 " + *name + "（可用 text、json、sarif）");
+            options.format = *format;
+        } else if (named("--stdin-name")) {
+            const auto name = value("--stdin-name");
+            if (!name || name->empty())
+                return refuse("--stdin-name 后缺少名称");
+            options.stdinName = *name;
+        } else if (argument == "--werror") {
+            options.warningsAreErrors = true;
+        } else if (argument == "--") {
+            options.scripts.insert(options.scripts.end(),
+                                   arguments.begin() + static_cast<long>(i) + 1, arguments.end());
+            break;
+        } else if (argument.starts_with("--")) {
+            return refuse("未知选项 " + argument);
+        } else {
+            options.scripts.push_back(argument);
+        }
     }
-    auto bytes = readFileBytes(path);
-    if (!bytes)
+    if (options.scripts.empty())
+        return refuse("没有指定要检查的脚本");
+    const auto stdinCount = std::count(options.scripts.begin(), options.scripts.end(), "-");
+    if (stdinCount > 1)
+        return refuse("标准输入 - 只能读取一次");
+    if (options.stdinName && stdinCount == 0)
+        return refuse("--stdin-name 只用于从标准输入读取的脚本 -");
+    return options;
+}
+
+std::optional<std::string> readSource(const ScriptSource &source, std::istream &in)
+{
+    if (source.standardInput)
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return readFileBytes(source.path);
+}
+
+CheckedScript checkScript(const language::CommandSet &commands, ScriptSource source,
+                          std::string text)
+{
+    CheckedScript script {std::move(source), std::move(text), {}, {}};
+    const auto &folder = script.source.includeFolder;
+    const language::IncludeResolver resolver = [&](std::string_view name) {
+        language::IncludeFile file;
+        if (!folder)
+            return file; // unknown: nothing is said about what it may define
+        file = readScriptInclude(*folder, name);
+        if (file.status == language::IncludeStatus::Read)
+            script.includes.emplace(std::string(name), file.text);
         return file;
-    file.status = language::IncludeStatus::Read;
-    file.text = decodeScript(std::move(*bytes));
-    return file;
+    };
+    script.diagnostics = language::analyseScript(commands, script.text, resolver).diagnostics;
+    return script;
+}
+
+int runCheck(const CheckOptions &options, const std::filesystem::path &programFolder,
+             std::istream &in, std::ostream &out, std::ostream &err)
+{
+    const std::filesystem::path catalogue =
+        options.catalogue.value_or(cataloguePath(programFolder));
+    const auto commands = loadCommandSet(catalogue);
+    if (!commands) {
+        const std::string name =
+            options.catalogue ? options.catalogueName : utf8FromPath(catalogue);
+        err << "quorvane: " << language::escapeForDisplay(name) << ": 无法读取命令目录："
+            << readFailure(catalogue) << "\n";
+        return 2;
+    }
+
+    ScriptSources sources = collectScripts(options.scripts, options.stdinName);
+    int status = 0;
+    for (const auto &problem : sources.problems) {
+        err << "quorvane: " << language::escapeForDisplay(problem.name) << ": 无法读取："
+            << problem.reason << "\n";
+        status = 2;
+    }
+    std::vector<CheckedScript> checked;
+    for (auto &source : sources.scripts) {
+        auto bytes = readSource(source, in);
+        if (!bytes) {
+            SourceProblem problem {source.name, readFailure(source.path)};
+            err << "quorvane: " << language::escapeForDisplay(problem.name) << ": 无法读取："
+                << problem.reason << "\n";
+            sources.problems.push_back(std::move(problem));
+            status = 2;
+            continue;
+        }
+        CheckedScript script = checkScript(*commands, std::move(source),
+                                           decodeScript(CodePageBytes(std::move(*bytes))));
+        for (const auto &finding : script.diagnostics) {
+            if ((finding.severity == language::Severity::Error || options.warningsAreErrors)
+                && status == 0)
+                status = 1;
+        }
+        if (options.format == ReportFormat::Text)
+            out << textReport(script);
+        else
+            checked.push_back(std::move(script));
+    }
+    if (options.format == ReportFormat::Json) {
+        out << jsonReport(checked);
+    } else if (options.format == ReportFormat::Sarif) {
+        std::error_code error;
+        const std::filesystem::path working = std::filesystem::current_path(error);
+        out << sarifReport(checked, sources.problems, working);
+    }
+    out.flush();
+    return status;
 }
 
 } // namespace
 
 bool isCheckCommandLine(const std::vector<std::string> &arguments)
 {
-    return !arguments.empty() && (arguments.front() == "--check" || arguments.front() == "--help");
+    if (arguments.empty())
+        return false;
+    const std::string &first = arguments.front();
+    return first == "--check" || first == "--explain" || first == "--version" || first == "--help";
 }
 
 int runCheckCommand(const std::vector<std::string> &arguments,
-                    const std::filesystem::path &programFolder, std::ostream &out,
+                    const std::filesystem::path &programFolder, std::istream &in, std::ostream &out,
                     std::ostream &err)
 {
     if (arguments.empty() || arguments.front() == "--help") {
-        out << usage;
+        out << usage << codeList();
         return 0;
     }
-    std::filesystem::path catalogue = cataloguePath(programFolder);
-    std::string catalogueName = catalogue.string();
-    std::vector<std::string> scripts;
-    for (std::size_t i = 1; i < arguments.size(); ++i) {
-        if (arguments[i] == "--catalogue") {
-            if (i + 1 == arguments.size()) {
-                err << "quorvane: --catalogue 后缺少文件名\n" << usage;
-                return 2;
-            }
-            catalogueName = arguments[++i];
-            catalogue = pathOf(catalogueName);
-        } else if (arguments[i] == "--") {
-            scripts.insert(scripts.end(), arguments.begin() + static_cast<long>(i) + 1,
-                           arguments.end());
-            break;
-        } else if (arguments[i].starts_with("--")) {
-            err << "quorvane: 未知选项 " << arguments[i] << "\n" << usage;
+    if (arguments.front() == "--version") {
+        out << "quorvane " << programVersion() << "\n";
+        return 0;
+    }
+    if (arguments.front() == "--explain") {
+        if (arguments.size() != 2) {
+            err << "quorvane: --explain 后应有一个代码\n" << usage;
             return 2;
-        } else {
-            scripts.push_back(arguments[i]);
         }
+        const auto *code = language::findDiagnosticCode(arguments[1]);
+        if (!code) {
+            err << "quorvane: 未知的代码“" << language::escapeForDisplay(arguments[1])
+                << "”：quorvane --help 列出全部代码\n";
+            return 2;
+        }
+        out << explanation(*code);
+        return 0;
     }
-    if (scripts.empty()) {
-        err << "quorvane: 没有指定要检查的脚本\n" << usage;
+    const auto options = parseOptions(arguments, err);
+    if (!options)
         return 2;
-    }
-    const auto entries = readCommandSyntaxes(catalogue);
-    if (!entries) {
-        err << "quorvane: " << catalogueName << ": 无法读取命令目录：" << readFailure(catalogue)
-            << "\n";
-        return 2;
-    }
-    std::vector<language::CatalogueCommand> commands;
-    commands.reserve(entries->size());
-    for (const auto &entry : *entries)
-        commands.push_back({entry.name, entry.syntax, {}});
-    const language::CommandSet commandSet(commands);
-
-    int status = 0;
-    for (const auto &script : scripts) {
-        const std::filesystem::path path = pathOf(script);
-        auto bytes = readFileBytes(path);
-        if (!bytes) {
-            err << "quorvane: " << script << ": 无法读取：" << readFailure(path) << "\n";
-            status = 2;
-            continue;
-        }
-        const std::string text = decodeScript(std::move(*bytes));
-        const std::filesystem::path folder = path.parent_path();
-        const auto analysis = language::analyseScript(
-            commandSet, text, [&](std::string_view name) { return resolveInclude(folder, name); });
-        for (const auto &finding : analysis.diagnostics) {
-            const bool error = finding.severity == language::Severity::Error;
-            out << script << ':' << finding.line + 1 << ':' << finding.startColumn + 1 << ": "
-                << (error ? "error" : "warning") << ": " << finding.message << '\n';
-            if (error && status == 0)
-                status = 1;
-        }
-    }
-    out.flush();
-    return status;
-}
-
-language::IncludeFile readScriptInclude(const std::filesystem::path &scriptFolder,
-                                        std::string_view name)
-{
-    return resolveInclude(scriptFolder, name);
-}
-
-std::filesystem::path executableFolder(const char *argv0)
-{
-    std::error_code error;
-#ifdef _WIN32
-    wchar_t buffer[32768];
-    const DWORD length = GetModuleFileNameW(nullptr, buffer, 32768);
-    if (length > 0 && length < 32768)
-        return std::filesystem::path(std::wstring(buffer, length)).parent_path();
-#else
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error)
-        return self.parent_path();
-#endif
-    const auto absolute = std::filesystem::absolute(argv0 ? argv0 : "", error);
-    return error ? std::filesystem::path() : absolute.parent_path();
-}
-
-std::vector<std::string> commandLineArguments(int argc, char *argv[])
-{
-#ifdef _WIN32
-    // The 8-bit arguments are in the ANSI code page, which cannot hold every file name.
-    int count = 0;
-    if (LPWSTR *wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
-        std::vector<std::string> arguments;
-        for (int i = 1; i < count; ++i)
-            arguments.push_back(utf16ToUtf8(reinterpret_cast<const char16_t *>(wide[i])));
-        LocalFree(wide);
-        return arguments;
-    }
-#endif
-    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
-}
-
-void useParentConsole()
-{
-#ifdef _WIN32
-    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-    if ((output == nullptr || output == INVALID_HANDLE_VALUE)
-        && AttachConsole(ATTACH_PARENT_PROCESS)) {
-        [[maybe_unused]] FILE *out = std::freopen("CONOUT$", "w", stdout);
-        [[maybe_unused]] FILE *err = std::freopen("CONOUT$", "w", stderr);
-    }
-    // The findings are UTF-8; the console shows them as such until the program ends.
-    if (GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_CHAR) {
-        static struct RestoreCodePage
-        {
-            UINT before = GetConsoleOutputCP();
-            ~RestoreCodePage() { SetConsoleOutputCP(before); }
-        } restore;
-        SetConsoleOutputCP(CP_UTF8);
-    }
-#endif
+    return runCheck(*options, programFolder, in, out, err);
 }
 
 } // namespace quorvane

@@ -1,10 +1,10 @@
 #include "script_editor.h"
 
-#include "check/check_command.h"
 #include "completion_model.h"
 #include "language/language_rules.h"
 #include "language/line_reader.h"
 #include "platform/qt/qt_text.h"
+#include "script/script_file.h"
 #include "script_catalogue.h"
 #include "script_highlighter.h"
 

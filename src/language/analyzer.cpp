@@ -5,7 +5,9 @@
 #include "language_rules.h"
 #include "line_reader.h"
 #include "nearest_name.h"
+#include "suppressions.h"
 #include "symbol_collector.h"
+#include "typographic_quotes.h"
 
 #include <algorithm>
 #include <cctype>
@@ -282,6 +284,7 @@ public:
                              return a.line != b.line ? a.line < b.line
                                                      : a.startColumn < b.startColumn;
                          });
+        m_result.diagnostics = applySuppressions(text, std::move(m_result.diagnostics));
         return std::move(m_result);
     }
 
@@ -691,6 +694,10 @@ private:
         const std::string_view text = view(line.text, span);
         if (text.empty())
             return;
+        const OperandRole where = operandRole(word, position);
+        if ((where == OperandRole::Value || where == OperandRole::Other)
+            && checkTypographicQuotes(n, line, span))
+            return;
         const std::size_t quotes = countQuotes(text);
         if (quotes % 2 == 1 && !isQuotedWhole(text)) {
             report(n, span, Severity::Error, "unclosed-string",
@@ -762,6 +769,50 @@ private:
             }
             break;
         }
+    }
+
+    // Quotes typed in a word processor, or in code page 1252, where a string belongs.
+    bool checkTypographicQuotes(int n, const Line &line, Span span)
+    {
+        auto quotes = findTypographicQuotes(view(line.text, span));
+        // Such quotes shield no comma, so the string may run on through the operands after.
+        const Span rest {span.begin, line.read.operands.end};
+        if ((!quotes || !quotes->pairClear) && rest.end > span.end) {
+            auto wider = findTypographicQuotes(view(line.text, rest));
+            if (wider && wider->pairClear) {
+                quotes = std::move(wider);
+                span = rest;
+            }
+        }
+        if (!quotes)
+            return false;
+        const std::string_view text = view(line.text, span);
+        std::string message = quotes->codePage1252
+            ? "操作数以代码页 1252 的弯引号（字节 93、94）开头，GBK 把它读成了别的字符：引擎只认"
+              "直双引号 \"，这个操作数不是字符串，执行时出错"
+            : "操作数以弯引号开头：引擎只认直双引号 \"，这个操作数不是字符串，执行时出错";
+        std::string fixed;
+        if (quotes->pairClear) {
+            fixed = quotes->openingText;
+            fixed += text.substr(quotes->opening.end, quotes->closing.begin - quotes->opening.end);
+            fixed += quotes->closingText;
+            message += "（应写 " + escapeForDisplay(fixed) + "）";
+        }
+        Diagnostic &finding =
+            report(n, span, Severity::Error, typographicQuotesCode, std::move(message));
+        if (quotes->pairClear) {
+            const auto range = [&](Span part) {
+                return SourceRange {{},
+                                    n,
+                                    column(n, line.text, span.begin + part.begin),
+                                    column(n, line.text, span.begin + part.end)};
+            };
+            std::vector<TextEdit> edits {{range(quotes->opening), quotes->openingText}};
+            if (!quotes->closing.empty() || !quotes->closingText.empty())
+                edits.push_back({range(quotes->closing), quotes->closingText});
+            finding.fixes.push_back({"改为直双引号", std::move(edits)});
+        }
+        return true;
     }
 
     // GPI's keywords and RBP's STRICT are compared in upper case: the keyword as it must be

@@ -87,6 +87,12 @@ constexpr DiagnosticCode codes[] = {
      "表达式以 [...] 开头、其后跟着 + - * / 时，引擎把那里的 8 个字节读作浮点数来计算，结果不是"
      "想要的值。把 [...] 写到后面，或先把它存入变量；只用 & | ^ > < 的表达式不受影响。",
      "mov x, [esp]+4", "mov x, 4+[esp]"},
+    {"misplaced-suppression", W, "quorvane-disable 指令写在了不生效的地方",
+     "quorvane-disable 和 quorvane-disable-next-line 指令只在单独占一行、以 // 或 ; 开头的注释"
+     "中生效，这样的行引擎当作注释跳过。写在命令之后的注释里、/* */ 块注释里，或放在文件开头的 "
+     "UTF-8 字节顺序标记之后，它们只是普通文字，不屏蔽任何发现。",
+     "mov x, 0x10 // quorvane-disable-next-line hex-prefix",
+     "// quorvane-disable-next-line hex-prefix\nmov x, 0x10"},
     {"missing-include", W, "找不到 #inc 的文件",
      "载入时 #inc 把所指文件的各行放在这一行的位置。文件不存在时，引擎不包含任何内容，也不报"
      "错，文件中的标签和变量都不存在。不带盘符和反斜杠的文件名在最后读入的脚本文件所在的文件"
@@ -130,6 +136,11 @@ constexpr DiagnosticCode codes[] = {
      "前面没有未结束的 IF 命令时，ENDIF 什么也不做；执行到这样的 ELSE 时，引擎当作 IF 块的条件"
      "成立部分已经结束，向后查找 ENDIF。多半是 IF 那一行写错了或被删去了。",
      "endif", "ifeq x, 1\nendif"},
+    {"typographic-quotes", E, "操作数用了弯引号，不是字符串",
+     "引擎只把直双引号 \" 当作字符串的引号。在文字处理软件中写成的弯引号“ ”，以及代码页 1252 "
+     "中的弯引号（字节 93 和 94，GBK 把它们和后面的字节读成别的字符），引擎都不认：以它们开头的"
+     "操作数不是字符串，要求文字或数值的地方执行时出错。把两端换成直双引号。",
+     "msg “你好”", "msg \"你好\""},
     {"unclosed-if", E, "IF 块没有对应的 ENDIF",
      "条件不成立时，引擎从 IF 那一行向后查找配对的 ELSE 或 ENDIF：以 if 开头的每一行都算作嵌套"
      "的 IF，连 if_ok: 这样的标签也算。找不到时引擎报错“IF needs ENDIF”；执行到没有 ENDIF 的 "
@@ -142,6 +153,11 @@ constexpr DiagnosticCode codes[] = {
      "引擎把命令名转成小写，在自己的命令表中查找；找不到时，执行到这一行报错“No such "
      "command”（载入时不报）。命令目录中的命令和引擎命令表中的命令都认得。",
      "mvo x, 1", "mov x, 1"},
+    {"unknown-suppression", W, "quorvane-disable 指令中的代码不存在",
+     "quorvane-disable 和 quorvane-disable-next-line 之后是用逗号分开的代码，每个代码屏蔽一种"
+     "发现。不存在的代码（多半是拼错了）不屏蔽任何发现；没有代码的指令也是如此。"
+     "quorvane --help 列出全部代码。",
+     "// quorvane-disable hex-prefx\nmov x, 0x10", "// quorvane-disable hex-prefix\nmov x, 0x10"},
     {"utf16-file", E, "文件是 UTF-16 编码",
      "引擎按字节读取脚本，以代码页 936（GBK）理解它。UTF-16 的文件在每个 ASCII 字符旁都有一个 NUL "
      "字节，引擎读到的没有一行是它认得的命令，脚本在第一步就出错。请把文件另存为代码页 936"

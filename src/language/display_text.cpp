@@ -6,15 +6,12 @@
 #include <cstdio>
 
 namespace quorvane::language {
-namespace {
 
-bool needsEscape(UChar32 c)
+bool needsDisplayEscape(char32_t c)
 {
     return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029
         || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
-
-} // namespace
 
 std::string escapeForDisplay(std::string_view text)
 {
@@ -33,7 +30,7 @@ std::string escapeForDisplay(std::string_view text)
                 std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned>(s[b]));
                 shown += escape;
             }
-        } else if (needsEscape(c)) {
+        } else if (needsDisplayEscape(static_cast<char32_t>(c))) {
             std::snprintf(escape, sizeof escape, c < 0x100 ? "\\x%02X" : "\\u%04X",
                           static_cast<unsigned>(c));
             shown += escape;

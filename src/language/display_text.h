@@ -11,4 +11,7 @@ namespace quorvane::language {
 // or turn a line around. Everything else stays; bytes that are not UTF-8 are written \xNN.
 std::string escapeForDisplay(std::string_view text);
 
+// Whether escapeForDisplay escapes the character.
+bool needsDisplayEscape(char32_t c);
+
 } // namespace quorvane::language

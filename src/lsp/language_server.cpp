@@ -7,10 +7,10 @@
 #include "catalogue/catalogue_commands.h"
 #include "catalogue/catalogue_file.h"
 #include "catalogue/command_details.h"
-#include "check/check_command.h"
 #include "language/display_text.h"
 #include "language/document_outline.h"
 #include "language/lexer.h"
+#include "script/script_file.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -48,16 +48,6 @@ public:
 std::filesystem::path pathOfUtf8(std::string_view text)
 {
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
-
-// Where the engine looks for an #inc file: beside the script. A name with a drive or a
-// backslash points somewhere on the engine's machine, so it names no file here.
-std::optional<std::filesystem::path> includePathOf(const std::filesystem::path &folder,
-                                                   std::string_view name)
-{
-    if (name.empty() || name.find_first_of("\\:") != std::string_view::npos || name.front() == '/')
-        return std::nullopt;
-    return folder / pathOfUtf8(name);
 }
 
 } // namespace
@@ -452,7 +442,7 @@ LanguageServer::Analysis &LanguageServer::analysed(Document &document)
     const std::filesystem::path folder = document.folder();
     const language::IncludeResolver resolver = [&](std::string_view name) {
         language::IncludeFile file;
-        const auto path = document.path ? includePathOf(folder, name) : std::nullopt;
+        const auto path = document.path ? scriptIncludePath(folder, name) : std::nullopt;
         if (!path)
             return file;
         const std::string key = comparablePath(*path);
@@ -467,12 +457,6 @@ LanguageServer::Analysis &LanguageServer::analysed(Document &document)
                                           IncludeText {open->first, TextDocument(file.text)});
             return file;
         }
-        // Only a regular file: a device or a pipe named by a script could block the server.
-        std::error_code error;
-        const auto type = std::filesystem::status(*path, error).type();
-        if (type != std::filesystem::file_type::regular
-            && type != std::filesystem::file_type::not_found)
-            return file;
         file = readScriptInclude(folder, name);
         if (file.status == language::IncludeStatus::Read)
             analysis.includes.try_emplace(std::string(name),
@@ -761,7 +745,7 @@ Json LanguageServer::documentLinks(const Json &params)
     const language::DocumentOutline outline = language::outlineDocument(document->text.text());
     Json links = Json::array();
     for (const auto &include : outline.includes) {
-        const auto path = includePathOf(document->folder(), include.name);
+        const auto path = scriptIncludePath(document->folder(), include.name);
         if (!path)
             continue;
         const std::string key = comparablePath(*path);

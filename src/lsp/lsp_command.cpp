@@ -3,6 +3,8 @@
 #include "language_server.h"
 #include "message_reader.h"
 
+#include "platform/process.h"
+
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -14,7 +16,6 @@
 #include <thread>
 
 #ifdef _WIN32
-#include <fcntl.h>
 #include <io.h>
 #else
 #include <unistd.h>
@@ -152,11 +153,9 @@ int runLspCommand(const std::vector<std::string> &arguments,
             return 2;
         }
     }
-#ifdef _WIN32
     // Text mode would turn the framing's CR LF into LF and back.
-    _setmode(_fileno(stdin), _O_BINARY);
-    _setmode(_fileno(stdout), _O_BINARY);
-#endif
+    useBinaryStandardInput();
+    useBinaryStandardOutput();
     const auto read = [](char *buffer, std::size_t size) -> std::ptrdiff_t {
         for (;;) {
 #ifdef _WIN32

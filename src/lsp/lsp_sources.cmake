@@ -17,13 +17,3 @@ set(QUORVANE_LSP_SOURCES
     lsp/text_document.h
 )
 
-# nlohmann-json is header-only, and both builds take Debian's header: the Windows build a copy
-# of its one folder, since all of the system's include folder would hide MinGW's headers.
-find_path(QUORVANE_JSON_INCLUDE nlohmann/json.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH
-          REQUIRED)
-if(CMAKE_CROSSCOMPILING)
-    file(COPY "${QUORVANE_JSON_INCLUDE}/nlohmann" DESTINATION "${CMAKE_BINARY_DIR}/json-include")
-    set(QUORVANE_JSON_INCLUDE_DIR "${CMAKE_BINARY_DIR}/json-include")
-else()
-    set(QUORVANE_JSON_INCLUDE_DIR "${QUORVANE_JSON_INCLUDE}")
-endif()

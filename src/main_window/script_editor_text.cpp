@@ -57,6 +57,16 @@ void setWholeText(QPlainTextEdit *editor, std::string_view script)
     editor->setPlainText(toQString(lines.text));
 
     QTextDocument *document = editor->document();
+    // Plain text loses a leading U+FEFF, which stands for the file's UTF-8 mark: it goes
+    // back, so that the check sees it and Save writes it.
+    if (lines.text.starts_with("\xEF\xBB\xBF")
+        && document->characterAt(0) != QChar(QChar::ByteOrderMark)) {
+        document->setUndoRedoEnabled(false);
+        QTextCursor(document).insertText(QString(QChar(QChar::ByteOrderMark)));
+        document->setUndoRedoEnabled(true);
+        document->setModified(false);
+        editor->moveCursor(QTextCursor::Start);
+    }
     document->setProperty(keptBreaksProperty, false);
     // A U+2029 in the text would make a block of its own; then no break can be matched.
     if (document->blockCount() != static_cast<int>(lines.breaks.size() + 1)

@@ -214,6 +214,79 @@ TEST_F(ScriptFile, OpeningAndSavingUnchangedGivesTheSameBytes)
     }
 }
 
+TEST_F(ScriptFile, AUtf8MarkIsOneCharacterThatGoesBackAsItCame)
+{
+    // The mark decodes to U+FEFF, whose UTF-8 form is the mark's own bytes; what follows it
+    // is read from its own first byte, not paired with the mark's last.
+    const struct
+    {
+        std::string bytes;
+        std::string text;
+    } cases[] = {
+        {"\xEF\xBB\xBFmov x, 1\r\n", "\xEF\xBB\xBFmov x, 1\r\n"},
+        {"\xEF\xBB\xBF\xC4\xE3\r\n", "\xEF\xBB\xBF\xE4\xBD\xA0\r\n"},
+        {"\xEF\xBB\xBF", "\xEF\xBB\xBF"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF", "\xEF\xBB\xBF\xE9\x94\x98\xE2\xA2\xBF"},
+        // Without the whole mark at the start the bytes are code page 936 as before.
+        {"\xEF\xBB\xC0\r\n", "\xE9\x94\x98\xE2\xA3\x80\r\n"},
+        {" \xEF\xBB\xBF", " \xE9\x94\x98\xE2\xA2\xBF"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(decodeScript(CodePageBytes(c.bytes)), c.text);
+        test::writeBytes(file, c.bytes);
+        EXPECT_EQ(readScriptFile(file), c.text) << "Open reads it the same way";
+        EXPECT_EQ(readScriptInclude(folder.path(), "script.txt").text, c.text)
+            << "and so does an #inc";
+        const auto written = encodeScript(c.text);
+        ASSERT_TRUE(written.bytes);
+        EXPECT_EQ(written.bytes->bytes(), c.bytes + "\r\n");
+    }
+    // Elsewhere U+FEFF has no code in code page 936, so Save refuses it as before.
+    const auto inside = encodeScript("a\r\n\xEF\xBB\xBF");
+    EXPECT_FALSE(inside.bytes);
+    EXPECT_EQ(inside.refused, U'\uFEFF');
+    EXPECT_EQ(inside.refusedLine, 2u);
+    const auto later = encodeScript("\xEF\xBB\xBFok\r\n\xF0\x9F\x98\x80");
+    EXPECT_EQ(later.refusedLine, 2u) << "the mark shifts no line number";
+}
+
+TEST_F(ScriptFile, AnIncFileIsFoundBesideTheScript)
+{
+    test::writeBytes(folder / "lib.txt", "done:\r\n\xC4\xE3\r\n");
+    const auto read = readScriptInclude(folder.path(), "lib.txt");
+    EXPECT_EQ(read.status, language::IncludeStatus::Read);
+    EXPECT_EQ(read.text, "done:\r\n\xE4\xBD\xA0\r\n");
+    EXPECT_EQ(readScriptInclude(folder.path(), "none.txt").status,
+              language::IncludeStatus::Missing);
+    // Names of the engine's machine, not of this one.
+    for (const char *name : {"C:\\lib.txt", "sub\\lib.txt", "/etc/lib.txt", ""})
+        EXPECT_EQ(readScriptInclude(folder.path(), name).status,
+                  language::IncludeStatus::Unreadable)
+            << name;
+}
+
+TEST_F(ScriptFile, AnIncFileIsLookedForOnlyAtAPathOfThisMachine)
+{
+    EXPECT_EQ(scriptIncludePath(folder.path(), "lib.txt"), folder.path() / "lib.txt");
+    for (const char *name :
+         {"C:\\lib.txt", "sub\\lib.txt", "/etc/lib.txt", "", "\xF0\x9F\x98\x80.txt"})
+        EXPECT_FALSE(scriptIncludePath(folder.path(), name)) << name;
+}
+
+#ifndef _WIN32
+// A pipe would block the read until someone writes to it: its text stays unknown.
+TEST_F(ScriptFile, AnIncFileThatIsNoRegularFileIsNotRead)
+{
+    ASSERT_EQ(::mkfifo((folder / "pipe.txt").c_str(), 0600), 0);
+    EXPECT_EQ(readScriptInclude(folder.path(), "pipe.txt").status,
+              language::IncludeStatus::Unreadable);
+    std::filesystem::create_directory(folder / "sub.txt");
+    EXPECT_EQ(readScriptInclude(folder.path(), "sub.txt").status,
+              language::IncludeStatus::Unreadable);
+}
+#endif
+
 TEST_F(ScriptFile, ARefusalNamesTheFirstCharacterAndItsLine)
 {
     const struct

@@ -252,8 +252,7 @@ TEST(Symbols, DefinitionPrefersACertainOneAndMayBeMissing)
 void expectConsistent(const std::string &script, const ScriptAnalysis &analysis)
 {
     std::vector<std::string> lines;
-    forEachLine(script.substr(script.starts_with("\xEF\xBB\xBF") ? 3 : 0),
-                [&](std::string_view line, std::size_t) { lines.emplace_back(line); });
+    forEachLine(script, [&](std::string_view line, std::size_t) { lines.emplace_back(line); });
     std::set<std::string> labels;
     std::set<std::string> variables;
     for (const Symbol &symbol : analysis.symbols.symbols()) {
@@ -428,14 +427,12 @@ TEST(Rename, WarnsOfNamesWorthASecondLook)
 }
 
 // Applies edits to a file's text, the last first so that earlier columns stay put. Lines are
-// found as the analyzer finds them; a byte-order mark is not counted.
+// found as the analyzer finds them.
 std::string applied(std::string text, std::string_view file, std::vector<TextEdit> edits)
 {
-    const std::size_t skipped = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
     std::vector<std::size_t> starts;
-    const std::string_view body = std::string_view(text).substr(skipped);
-    forEachLine(body, [&](std::string_view line, std::size_t) {
-        starts.push_back(skipped + static_cast<std::size_t>(line.data() - body.data()));
+    forEachLine(text, [&](std::string_view line, std::size_t) {
+        starts.push_back(static_cast<std::size_t>(line.data() - text.data()));
     });
     std::erase_if(edits, [&](const TextEdit &edit) { return edit.range.file != file; });
     std::sort(edits.begin(), edits.end(), [](const TextEdit &a, const TextEdit &b) {
@@ -528,6 +525,11 @@ TEST(Rename, EditsGiveTheRenamedScript)
          "log \"n=\" + count\nlog \"n\"\nmov nn, 1\n#inc \"lib.txt\"\neval \"{count}\"\nexec\n"
          "push {count}\nende",
          "add count, 1"},
+        {"after a byte-order mark", SymbolKind::Label, "top", "begin",
+         "\xEF\xBB\xBFtop:\r\njmp top", "",
+         "\xEF\xBB\xBF"
+         "begin:\r\njmp begin",
+         ""},
         {"Chinese names on both sides", SymbolKind::Variable, "变量", "值",
          "mov 变量, \"到\"\n"
          "log 变量",

@@ -362,6 +362,9 @@ TEST_F(ScriptEditing, OpenAndSaveKeepEveryByte)
         "cut \xB0\r\n\xFE",
         std::string("nul\0bytes\r\n", 11),
         "U+FFFD as UTF-8: \xEF\xBF\xBD\n",
+        // A UTF-8 mark is kept as U+FEFF and written back as the mark.
+        "\xEF\xBB\xBFmov x, 1\r\n",
+        "\xEF\xBB\xBF\xC4\xE3\n",
     };
     const QString in = QString::fromStdString((folder / "in.txt").string());
     const QString out = QString::fromStdString((folder / "out.txt").string());

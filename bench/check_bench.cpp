@@ -1,0 +1,93 @@
+// quorvane --check as a pipeline runs it, in process: the sample scripts in each format, and
+// a long script against an empty one. The catalogue is read on every run, as the command does.
+#include "bench_scripts.h"
+#include "catalogue/catalogue_file.h"
+#include "check/check_command.h"
+#include "platform/code_page.h"
+#include "platform/file_io.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <sstream>
+
+namespace quorvane::bench {
+namespace {
+
+const std::string catalogue = cataloguePath(QUORVANE_PROGRAM_DIR).string();
+
+int runCheck(const std::vector<std::string> &arguments)
+{
+    std::istringstream in;
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = runCheckCommand(arguments, QUORVANE_PROGRAM_DIR, in, out, err);
+    benchmark::DoNotOptimize(out.str().size());
+    return status;
+}
+
+void checkSamples(benchmark::State &state, const char *format)
+{
+    const std::filesystem::path samples = QUORVANE_SAMPLE_SCRIPTS;
+    std::error_code error;
+    if (samples.empty() || !std::filesystem::is_directory(samples, error)) {
+        state.SkipWithError("no sample scripts (QUORVANE_SAMPLE_SCRIPTS)");
+        return;
+    }
+    const std::vector<std::string> arguments = {
+        "--check", "--catalogue", catalogue, std::string("--format=") + format, samples.string()};
+    for (auto _ : state) {
+        if (runCheck(arguments) == 2) {
+            state.SkipWithError("a script or the catalogue could not be read");
+            break;
+        }
+    }
+}
+BENCHMARK_CAPTURE(checkSamples, text, "text")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(checkSamples, json, "json")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(checkSamples, sarif, "sarif")->Unit(benchmark::kMillisecond);
+
+class ScriptFile
+{
+public:
+    explicit ScriptFile(int lines)
+    {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "quorvane-check-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("mkdtemp failed");
+        m_folder = pattern;
+        const auto bytes = encodeCodePage(lines > 0 ? realisticScript(lines) : std::string());
+        if (!bytes || !replaceFileContent(path(), bytes->bytes()))
+            throw std::runtime_error("cannot write the script");
+    }
+    ~ScriptFile()
+    {
+        std::error_code error;
+        std::filesystem::remove_all(m_folder, error);
+    }
+    ScriptFile(const ScriptFile &) = delete;
+    ScriptFile &operator=(const ScriptFile &) = delete;
+
+    std::filesystem::path path() const { return m_folder / "script.txt"; }
+
+private:
+    std::filesystem::path m_folder;
+};
+
+void checkScript(benchmark::State &state, const char *format)
+{
+    const ScriptFile script(static_cast<int>(state.range(0)));
+    const std::vector<std::string> arguments = {"--check", "--catalogue", catalogue,
+                                                std::string("--format=") + format,
+                                                script.path().string()};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(runCheck(arguments));
+}
+BENCHMARK_CAPTURE(checkScript, text, "text")->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(checkScript, sarif, "sarif")->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace quorvane::bench
+
+BENCHMARK_MAIN();

@@ -1,0 +1,64 @@
+#include "check_report.h"
+
+#include "language/display_text.h"
+
+#include <nlohmann/json.hpp>
+
+namespace quorvane {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Lines and columns from 1, columns in characters, the end column just past the last one.
+void addRange(Json &object, const CheckedScript &script, const language::SourceRange &range)
+{
+    object["file"] = language::escapeForDisplay(script.fileName(range.file));
+    object["line"] = range.line + 1;
+    object["column"] = range.startColumn + 1;
+    object["endLine"] = range.line + 1;
+    object["endColumn"] = range.endColumn + 1;
+}
+
+Json findingJson(const CheckedScript &script, const language::Diagnostic &finding)
+{
+    Json object = Json::object();
+    addRange(object, script, {{}, finding.line, finding.startColumn, finding.endColumn});
+    object["severity"] = finding.severity == language::Severity::Error ? "error" : "warning";
+    object["code"] = finding.code;
+    object["message"] = language::escapeForDisplay(finding.message);
+    Json related = Json::array();
+    for (const auto &place : finding.related) {
+        Json item = Json::object();
+        addRange(item, script, place.range);
+        item["message"] = language::escapeForDisplay(place.message);
+        related.push_back(std::move(item));
+    }
+    object["related"] = std::move(related);
+    Json fixes = Json::array();
+    for (const auto &fix : finding.fixes) {
+        Json edits = Json::array();
+        for (const auto &edit : fix.edits) {
+            Json item = Json::object();
+            addRange(item, script, edit.range);
+            item["newText"] = edit.newText;
+            edits.push_back(std::move(item));
+        }
+        fixes.push_back({{"title", language::escapeForDisplay(fix.title)}, {"edits", edits}});
+    }
+    object["fixes"] = std::move(fixes);
+    return object;
+}
+
+} // namespace
+
+std::string jsonReport(const std::vector<CheckedScript> &scripts)
+{
+    Json findings = Json::array();
+    for (const auto &script : scripts) {
+        for (const auto &finding : script.diagnostics)
+            findings.push_back(findingJson(script, finding));
+    }
+    return escapeJsonOutput(findings.dump(2, ' ', false, Json::error_handler_t::replace)) + '\n';
+}
+
+} // namespace quorvane

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "line_reader.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quorvane::language {
+
+inline constexpr std::string_view typographicQuotesCode = "typographic-quotes";
+
+// An operand that opens with a typographic quote where the engine wants "...": a real “
+// (U+201C), or code page 1252's opening quote, the byte 0x93, as code page 936 reads it.
+// The engine takes neither for a quote, so the operand is no string.
+struct TypographicQuotes
+{
+    bool codePage1252 = false; // the quote bytes 0x93/0x94 rather than “ ”
+    // Set when the closing quote ends the operand and no other stands in it, so that the
+    // fix is certain: the bytes of the operand to replace at each end, and with what.
+    bool pairClear = false;
+    Span opening; // offsets into the operand
+    std::string openingText; // '"' and, where the quote byte merged with the next character,
+        // that character as it was written
+    Span closing; // empty where the closing quote went into the opening one's character
+    std::string closingText;
+};
+
+// operand is one operand's text, trimmed, as the engine splits the line.
+std::optional<TypographicQuotes> findTypographicQuotes(std::string_view operand);
+
+} // namespace quorvane::language
