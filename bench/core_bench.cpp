@@ -88,6 +88,40 @@ BENCHMARK(analyseScript)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
 
+// The same shape with a mistake in one line of ten, each of a kind that draws a fix: a
+// misspelt command, a misspelt label, an upper-case register, a 0x number, and an unknown
+// word of its own, which has no command near it.
+void analyseScriptWithMistakes(benchmark::State &state)
+{
+    static const char *const mistakes[] = {
+        "  mvo x%, 1", "  jmp labl%", "  mov x%, EAX", "  mov x%, 0x10", "  frob%",
+    };
+    const int lines = static_cast<int>(state.range(0));
+    std::string script;
+    const std::string clean = realisticScript(lines);
+    std::size_t begin = 0;
+    for (int i = 0; i < lines; ++i) {
+        const std::size_t end = clean.find("\r\n", begin) + 2;
+        if (i % 10 == 6) {
+            std::string line = mistakes[(i / 10) % 5];
+            line.replace(line.find('%'), 1, std::to_string(i / 10));
+            script += line + "\r\n";
+        } else {
+            script += clean.substr(begin, end - begin);
+        }
+        begin = end;
+    }
+    const auto &commands = shippedCommands();
+    std::size_t findings = 0;
+    for (auto _ : state) {
+        const auto analysis = language::analyseScript(commands, script);
+        findings = analysis.diagnostics.size();
+        benchmark::DoNotOptimize(findings);
+    }
+    state.counters["findings"] = static_cast<double>(findings);
+}
+BENCHMARK(analyseScriptWithMistakes)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 void lexLine(benchmark::State &state)
 {
     const std::string script = realisticScript(10);

@@ -10,6 +10,7 @@
 #include "typographic_quotes.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <deque>
 #include <optional>
@@ -25,9 +26,9 @@ constexpr int maxIncludeDepth = 8;
 // U+FEFF as UTF-8. The engine does not skip it.
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
-// A UTF-16 file read as code page 936: its mark FF FE reads as U+F8F5 (the byte FF) and so
-// on, FE FF as U+28FE (a lone lead byte FE) and U+F8F5; without a mark, a NUL byte stands
-// beside each ASCII character.
+// A UTF-16 file read as code page 936: its mark FF FE starts with U+F8F5 (how the byte FF
+// reads), FE FF reads as U+28FE (a lone lead byte FE) and U+F8F5; without a mark, a NUL byte
+// stands beside each ASCII character.
 std::optional<std::string_view> utf16Form(std::string_view text)
 {
     const auto ascii = [](char c) { return c != '\0' && static_cast<unsigned char>(c) < 0x80; };
@@ -124,6 +125,16 @@ SourceRange rangeOf(const Place &place)
     const auto start = static_cast<int>(columns.columnOf(place.span.begin));
     const auto end = static_cast<int>(columns.columnOf(place.span.end));
     return {std::string(place.file), place.line, start, end};
+}
+
+// The first character of an #inc file.
+RelatedPlace startOf(std::string_view file, std::string message)
+{
+    RelatedPlace place;
+    place.range.file = file;
+    place.range.endColumn = 1;
+    place.message = std::move(message);
+    return place;
 }
 
 // "第 3 行", or "“lib.txt”第 3 行" for a line of an #inc file.
@@ -485,7 +496,7 @@ private:
             report(source.includeLine, include.read.includeName, Severity::Error, "utf16-file",
                    "包含文件" + quoted(source.file) + "是 " + std::string(form) + " 编码："
                        + std::string(utf16Effect) + "请把它存为代码页 936（GBK）")
-                .related.push_back({{std::string(source.file), 0, 0, 1}, "文件的开头"});
+                .related.push_back(startOf(source.file, "文件的开头"));
         }
         // Such a name hides the constant written the same way, and a computed operand, which
         // the engine hands on as bare lower-case hex, may come out as the name.
@@ -521,7 +532,7 @@ private:
         const Line &include = m_lines[static_cast<std::size_t>(file.source.includeLine)];
         report(file.source.includeLine, include.read.includeName, Severity::Error, "utf8-bom",
                "包含文件" + quoted(file.source.file) + mark + effect)
-            .related.push_back({{std::string(file.source.file), 0, 0, 1}, "字节顺序标记"});
+            .related.push_back(startOf(file.source.file, "字节顺序标记"));
     }
 
     // A later definition in an #inc file is reported on the script's #inc line that pulls it
@@ -892,8 +903,11 @@ private:
 
     // The one command name nearest to an unknown word, letter case aside; nullptr when none
     // is near enough or two are equally near.
-    const std::string *nearestCommand(std::string_view word)
+    const std::string *nearestCommand(const std::string &word)
     {
+        // A script that has one unknown word mostly has it many times.
+        if (const auto known = m_nearestCommands.find(word); known != m_nearestCommands.end())
+            return known->second;
         if (m_commandNames.empty()) {
             std::unordered_set<std::string> names;
             const auto add = [&](std::string_view name) {
@@ -905,7 +919,7 @@ private:
                 const std::string lower = toLowerAscii(name);
                 if (isWord && !isIfCommand(lower) && lower != "else" && lower != "endif"
                     && lower != "exec" && lower != "ende" && names.insert(lower).second)
-                    m_commandNames.push_back(lower);
+                    m_commandNames.push_back({lower, byteSet(lower)});
             };
             for (const CatalogueCommand &entry : m_commands.catalogue()) {
                 const auto begin = entry.name.find_first_not_of(" \t");
@@ -919,47 +933,71 @@ private:
         const int limit = suggestionDistance(word);
         int best = limit + 1;
         bool tied = false;
-        for (const std::string &name : m_commandNames) {
-            const int distance = editDistance(word, name, limit);
-            if (distance < best) {
-                best = distance;
-                nearest = &name;
-                tied = false;
-            } else if (distance == best && nearest) {
-                tied = true;
-            }
+        const std::uint64_t wordSet = byteSet(word);
+        for (const auto &[name, nameSet] : m_commandNames) {
+            // Only a name as near as the best so far matters, and once two are, a nearer one.
+            const int within = tied ? best - 1 : std::min(best, limit);
+            if (within < 0)
+                break;
+            if (distanceBound(word, wordSet, name, nameSet) > within)
+                continue;
+            const int distance = editDistance(word, name, within);
+            if (distance > within)
+                continue;
+            tied = distance == best;
+            best = distance;
+            nearest = &name;
         }
-        return tied ? nullptr : nearest;
+        return m_nearestCommands[word] = tied ? nullptr : nearest;
     }
 
     // The one label nearest to a missing target: one that differs only in letter case first,
     // then by edits (labels are case-sensitive); nullptr when none is near enough or two are
     // equally near.
-    const Place *nearestLabel(std::string_view target) const
+    const Place *nearestLabel(std::string_view target)
     {
+        if (const auto known = m_nearestLabels.find(target); known != m_nearestLabels.end())
+            return known->second;
+        if (m_labelSets.empty()) {
+            for (const auto &label : m_result.labels) {
+                if (isPlainName(label))
+                    m_labelSets.push_back({label, byteSet(label)});
+            }
+        }
         const Place *nearest = nullptr;
         const int limit = suggestionDistance(target);
         std::pair<int, int> best {limit + 1, limit + 1};
         bool tied = false;
-        for (const auto &label : m_result.labels) {
-            if (!isPlainName(label))
-                continue;
-            const int folded = editDistance(target, label, limit, true);
-            if (folded > limit)
-                continue;
-            const int exact = folded == 0 ? 0 : editDistance(target, label, limit);
-            if (folded != 0 && exact > limit)
-                continue;
-            const std::pair<int, int> distance {folded, exact};
-            if (distance < best) {
+        const std::uint64_t targetSet = byteSet(target);
+        // Those that may be nearest first: once a near one is found, the others are passed
+        // over by their bound alone.
+        std::array<std::vector<std::string_view>, 3> byBound; // limit is at most 2
+        for (const auto &[label, labelSet] : m_labelSets) {
+            const int bound = distanceBound(target, targetSet, label, labelSet);
+            if (bound <= limit)
+                byBound[static_cast<std::size_t>(bound)].push_back(label);
+        }
+        for (int bound = 0; bound <= std::min(best.first, limit); ++bound) {
+            for (const std::string_view label : byBound[static_cast<std::size_t>(bound)]) {
+                // As for commands: only a label as near as the best so far matters.
+                const int foldedWithin = std::min(best.first, limit);
+                if (bound > foldedWithin)
+                    break;
+                const int folded = editDistance(target, label, foldedWithin, true);
+                if (folded > foldedWithin)
+                    continue;
+                const int exactWithin =
+                    folded < best.first ? limit : (tied ? best.second - 1 : best.second);
+                const int exact = folded == 0 ? 0 : editDistance(target, label, exactWithin);
+                if (exact > exactWithin)
+                    continue;
+                const std::pair<int, int> distance {folded, exact};
+                tied = distance == best;
                 best = distance;
                 nearest = &m_labels.find(label)->second;
-                tied = false;
-            } else if (distance == best) {
-                tied = true;
             }
         }
-        return tied ? nullptr : nearest;
+        return m_nearestLabels[target] = tied ? nullptr : nearest;
     }
 
     void checkLabel(int n, Span span, std::string_view text, const std::string &name)
@@ -1234,7 +1272,11 @@ private:
     bool m_includesUnknown = false;
     std::unordered_map<std::string_view, Place> m_labels; // the first definition of each
     std::unordered_set<std::string_view> m_maybeLabels;
-    std::vector<std::string> m_commandNames; // lower case, built on first need
+    // Lower case, with their byte sets; built on first need.
+    std::vector<std::pair<std::string, std::uint64_t>> m_commandNames;
+    std::unordered_map<std::string, const std::string *> m_nearestCommands; // by unknown word
+    std::vector<std::pair<std::string_view, std::uint64_t>> m_labelSets; // built on first need
+    std::unordered_map<std::string_view, const Place *> m_nearestLabels; // by missing target
     std::unordered_set<std::string_view> m_variables;
     std::vector<std::pair<Place, Place>> m_duplicateLabels; // a later definition, the first
     std::vector<std::pair<int, Span>> m_hexNamedVariables;

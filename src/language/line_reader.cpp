@@ -265,7 +265,52 @@ void readCode(std::string_view line, Span all, ReadLine &read)
         classifyCode(line, read);
 }
 
+// The place in ReadLine::markers of a flag's marker; -1 for the directive's.
+int markerPlace(LineFlag flag)
+{
+    switch (flag) {
+    case OneCharacterLine:
+    case ClosesBlockEarly:
+        return 0;
+    case BlockOpenedInString:
+    case BlockOpenedInComment:
+    case CommentKeptByBlock:
+        return 1;
+    case ShieldedSlashes:
+        return 2;
+    case SemicolonNotComment:
+        return 3;
+    case CodeEndsInBlockClose:
+        return 4;
+    case DirectiveInComment:
+    case DirectiveInString:
+    case DirectiveIgnored:
+    case BadInclude:
+    case LabelInBlock:
+        break;
+    }
+    return -1;
+}
+
 } // namespace
+
+Span ReadLine::marker(LineFlag flag) const
+{
+    if (flag == LabelInBlock)
+        return word;
+    const int place = markerPlace(flag);
+    return place < 0 ? directiveMarker : markers[static_cast<std::size_t>(place)];
+}
+
+void ReadLine::mark(LineFlag flag, Span at)
+{
+    flags |= flag;
+    const int place = markerPlace(flag);
+    if (place < 0)
+        directiveMarker = at;
+    else
+        markers[static_cast<std::size_t>(place)] = at;
+}
 
 ReadLine readLine(std::string_view line, LineState state)
 {

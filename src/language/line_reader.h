@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -49,7 +48,6 @@ enum LineFlag : std::uint16_t {
     LabelInBlock = 1 << 11, // "name:" in or before a block comment (may count as a label)
     BlockOpenedInString = 1 << 12, // quotes do not shield "/*"
 };
-inline constexpr std::size_t lineFlagCount = 13;
 
 struct ReadLine
 {
@@ -63,19 +61,13 @@ struct ReadLine
     Span directiveMarker; // where #inc or #log stands
     Span includeName; // inside the quotes, for #inc
     LineState endState = LineState::Normal;
-    // Where the marker that each flag is about stands, by the flag's bit: the one-character
-    // line, "/*", "//", ";", the code before "*/", the directive. A label in a block is at word.
-    std::array<Span, lineFlagCount> markers = {};
+    // Where the markers that flags are about stand: the one-character line, "/*", "//", ";",
+    // the code before "*/". Flags about the same marker share its place, so that no flag can
+    // move another's mark; the directive's flags are at directiveMarker.
+    std::array<Span, 5> markers = {};
 
-    Span marker(LineFlag flag) const
-    {
-        return markers[static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(flag)))];
-    }
-    void mark(LineFlag flag, Span at)
-    {
-        flags |= flag;
-        markers[static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(flag)))] = at;
-    }
+    Span marker(LineFlag flag) const; // a label in a block is at word
+    void mark(LineFlag flag, Span at);
 };
 
 // How the engine reads one line (no line break in it), given the state the previous line

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <vector>
 
 namespace quorvane::language {
@@ -17,6 +18,8 @@ char folded(char c, bool foldCase)
 int editDistance(std::string_view a, std::string_view b, int limit, bool foldCase)
 {
     const int over = limit + 1;
+    if (limit < 0)
+        return over;
     const auto difference = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
     if (difference > static_cast<std::size_t>(limit))
         return over;
@@ -51,6 +54,21 @@ int editDistance(std::string_view a, std::string_view b, int limit, bool foldCas
         std::swap(previous, current);
     }
     return std::min(previous[b.size()], over);
+}
+
+std::uint64_t byteSet(std::string_view word)
+{
+    std::uint64_t set = 0;
+    for (const char c : word)
+        set |= std::uint64_t(1) << (static_cast<unsigned char>(folded(c, true)) % 64);
+    return set;
+}
+
+int distanceBound(std::string_view a, std::uint64_t aSet, std::string_view b, std::uint64_t bSet)
+{
+    const auto lengths = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
+    const int bits = std::popcount(aSet ^ bSet);
+    return std::max(static_cast<int>(std::min<std::size_t>(lengths, 1 << 20)), (bits + 1) / 2);
 }
 
 } // namespace quorvane::language

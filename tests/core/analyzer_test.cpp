@@ -742,7 +742,14 @@ TEST(EditDistance, CountsEachEditAndASwapAsOne)
     for (const auto &c : table) {
         EXPECT_EQ(editDistance(c.a, c.b, c.limit, c.foldCase), c.distance) << c.a << " " << c.b;
         EXPECT_EQ(editDistance(c.b, c.a, c.limit, c.foldCase), c.distance) << c.b << " " << c.a;
+        // The cheap bound never passes over a word that is near enough.
+        if (c.distance <= c.limit) {
+            EXPECT_LE(distanceBound(c.a, byteSet(c.a), c.b, byteSet(c.b)), c.distance)
+                << c.a << " " << c.b;
+        }
     }
+    EXPECT_EQ(distanceBound("label123", byteSet("label123"), "label456", byteSet("label456")), 3);
+    EXPECT_EQ(distanceBound("mov", byteSet("mov"), "MOVZX", byteSet("MOVZX")), 2);
     const std::string longWord(100, 'a');
     EXPECT_EQ(editDistance(longWord, longWord + "b", 2), 1);
 }
