@@ -132,8 +132,7 @@ void lexLine(benchmark::State &state)
     std::vector<language::Token> tokens;
     std::size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(
-            language::lexLine(commands, lines[i], language::LineState::Normal, tokens));
+        benchmark::DoNotOptimize(language::lexLine(commands, lines[i], {}, tokens));
         i = (i + 1) % lines.size();
     }
 }

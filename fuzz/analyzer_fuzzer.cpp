@@ -8,6 +8,7 @@
 #include "language/lexer.h"
 #include "platform/code_page.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -100,14 +101,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             std::abort();
     }
 
+    // Line by line as the editor lexes, and the whole text at once as the server does: the
+    // same tokens, each found again at its own start.
+    const DocumentTokens document = lexDocument(commands, script);
+    if (document.lineCount() != lines.size())
+        std::abort();
     std::vector<Token> tokens;
-    LineState state = LineState::Normal;
-    for (const auto line : lines) {
-        state = lexLine(commands, line, state, tokens);
+    LexState state;
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const auto line = lines[n];
+        if (document.lineState[n] != state)
+            std::abort();
+        state =
+            n == 0 ? lexFirstLine(commands, line, tokens) : lexLine(commands, line, state, tokens);
+        const auto whole = document.lineTokens(n);
+        if (!std::equal(tokens.begin(), tokens.end(), whole.begin(), whole.end()))
+            std::abort();
         std::uint32_t end = 0;
         for (const auto &token : tokens) {
             if (token.start < end || token.length == 0
-                || token.start + token.length > characters(line))
+                || token.start + token.length > characters(line)
+                || tokenAt(tokens, token.start) != token)
                 std::abort();
             end = token.start + token.length;
         }

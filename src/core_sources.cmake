@@ -28,6 +28,7 @@ set(QUORVANE_CORE_SOURCES
     language/command_set.h
     language/columns.cpp
     language/columns.h
+    language/completion.cpp
     language/completion.h
     language/curly_quote_bytes.h
     language/diagnostic_codes.cpp

@@ -1,5 +1,6 @@
 #include "script_catalogue.h"
 
+#include "catalogue/catalogue_commands.h"
 #include "catalogue/command_details.h"
 #include "platform/qt/qt_text.h"
 
@@ -8,42 +9,21 @@
 namespace quorvane {
 namespace {
 
-std::string_view trimmed(std::string_view text)
-{
-    const auto begin = text.find_first_not_of(" \t");
-    if (begin == std::string_view::npos)
-        return {};
-    return text.substr(begin, text.find_last_not_of(" \t") - begin + 1);
-}
-
 std::shared_ptr<const CatalogueSnapshot> readSnapshot(const std::filesystem::path &file)
 {
-    auto snapshot = std::make_shared<CatalogueSnapshot>();
-    if (!file.empty()) {
-        if (auto entries = readCommandSyntaxes(file))
-            snapshot->entries = std::move(*entries);
-    }
-    std::vector<language::CatalogueCommand> commands;
-    commands.reserve(snapshot->entries.size());
-    for (int index = 0; index < static_cast<int>(snapshot->entries.size()); ++index) {
-        const CommandSyntax &entry = snapshot->entries[static_cast<std::size_t>(index)];
-        commands.push_back({entry.name, entry.syntax, {}});
-        const auto name = trimmed(entry.name);
-        if (!name.empty())
-            snapshot->indexByName.emplace(language::toLowerAscii(name), index);
-    }
-    snapshot->commands = language::CommandSet(commands);
-    return snapshot;
+    auto commands = file.empty() ? std::nullopt : loadCommandSet(file);
+    return std::make_shared<const CatalogueSnapshot>(
+        CatalogueSnapshot {commands ? std::move(*commands) : language::CommandSet()});
 }
 
 } // namespace
 
 std::optional<int> CatalogueSnapshot::indexOf(std::string_view word) const
 {
-    const auto found = indexByName.find(language::toLowerAscii(word));
-    if (found == indexByName.end())
+    const auto *command = commands.find(language::toLowerAscii(word));
+    if (!command || !command->inCatalogue)
         return std::nullopt;
-    return found->second;
+    return command->catalogueIndex;
 }
 
 ScriptCatalogue::ScriptCatalogue(std::filesystem::path file)
@@ -88,7 +68,7 @@ QString ScriptCatalogue::details(std::string_view word)
     if (!index)
         return {};
     // Read now, as the details pane reads it at each selection.
-    const std::string &name = snapshot->entries[static_cast<std::size_t>(*index)].name;
+    const std::string &name = snapshot->commands.catalogue()[static_cast<std::size_t>(*index)].name;
     QString text = toQString(commandDetails(m_file, *index, name));
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     return text;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "catalogue/catalogue_file.h"
 #include "language/command_set.h"
 
 #include <QString>
@@ -9,19 +8,16 @@
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
-#include <vector>
 
 namespace quorvane {
 
 // The commands the editor knows, from one reading of the catalogue.
 struct CatalogueSnapshot
 {
-    language::CommandSet commands;
-    std::vector<CommandSyntax> entries; // by catalogue index
-    // Lower-case trimmed name to its first index, as the details pane finds a command.
-    std::unordered_map<std::string, int> indexByName;
+    language::CommandSet commands; // the catalogue's entries by index, and the engine's own
 
+    // The first catalogue index of a command word, compared without case, as the details
+    // pane finds a command.
     std::optional<int> indexOf(std::string_view word) const;
 };
 

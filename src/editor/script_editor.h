@@ -1,6 +1,7 @@
 #pragma once
 
 #include "language/analyzer.h"
+#include "language/completion.h"
 
 #include <QPlainTextEdit>
 #include <QThreadPool>
@@ -22,7 +23,9 @@ struct CatalogueSnapshot;
 // The script editor: colours the script as it is typed, checks it again once typing pauses
 // and underlines what the check finds, explains marks and command words in a tooltip, and
 // completes the word at the caret on Ctrl+Space. None of it touches the text, the undo
-// history or the modified state.
+// history or the modified state. Its member functions live in the files of their jobs:
+// script_editor.cpp (the catalogue and the events), script_editor_checks.cpp (scheduling the
+// check), script_editor_marks.cpp, script_editor_tooltips.cpp, script_editor_completion.cpp.
 class ScriptEditor : public QPlainTextEdit
 {
     Q_OBJECT
@@ -81,7 +84,7 @@ private:
     void updateCompletion();
     void insertCompletion(const QString &name);
     CompletionModel *commandModel();
-    void fillWordModel(bool labels, const QString &word);
+    void fillWordModel(const language::CompletionContext &context, std::string_view line);
 
     std::unique_ptr<ScriptCatalogue> m_catalogue;
     std::shared_ptr<const CatalogueSnapshot> m_snapshot;

@@ -5,15 +5,7 @@
 namespace quorvane {
 namespace {
 
-using language::LineState;
-
 const std::vector<Mark> noMarks;
-
-LineState stateOf(int blockState)
-{
-    return blockState == static_cast<int>(LineState::InBlockComment) ? LineState::InBlockComment
-                                                                     : LineState::Normal;
-}
 
 bool isBlank(const QString &text)
 {
@@ -32,36 +24,21 @@ const std::vector<Mark> &currentMarks(const QTextBlock &block)
     return data && data->text == block.text() ? data->marks : noMarks;
 }
 
-ColumnMap::ColumnMap(const QString &text)
-    : m_size(static_cast<int>(text.size()))
+language::LexState lexStateBefore(const QTextBlock &block)
 {
-    bool surrogates = false;
-    for (const QChar c : text)
-        surrogates = surrogates || c.isHighSurrogate();
-    if (!surrogates)
-        return;
-    m_positions.reserve(static_cast<std::size_t>(text.size()) + 1);
-    for (int i = 0; i < m_size; ++i) {
-        m_positions.push_back(i);
-        if (text[i].isHighSurrogate() && i + 1 < m_size && text[i + 1].isLowSurrogate())
-            ++i;
-    }
-    m_positions.push_back(m_size);
+    const QTextBlock previous = block.previous();
+    return language::LexState::fromInt(previous.isValid() ? previous.userState() : -1);
 }
 
-int ColumnMap::position(std::uint32_t column) const
+language::LexState lexBlock(const language::CommandSet &commands, const QTextBlock &block,
+                            const QString &text, std::vector<language::Token> &tokens)
 {
-    if (m_positions.empty())
-        return std::min(static_cast<int>(column), m_size);
-    return column < m_positions.size() ? m_positions[column] : m_size;
-}
-
-int ColumnMap::column(int position) const
-{
-    if (m_positions.empty())
-        return position;
-    const auto found = std::upper_bound(m_positions.begin(), m_positions.end(), position);
-    return static_cast<int>(found - m_positions.begin()) - 1;
+    const QByteArray bytes = text.toUtf8();
+    const std::string_view line(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (!block.previous().isValid())
+        return language::lexFirstLine(commands, line, tokens, language::ColumnUnit::Utf16);
+    return language::lexLine(commands, line, lexStateBefore(block), tokens,
+                             language::ColumnUnit::Utf16);
 }
 
 ScriptHighlighter::ScriptHighlighter(QTextDocument *document, CommandsSource commands,
@@ -84,30 +61,14 @@ const language::CommandSet &ScriptHighlighter::commandsFor(const QString &text) 
     return isBlank(text) ? none : m_commands();
 }
 
-void ScriptHighlighter::lex(const QTextBlock &block, std::vector<language::Token> &tokens) const
-{
-    const QString text = block.text();
-    const QTextBlock previous = block.previous();
-    const QByteArray line = text.toUtf8();
-    language::lexLine(commandsFor(text), std::string_view(line.constData(), line.size()),
-                      stateOf(previous.isValid() ? previous.userState() : -1), tokens);
-}
-
 void ScriptHighlighter::highlightBlock(const QString &text)
 {
-    const QByteArray line = text.toUtf8();
-    const LineState end =
-        language::lexLine(commandsFor(text), std::string_view(line.constData(), line.size()),
-                          stateOf(previousBlockState()), m_tokens);
-    setCurrentBlockState(static_cast<int>(end));
+    setCurrentBlockState(lexBlock(commandsFor(text), currentBlock(), text, m_tokens).toInt());
 
-    const ColumnMap columns(text);
     for (const language::Token &token : m_tokens) {
         const QTextCharFormat &format = m_styles.token(token.kind);
-        if (format.isEmpty())
-            continue;
-        const int start = columns.position(token.start);
-        setFormat(start, columns.position(token.start + token.length) - start, format);
+        if (!format.isEmpty())
+            setFormat(static_cast<int>(token.start), static_cast<int>(token.length), format);
     }
 
     const auto *data = static_cast<const BlockMarks *>(currentBlockUserData());

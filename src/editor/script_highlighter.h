@@ -40,21 +40,16 @@ public:
 // The marks that fit the block as it is now.
 const std::vector<Mark> &currentMarks(const QTextBlock &block);
 
-// Positions in a QString for columns counted in code points, as the analyzer counts them.
-class ColumnMap
-{
-public:
-    explicit ColumnMap(const QString &text);
-    int position(std::uint32_t column) const;
-    int column(int position) const;
+// The lexer's state at the start of the block, as the highlighter left it in the block before.
+language::LexState lexStateBefore(const QTextBlock &block);
 
-private:
-    std::vector<int> m_positions; // empty when every character is one UTF-16 unit
-    int m_size = 0;
-};
+// The tokens of a block's text in UTF-16 columns, as the highlighter colours them: in the state
+// the block before left, the first block read as the first line of a script.
+language::LexState lexBlock(const language::CommandSet &commands, const QTextBlock &block,
+                            const QString &text, std::vector<language::Token> &tokens);
 
 // Colours each line from the lexer's tokens and underlines the marks the last check left
-// on it. The block state is the lexer's line state, so an open /* */ carries on.
+// on it. The block state is the lexer's state, so an open /* */ or EXEC block carries on.
 class ScriptHighlighter : public QSyntaxHighlighter
 {
     Q_OBJECT
@@ -66,9 +61,6 @@ public:
 
     void setStyles(const ScriptStyles &styles);
     const ScriptStyles &styles() const { return m_styles; }
-
-    // Lexes one line as the highlighter does.
-    void lex(const QTextBlock &block, std::vector<language::Token> &tokens) const;
 
 protected:
     void highlightBlock(const QString &text) override;

@@ -33,6 +33,8 @@ constexpr TokenStyle tokenStyles[] = {
     {TokenKind::MemoryBracket, 0, 0, true, false},
     {TokenKind::Operator, 0, 0, false, false},
     {TokenKind::Comment, 0x6a737d, 0x8b949e, false, true},
+    // Text the debugger's assembler reads: none of the script's colours apply to it.
+    {TokenKind::Assembler, 0, 0, false, false},
 };
 
 constexpr QRgb lightError = 0xd50000;

@@ -23,7 +23,7 @@ public:
     static bool isDark(const QPalette &palette);
 
 private:
-    QTextCharFormat m_tokens[static_cast<int>(language::TokenKind::Comment) + 1];
+    QTextCharFormat m_tokens[language::tokenKindCount];
     QColor m_error;
     QColor m_warning;
 };

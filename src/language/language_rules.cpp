@@ -134,6 +134,31 @@ bool equalsIgnoringCase(std::string_view a, std::string_view lower)
 
 } // namespace
 
+std::size_t nameEnd(std::string_view text, std::size_t begin)
+{
+    std::size_t end = begin;
+    if (end < text.size() && text[end] == '!')
+        ++end;
+    while (end < text.size() && isNameByte(text[end]))
+        ++end;
+    if (end - begin == 2 && (text[begin] == 's' || text[begin] == 'S')
+        && (text[begin + 1] == 't' || text[begin + 1] == 'T') && end + 2 < text.size()
+        && text[end] == '(' && text[end + 1] >= '0' && text[end + 1] <= '7' && text[end + 2] == ')')
+        end += 3;
+    return end;
+}
+
+Span nameAround(std::string_view line, std::size_t at)
+{
+    at = std::min(at, line.size());
+    std::size_t begin = at;
+    while (begin > 0 && isNameByte(line[begin - 1]))
+        --begin;
+    if (begin > 0 && line[begin - 1] == '!')
+        --begin;
+    return {begin, std::max(at, nameEnd(line, begin))};
+}
+
 OperandCountMask engineOperandCounts(std::string_view lowerCommand)
 {
     const auto found = std::lower_bound(

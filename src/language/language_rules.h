@@ -1,5 +1,8 @@
 #pragma once
 
+#include "line_reader.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -43,6 +46,26 @@ constexpr bool isOperatorChar(char c)
     }
 }
 
+// The bytes a name is made of (a variable, a label, a register, the word at a caret): ASCII
+// letters and digits, _ . @ $, and every byte of a non-ASCII character, as names may be
+// Chinese. Read on UTF-8; a UTF-16 unit of 0x80 or above is as much part of a non-ASCII
+// character.
+constexpr bool isNameByte(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_'
+        || u == '.' || u == '@' || u == '$' || u >= 0x80;
+}
+
+// Where the name that starts at begin ends; begin itself when none starts there. A flag's '!'
+// leads its name ("!ZF"), and "st" takes the "(n)" of the FPU registers st(0) to st(7) in any
+// case, so that ST(0) is read as one name too.
+std::size_t nameEnd(std::string_view text, std::size_t begin);
+
+// The name around a byte offset of a line, as the word at a caret: the name bytes before and
+// after it, with a flag's '!' in front. An empty span at the offset where there is none.
+Span nameAround(std::string_view line, std::size_t at);
+
 bool isRegister(std::string_view name); // lower case only, as the engine reads them
 std::span<const std::string_view> registerNames(); // lower case, as the engine reads them
 std::span<const std::string_view> flagNames();
@@ -69,6 +92,17 @@ OperandRole operandRole(std::string_view lowerCommand, int position);
 bool rejectsBadPattern(std::string_view lowerCommand);
 
 bool isIfCommand(std::string_view lowerCommand); // IFA ... IFNEQ, which start an IF block
+
+// EXEC opens a block of assembler text and ENDE closes it, wherever they stand: a command line
+// between them is assembled, not run. inBlock is whether a block is open before the line.
+constexpr bool isAssemblerLine(bool inBlock, std::string_view lowerCommand)
+{
+    return inBlock && lowerCommand != "exec" && lowerCommand != "ende";
+}
+constexpr bool isInAssemblerAfter(bool inBlock, std::string_view lowerCommand)
+{
+    return lowerCommand == "exec" || (inBlock && lowerCommand != "ende");
+}
 
 // Whether text is a hex number as the engine writes constants (digits a-f in any case).
 bool isHexDigits(std::string_view text);

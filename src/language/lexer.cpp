@@ -2,23 +2,18 @@
 
 #include "language_rules.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace quorvane::language {
 namespace {
 
-bool isNameChar(char c)
-{
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '@'
-        || c == '$' || static_cast<unsigned char>(c) >= 0x80;
-}
-
-// Converts byte spans to character columns, moving only forwards along the line.
+// Converts byte spans to columns, moving only forwards along the line.
 class TokenSink
 {
 public:
-    TokenSink(std::string_view line, std::vector<Token> &tokens)
-        : m_line(line)
+    TokenSink(std::string_view line, std::vector<Token> &tokens, ColumnUnit unit)
+        : m_columns(line, unit)
         , m_tokens(tokens)
     {
         m_tokens.clear();
@@ -28,25 +23,14 @@ public:
     {
         if (begin >= end)
             return;
-        const auto start = advance(begin);
-        const auto stop = advance(end);
+        const auto start = static_cast<std::uint32_t>(m_columns.columnOf(begin));
+        const auto stop = static_cast<std::uint32_t>(m_columns.columnOf(end));
         m_tokens.push_back({kind, start, stop - start});
     }
 
 private:
-    std::uint32_t advance(std::size_t to)
-    {
-        for (; m_byte < to && m_byte < m_line.size(); ++m_byte) {
-            if ((static_cast<unsigned char>(m_line[m_byte]) & 0xC0) != 0x80)
-                ++m_column;
-        }
-        return m_column;
-    }
-
-    std::string_view m_line;
+    ColumnCounter m_columns;
     std::vector<Token> &m_tokens;
-    std::size_t m_byte = 0;
-    std::uint32_t m_column = 0;
 };
 
 void lexOperands(std::string_view line, Span operands, std::string_view lowerCommand, bool maxOne,
@@ -107,25 +91,14 @@ void lexOperands(std::string_view line, Span operands, std::string_view lowerCom
                 ++position;
             sink.add(TokenKind::Operator, i, i + 1);
             ++i;
-        } else if (c == '!') {
-            std::size_t end = i + 1;
-            while (end < operands.end && std::isalpha(static_cast<unsigned char>(line[end])))
-                ++end;
-            const auto name = line.substr(i, end - i);
-            sink.add(isFlag(name) ? TokenKind::Register : TokenKind::Variable, i, end);
-            i = end;
-        } else if (isNameChar(c)) {
-            std::size_t end = i + 1;
-            while (end < operands.end && isNameChar(line[end]))
-                ++end;
-            // st(0) to st(7)
-            if (end - i == 2 && line.substr(i, 2) == "st" && end + 2 < operands.end
-                && line[end] == '(' && line[end + 2] == ')')
-                end += 3;
+        } else if (c == '!' || isNameByte(c)) {
+            const std::size_t end = nameEnd(line.substr(0, operands.end), i);
             const auto name = line.substr(i, end - i);
             TokenKind kind = TokenKind::Variable;
             const OperandRole role = operandRole(lowerCommand, maxOne ? 0 : position);
-            if (std::isdigit(static_cast<unsigned char>(c)))
+            if (c == '!')
+                kind = isFlag(name) ? TokenKind::Register : TokenKind::Variable;
+            else if (std::isdigit(static_cast<unsigned char>(c)))
                 kind = TokenKind::Number;
             else if (isRegister(name))
                 kind = TokenKind::Register;
@@ -145,11 +118,24 @@ void lexOperands(std::string_view line, Span operands, std::string_view lowerCom
 
 } // namespace
 
-LineState lexLine(const CommandSet &commands, std::string_view line, LineState state,
-                  std::vector<Token> &tokens)
+int LexState::toInt() const
 {
-    const ReadLine read = readLine(line, state);
-    TokenSink sink(line, tokens);
+    return (line == LineState::InBlockComment ? 1 : 0) | (assembler ? 2 : 0);
+}
+
+LexState LexState::fromInt(int value)
+{
+    if (value < 0 || value > 3)
+        return {};
+    return {(value & 1) ? LineState::InBlockComment : LineState::Normal, (value & 2) != 0};
+}
+
+LexState lexLine(const CommandSet &commands, std::string_view line, LexState state,
+                 std::vector<Token> &tokens, ColumnUnit unit)
+{
+    const ReadLine read = readLine(line, state.line);
+    LexState next {read.endState, state.assembler};
+    TokenSink sink(line, tokens, unit);
     const std::size_t commentBegin =
         read.commentBegin == std::string_view::npos ? line.size() : read.commentBegin;
     switch (read.kind) {
@@ -175,21 +161,73 @@ LineState lexLine(const CommandSet &commands, std::string_view line, LineState s
         break;
     case LineKind::Command: {
         std::string lower = toLowerAscii(line.substr(read.word.begin, read.word.size()));
+        next.assembler = isInAssemblerAfter(state.assembler, lower);
+        if (isAssemblerLine(state.assembler, lower)) {
+            sink.add(TokenKind::Assembler, read.code.begin, read.code.end);
+            sink.add(TokenKind::Comment, commentBegin, line.size());
+            break;
+        }
         const auto *command = commands.find(lower);
         sink.add(command ? TokenKind::KnownCommand : TokenKind::UnknownCommand, read.word.begin,
                  read.word.end);
-        bool maxOne = false;
-        if (command) {
-            const auto mask = command->engineCounts ? command->engineCounts
-                                                    : command->syntaxCounts.value_or(0xFFFF);
-            maxOne = mask < countBit(2);
-        }
+        const bool maxOne = command && !command->splitsAtCommas();
         lexOperands(line, read.operands, lower, maxOne, sink);
         sink.add(TokenKind::Comment, commentBegin, line.size());
         break;
     }
     }
-    return read.endState;
+    return next;
+}
+
+LexState lexFirstLine(const CommandSet &commands, std::string_view line, std::vector<Token> &tokens,
+                      ColumnUnit unit)
+{
+    constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+    if (!line.starts_with(byteOrderMark))
+        return lexLine(commands, line, {}, tokens, unit);
+    const LexState next = lexLine(commands, line.substr(byteOrderMark.size()), {}, tokens, unit);
+    const auto width = static_cast<std::uint32_t>(columnOfByte(line, byteOrderMark.size(), unit));
+    for (Token &token : tokens)
+        token.start += width;
+    return next;
+}
+
+std::optional<Token> tokenAt(std::span<const Token> tokens, std::size_t column)
+{
+    const auto found =
+        std::upper_bound(tokens.begin(), tokens.end(), column,
+                         [](std::size_t at, const Token &token) { return at < token.start; });
+    if (found == tokens.begin())
+        return std::nullopt;
+    const Token &token = *(found - 1);
+    if (column >= static_cast<std::size_t>(token.start) + token.length)
+        return std::nullopt;
+    return token;
+}
+
+std::optional<Token> tokenAt(const CommandSet &commands, std::string_view line, LexState state,
+                             std::size_t column, ColumnUnit unit)
+{
+    std::vector<Token> tokens;
+    lexLine(commands, line, state, tokens, unit);
+    return tokenAt(tokens, column);
+}
+
+DocumentTokens lexDocument(const CommandSet &commands, std::string_view text, ColumnUnit unit)
+{
+    DocumentTokens document;
+    LexState state;
+    std::vector<Token> line;
+    forEachLine(text, [&](std::string_view lineText, std::size_t index) {
+        document.lineState.push_back(state);
+        document.lineBegin.push_back(document.tokens.size());
+        state = index == 0 ? lexFirstLine(commands, lineText, line, unit)
+                           : lexLine(commands, lineText, state, line, unit);
+        document.tokens.insert(document.tokens.end(), line.begin(), line.end());
+    });
+    document.lineBegin.push_back(document.tokens.size());
+    document.endState = state;
+    return document;
 }
 
 } // namespace quorvane::language

@@ -7,9 +7,11 @@
 #include "catalogue/catalogue_commands.h"
 #include "catalogue/catalogue_file.h"
 #include "catalogue/command_details.h"
+#include "language/completion.h"
 #include "language/display_text.h"
 #include "language/document_outline.h"
 #include "language/lexer.h"
+#include "language/syntax_line.h"
 #include "script/script_file.h"
 
 #include <algorithm>
@@ -63,7 +65,9 @@ struct LanguageServer::Analysis
     language::ScriptAnalysis result;
     std::map<std::string, IncludeText, std::less<>> includes; // by the name the #inc gives
     std::set<std::string> includePaths; // comparable paths of every #inc file looked for
-    std::vector<language::LineState> lineStates; // at each line's start, made on first need
+    // The lexer's tokens in the negotiated unit, with each line's starting state; made on
+    // first need.
+    std::optional<language::DocumentTokens> tokens;
 };
 
 struct LanguageServer::Document
@@ -173,6 +177,8 @@ void LanguageServer::request(const std::string &method, const Json &id, const Js
     static const std::map<std::string, Handler, std::less<>> handlers = {
         {"initialize", &LanguageServer::initialize},
         {"textDocument/hover", &LanguageServer::hover},
+        {"textDocument/completion", &LanguageServer::completion},
+        {"textDocument/signatureHelp", &LanguageServer::signatureHelp},
         {"textDocument/definition", &LanguageServer::definition},
         {"textDocument/references", &LanguageServer::references},
         {"textDocument/documentHighlight", &LanguageServer::documentHighlights},
@@ -297,6 +303,9 @@ Json LanguageServer::initialize(const Json &params)
              {"textDocumentSync",
               {{"openClose", true}, {"change", 2}, {"save", {{"includeText", false}}}}},
              {"hoverProvider", true},
+             {"completionProvider", {{"resolveProvider", false}}},
+             {"signatureHelpProvider",
+              {{"triggerCharacters", {" ", ","}}, {"retriggerCharacters", {","}}}},
              {"definitionProvider", true},
              {"referencesProvider", true},
              {"documentHighlightProvider", true},
@@ -590,21 +599,12 @@ Json LanguageServer::diagnosticJson(const Document &document,
     return diagnostic;
 }
 
-const std::vector<language::LineState> &LanguageServer::lineStates(Document &document)
+const language::DocumentTokens &LanguageServer::documentTokens(Document &document)
 {
     Analysis &analysis = analysed(document);
-    if (analysis.lineStates.size() == document.text.lineCount())
-        return analysis.lineStates;
-    const auto commandSet = commands();
-    analysis.lineStates.clear();
-    analysis.lineStates.reserve(document.text.lineCount());
-    std::vector<language::Token> tokens;
-    language::LineState state = language::LineState::Normal;
-    for (std::size_t i = 0; i < document.text.lineCount(); ++i) {
-        analysis.lineStates.push_back(state);
-        state = language::lexLine(*commandSet, document.text.line(i), state, tokens);
-    }
-    return analysis.lineStates;
+    if (!analysis.tokens)
+        analysis.tokens = language::lexDocument(*commands(), document.text.text(), m_unit);
+    return *analysis.tokens;
 }
 
 Json LanguageServer::hover(const Json &params)
@@ -645,27 +645,24 @@ Json LanguageServer::hover(const Json &params)
         }
     }
     const auto commandSet = commands();
-    std::vector<language::Token> tokens;
-    language::lexLine(*commandSet, text, lineStates(*document)[static_cast<std::size_t>(line)],
-                      tokens);
-    for (const auto &token : tokens) {
-        const auto start = static_cast<int>(token.start);
-        const auto end = static_cast<int>(token.start + token.length);
-        if (token.kind != language::TokenKind::KnownCommand || column < start || column >= end)
-            continue;
-        const std::size_t begin = language::byteOfColumn(text, token.start, ColumnUnit::CodePoint);
-        const std::size_t stop =
-            language::byteOfColumn(text, token.start + token.length, ColumnUnit::CodePoint);
+    const std::size_t unitColumn = language::columnOfByte(
+        text, language::byteOfColumn(text, position.character, m_unit), m_unit);
+    const auto token = language::tokenAt(
+        documentTokens(*document).lineTokens(static_cast<std::size_t>(line)), unitColumn);
+    if (token && token->kind == language::TokenKind::KnownCommand) {
+        const std::size_t begin = language::byteOfColumn(text, token->start, m_unit);
+        const std::size_t end = language::byteOfColumn(text, token->start + token->length, m_unit);
         const auto *command =
-            commandSet->find(language::toLowerAscii(text.substr(begin, stop - begin)));
-        if (!command || command->catalogueIndex < 0)
-            continue;
-        const auto &entry =
-            commandSet->catalogue()[static_cast<std::size_t>(command->catalogueIndex)];
-        std::string details = composeDetails(entry.name, entry.syntax, entry.description);
-        std::erase(details, '\r');
-        parts.push_back(m_markdownHover ? markdownFenced(details, "text") : details);
-        cover(start, end);
+            commandSet->find(language::toLowerAscii(text.substr(begin, end - begin)));
+        if (command && command->catalogueIndex >= 0) {
+            const auto &entry =
+                commandSet->catalogue()[static_cast<std::size_t>(command->catalogueIndex)];
+            std::string details = composeDetails(entry.name, entry.syntax, entry.description);
+            std::erase(details, '\r');
+            parts.push_back(m_markdownHover ? markdownFenced(details, "text") : details);
+            cover(static_cast<int>(language::columnOfByte(text, begin, ColumnUnit::CodePoint)),
+                  static_cast<int>(language::columnOfByte(text, end, ColumnUnit::CodePoint)));
+        }
     }
     if (parts.empty())
         return nullptr;
@@ -688,18 +685,13 @@ Json LanguageServer::semanticTokens(const Json &params, bool ranged)
     if (!document)
         return nullptr;
     last = std::min(last, document->text.lineCount());
-    const auto commandSet = commands();
-    const auto &states = lineStates(*document);
+    const language::DocumentTokens &tokens = documentTokens(*document);
     std::vector<std::uint32_t> data;
-    std::vector<language::Token> tokens;
     std::uint32_t previousLine = 0;
     std::uint32_t previousStart = 0;
-    for (std::size_t i = first; i < last; ++i) {
-        const std::string_view text = document->text.line(i);
-        language::lexLine(*commandSet, text, states[i], tokens);
-        encodeSemanticTokens(text, static_cast<std::uint32_t>(i), tokens, m_unit, previousLine,
+    for (std::size_t i = first; i < last; ++i)
+        encodeSemanticTokens(static_cast<std::uint32_t>(i), tokens.lineTokens(i), previousLine,
                              previousStart, data);
-    }
     return {{"data", std::move(data)}};
 }
 
@@ -927,6 +919,141 @@ Json LanguageServer::rename(const Json &params)
     if (!check.warning.empty())
         notify("window/showMessage", {{"type", 2}, {"message", check.warning}});
     return workspaceEdit(*place->document, check.edits);
+}
+
+namespace {
+
+// The protocol's CompletionItemKind numbers.
+int completionKind(language::CandidateKind kind)
+{
+    switch (kind) {
+    case language::CandidateKind::Command:
+        return 3; // Function
+    case language::CandidateKind::Label:
+        return 18; // Reference
+    case language::CandidateKind::Variable:
+        return 6; // Variable
+    case language::CandidateKind::Register:
+        return 5; // Field
+    case language::CandidateKind::Flag:
+    case language::CandidateKind::Reserved:
+        return 21; // Constant
+    }
+    return 1;
+}
+
+std::string_view kindName(language::CandidateKind kind)
+{
+    switch (kind) {
+    case language::CandidateKind::Command:
+        return "命令";
+    case language::CandidateKind::Label:
+        return "标签";
+    case language::CandidateKind::Variable:
+        return "变量";
+    case language::CandidateKind::Register:
+        return "寄存器";
+    case language::CandidateKind::Flag:
+        return "标志";
+    case language::CandidateKind::Reserved:
+        return "保留变量";
+    }
+    return {};
+}
+
+// Keeps the service's order, which clients would otherwise sort by label.
+std::string sortKey(int order)
+{
+    std::string key = std::to_string(order);
+    return std::string(8 - std::min<std::size_t>(8, key.size()), '0') + key;
+}
+
+} // namespace
+
+Json LanguageServer::completion(const Json &params)
+{
+    const Position position = positionOf(params.at("position"));
+    Document *document = documentOf(params);
+    if (!document || position.line >= document->text.lineCount())
+        return nullptr;
+    const Analysis &analysis = analysed(*document);
+    const auto commandSet = commands();
+    const std::string_view line = document->text.line(position.line);
+    const std::size_t caret = language::byteOfColumn(line, position.character, m_unit);
+    const auto context = language::completionContext(
+        *commandSet, line, documentTokens(*document).lineState[position.line], caret);
+    Json items = Json::array();
+    if (context.kind != language::CompletionKind::None) {
+        const auto column = [&](std::size_t byte) {
+            return language::columnOfByte(line, byte, m_unit);
+        };
+        const Json range = {
+            {"start", {{"line", position.line}, {"character", column(context.wordBegin)}}},
+            {"end", {{"line", position.line}, {"character", column(context.wordEnd)}}}};
+        const auto candidates =
+            language::completionCandidates(context, line, *commandSet, analysis.result);
+        int order = 0;
+        for (const auto &candidate : candidates) {
+            Json item = {{"label", candidate.name},
+                         {"kind", completionKind(candidate.kind)},
+                         {"textEdit", {{"range", range}, {"newText", candidate.name}}},
+                         {"filterText", candidate.name},
+                         {"sortText", sortKey(order++)}};
+            if (!candidate.detail.empty())
+                item["detail"] = candidate.detail;
+            else
+                item["detail"] = kindName(candidate.kind);
+            if (candidate.kind == language::CandidateKind::Command) {
+                const auto *command = commandSet->find(language::toLowerAscii(candidate.name));
+                if (command && command->catalogueIndex >= 0) {
+                    const auto &entry =
+                        commandSet->catalogue()[static_cast<std::size_t>(command->catalogueIndex)];
+                    if (!entry.description.empty())
+                        item["documentation"] = {{"kind", "plaintext"},
+                                                 {"value", entry.description}};
+                }
+            }
+            items.push_back(std::move(item));
+        }
+    }
+    // The list is cut to the typed prefix: a shorter prefix asks again.
+    return {{"isIncomplete", true}, {"items", std::move(items)}};
+}
+
+Json LanguageServer::signatureHelp(const Json &params)
+{
+    const Position position = positionOf(params.at("position"));
+    Document *document = documentOf(params);
+    if (!document || position.line >= document->text.lineCount())
+        return nullptr;
+    const auto commandSet = commands();
+    const std::string_view line = document->text.line(position.line);
+    const std::size_t caret = language::byteOfColumn(line, position.character, m_unit);
+    const auto context = language::completionContext(
+        *commandSet, line, documentTokens(*document).lineState[position.line], caret);
+    if (context.command.empty() || context.operand < 0)
+        return nullptr;
+    const auto *command = commandSet->find(context.command);
+    if (!command || command->catalogueIndex < 0)
+        return nullptr;
+    const auto &entry = commandSet->catalogue()[static_cast<std::size_t>(command->catalogueIndex)];
+    if (entry.syntax.empty())
+        return nullptr;
+    Json parameters = Json::array();
+    for (const language::Span span : language::syntaxOperands(entry.syntax))
+        parameters.push_back({{"label",
+                               {language::columnOfByte(entry.syntax, span.begin, m_unit),
+                                language::columnOfByte(entry.syntax, span.end, m_unit)}}});
+    Json signature = {{"label", entry.syntax}, {"parameters", parameters}};
+    if (!entry.description.empty())
+        signature["documentation"] = {{"kind", "plaintext"}, {"value", entry.description}};
+    const auto active = parameters.empty()
+        ? 0
+        : std::min<std::size_t>(static_cast<std::size_t>(context.operand), parameters.size() - 1);
+    signature["activeParameter"] = active;
+    return {{"signatures", {std::move(signature)}},
+            {"activeSignature", 0},
+            {"activeParameter", active}};
 }
 
 } // namespace quorvane::lsp

@@ -5,6 +5,7 @@
 #include "language/analyzer.h"
 #include "language/columns.h"
 #include "language/command_set.h"
+#include "language/lexer.h"
 #include "language/line_reader.h"
 
 #include <nlohmann/json.hpp>
@@ -75,6 +76,8 @@ private:
     void markDependentsDirty(const Document &document);
 
     Json hover(const Json &params);
+    Json completion(const Json &params);
+    Json signatureHelp(const Json &params);
     Json definition(const Json &params);
     Json references(const Json &params);
     Json documentHighlights(const Json &params);
@@ -107,7 +110,7 @@ private:
                                      const language::SourceRange &range) const;
     Json workspaceEdit(const Document &document,
                        const std::vector<language::TextEdit> &edits) const;
-    const std::vector<language::LineState> &lineStates(Document &document);
+    const language::DocumentTokens &documentTokens(Document &document);
     Json diagnosticJson(const Document &document, const language::Diagnostic &finding) const;
 
     std::filesystem::path m_programFolder;

@@ -1,7 +1,5 @@
 #include "semantic_tokens.h"
 
-#include <algorithm>
-
 namespace quorvane::lsp {
 namespace {
 
@@ -65,6 +63,8 @@ Style styleOf(TokenKind kind)
         return {Operator, 0};
     case TokenKind::Comment:
         return {Comment, 0};
+    case TokenKind::Assembler:
+        return {Macro, 0};
     }
     return {Variable, 0};
 }
@@ -79,31 +79,18 @@ nlohmann::json semanticTokensLegend()
             {"tokenModifiers", {"declaration", "readonly", "defaultLibrary"}}};
 }
 
-void encodeSemanticTokens(std::string_view line, std::uint32_t lineIndex,
-                          const std::vector<language::Token> &tokens, language::ColumnUnit unit,
+void encodeSemanticTokens(std::uint32_t lineIndex, std::span<const language::Token> tokens,
                           std::uint32_t &previousLine, std::uint32_t &previousStart,
                           std::vector<std::uint32_t> &data)
 {
-    const bool ascii = std::all_of(line.begin(), line.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     for (const auto &token : tokens) {
-        std::uint32_t start = token.start;
-        std::uint32_t length = token.length;
-        if (!ascii && unit != language::ColumnUnit::CodePoint) {
-            using language::ColumnUnit;
-            start = static_cast<std::uint32_t>(
-                language::convertColumn(line, token.start, ColumnUnit::CodePoint, unit));
-            length = static_cast<std::uint32_t>(language::convertColumn(
-                         line, token.start + token.length, ColumnUnit::CodePoint, unit))
-                - start;
-        }
         const Style style = styleOf(token.kind);
         const std::uint32_t deltaLine = lineIndex - previousLine;
         data.insert(data.end(),
-                    {deltaLine, deltaLine == 0 ? start - previousStart : start, length, style.type,
-                     style.modifiers});
+                    {deltaLine, deltaLine == 0 ? token.start - previousStart : token.start,
+                     token.length, style.type, style.modifiers});
         previousLine = lineIndex;
-        previousStart = start;
+        previousStart = token.start;
     }
 }
 

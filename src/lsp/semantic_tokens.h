@@ -1,12 +1,11 @@
 #pragma once
 
-#include "language/columns.h"
 #include "language/lexer.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
-#include <string_view>
+#include <span>
 #include <vector>
 
 namespace quorvane::lsp {
@@ -17,9 +16,8 @@ nlohmann::json semanticTokensLegend();
 
 // Appends one line's tokens to data in the protocol's relative encoding: deltaLine, deltaStart,
 // length, type, modifiers, five numbers a token. previousLine and previousStart carry from
-// line to line; columns are converted from code points to unit.
-void encodeSemanticTokens(std::string_view line, std::uint32_t lineIndex,
-                          const std::vector<language::Token> &tokens, language::ColumnUnit unit,
+// line to line; the tokens' columns are already in the negotiated unit.
+void encodeSemanticTokens(std::uint32_t lineIndex, std::span<const language::Token> tokens,
                           std::uint32_t &previousLine, std::uint32_t &previousStart,
                           std::vector<std::uint32_t> &data);
 

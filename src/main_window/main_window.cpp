@@ -6,6 +6,7 @@
 #include "dialogs/about_box.h"
 #include "dialogs/add_command_dialog.h"
 #include "editor/script_editor.h"
+#include "editor/script_editor_text.h"
 #include "platform/file_exists.h"
 #include "platform/qt/file_dialog.h"
 #include "platform/qt/message_box.h"
@@ -16,7 +17,6 @@
 #include "script/example_scripts.h"
 #include "script/script_file.h"
 #include "script/script_text.h"
-#include "script_editor_text.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -303,7 +303,7 @@ void MainWindow::insertSelectedCommand()
 void MainWindow::newScript()
 {
     m_script->setScriptFolder({});
-    m_script->setPlainText(QString());
+    setEditorScript(m_script, {});
 }
 
 void MainWindow::openScript()

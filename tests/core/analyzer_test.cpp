@@ -795,9 +795,8 @@ TEST(Lexer, MarksEachPartOfALine)
 {
     const CommandSet commands = testCommands();
     std::vector<Token> tokens;
-    const LineState state =
-        lexLine(commands, "mov [eax+4], \"文\" // c", LineState::Normal, tokens);
-    EXPECT_EQ(state, LineState::Normal);
+    const LexState state = lexLine(commands, "mov [eax+4], \"文\" // c", {}, tokens);
+    EXPECT_EQ(state, LexState {});
     const std::vector<std::pair<TokenKind, std::pair<unsigned, unsigned>>> expected = {
         {TokenKind::KnownCommand, {0, 3}}, {TokenKind::MemoryBracket, {4, 1}},
         {TokenKind::Register, {5, 3}},     {TokenKind::Operator, {8, 1}},
@@ -817,30 +816,30 @@ TEST(Lexer, CarriesAnOpenBlockComment)
 {
     const CommandSet commands = testCommands();
     std::vector<Token> tokens;
-    LineState state = lexLine(commands, "mov x, 1 /* open", LineState::Normal, tokens);
-    EXPECT_EQ(state, LineState::InBlockComment);
+    LexState state = lexLine(commands, "mov x, 1 /* open", {}, tokens);
+    EXPECT_EQ(state.line, LineState::InBlockComment);
     ASSERT_FALSE(tokens.empty());
     EXPECT_EQ(tokens.back().kind, TokenKind::Comment);
     state = lexLine(commands, "jmp start", state, tokens);
-    EXPECT_EQ(state, LineState::InBlockComment);
+    EXPECT_EQ(state.line, LineState::InBlockComment);
     ASSERT_EQ(tokens.size(), 1u);
     EXPECT_EQ(tokens[0].kind, TokenKind::Comment);
     state = lexLine(commands, "close */", state, tokens);
-    EXPECT_EQ(state, LineState::Normal);
+    EXPECT_EQ(state.line, LineState::Normal);
     state = lexLine(commands, "jmp start", state, tokens);
     ASSERT_EQ(tokens.size(), 2u);
     EXPECT_EQ(tokens[0].kind, TokenKind::KnownCommand);
     EXPECT_EQ(tokens[1].kind, TokenKind::LabelReference);
-    lexLine(commands, "nosuch:", LineState::Normal, tokens);
+    lexLine(commands, "nosuch:", {}, tokens);
     ASSERT_EQ(tokens.size(), 1u);
     EXPECT_EQ(tokens[0].kind, TokenKind::LabelDefinition);
     // A quoted operand runs from its first to its last quote, inner quotes and commas too.
-    lexLine(commands, "msg \"say \"hi\", go\"", LineState::Normal, tokens);
+    lexLine(commands, "msg \"say \"hi\", go\"", {}, tokens);
     ASSERT_EQ(tokens.size(), 2u);
     EXPECT_EQ(tokens[1].kind, TokenKind::String);
     EXPECT_EQ(tokens[1].start, 4u);
     EXPECT_EQ(tokens[1].length, 14u);
-    lexLine(commands, "frob $RESULT, #90#", LineState::Normal, tokens);
+    lexLine(commands, "frob $RESULT, #90#", {}, tokens);
     ASSERT_EQ(tokens.size(), 4u);
     EXPECT_EQ(tokens[0].kind, TokenKind::UnknownCommand);
     EXPECT_EQ(tokens[1].kind, TokenKind::ReservedVariable);

@@ -234,6 +234,29 @@ TEST_F(ScriptEditing, NewEmptiesTheEditorFromAnywhere)
     EXPECT_TRUE(script().isEmpty());
 }
 
+// New leaves the editor as a fresh one: no text, nothing to undo, not modified, and no
+// line break kept from the script before.
+TEST_F(ScriptEditing, NewForgetsTheScriptBefore)
+{
+    window->setScriptText("a\nb\rc");
+    editor->setFocus();
+    QTest::keyClicks(editor, QStringLiteral("typed"));
+    ASSERT_TRUE(editor->document()->isUndoAvailable());
+    trigger("new");
+    EXPECT_TRUE(script().isEmpty());
+    EXPECT_FALSE(editor->document()->isUndoAvailable());
+    EXPECT_FALSE(editor->document()->isRedoAvailable());
+    EXPECT_FALSE(editor->document()->isModified());
+    EXPECT_EQ(editor->textCursor().position(), 0);
+
+    QTest::keyClicks(editor, QStringLiteral("x"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClicks(editor, QStringLiteral("y"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClicks(editor, QStringLiteral("z"));
+    EXPECT_EQ(window->scriptText(), "x\r\ny\r\nz");
+}
+
 TEST_F(ScriptEditing, SaveWritesTheBytesAndConfirms)
 {
     const QString target = QString::fromStdString((folder / "a.txt").string());

@@ -191,7 +191,7 @@ TEST_F(ScriptEditorTest, StylesAreReadableOnLightAndDarkPalettes)
     for (const QPalette &palette : {QPalette(Qt::white), darkPalette()}) {
         const QColor base = palette.color(QPalette::Base);
         const ScriptStyles styles(palette);
-        for (int kind = 0; kind <= static_cast<int>(language::TokenKind::Comment); ++kind) {
+        for (int kind = 0; kind < language::tokenKindCount; ++kind) {
             const QTextCharFormat &format = styles.token(static_cast<language::TokenKind>(kind));
             if (format.hasProperty(QTextFormat::ForegroundBrush)) {
                 EXPECT_GE(contrast(format.foreground().color(), base), 4.5) << kind;
@@ -211,6 +211,74 @@ TEST_F(ScriptEditorTest, StylesAreReadableOnLightAndDarkPalettes)
     EXPECT_NE(
         dark.token(language::TokenKind::KnownCommand).foreground(),
         ScriptStyles(QPalette(Qt::white)).token(language::TokenKind::KnownCommand).foreground());
+}
+
+// Lines between EXEC and ENDE are assembler text: the check finds no commands there, and the
+// highlighting shows none.
+TEST_F(ScriptEditorTest, AnExecBlockIsColouredAsTheCheckReadsIt)
+{
+    load(QStringLiteral("exec\n"
+                        "mov eax, 1 // kept\n"
+                        "foo eax\n"
+                        "ende\n"
+                        "foo eax"));
+    const ScriptStyles styles(editor->palette());
+    const auto command = styles.token(language::TokenKind::KnownCommand);
+    const auto comment = styles.token(language::TokenKind::Comment);
+    const auto hasMark = [&](int number) {
+        for (int i = 0; i < line(number).length(); ++i) {
+            if (formatAt(number, i).underlineStyle() == QTextCharFormat::WaveUnderline)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_EQ(formatAt(0, 0).foreground(), command.foreground());
+    for (const int number : {1, 2}) {
+        for (int i = 0; i < 7; ++i) {
+            EXPECT_NE(formatAt(number, i).foreground(), command.foreground()) << number << i;
+            EXPECT_NE(formatAt(number, i).fontWeight(), QFont::Bold) << number << i;
+        }
+        EXPECT_FALSE(hasMark(number)) << number;
+    }
+    EXPECT_EQ(formatAt(1, 11).foreground(), comment.foreground()) << "a comment stays one";
+    EXPECT_EQ(formatAt(3, 0).foreground(), command.foreground());
+    ASSERT_EQ(editor->analysis().diagnostics.size(), 1u);
+    EXPECT_EQ(editor->analysis().diagnostics[0].line, 4);
+    EXPECT_TRUE(hasMark(4));
+
+    // Without its EXEC the block's lines are commands again, coloured and checked as such.
+    QSignalSpy checked(editor, &ScriptEditor::checked);
+    QTextCursor first(line(0));
+    first.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+    first.removeSelectedText();
+    EXPECT_EQ(formatAt(0, 0).foreground(), command.foreground());
+    EXPECT_EQ(formatAt(0, 0).fontWeight(), QFont::Bold);
+    ASSERT_TRUE(checked.wait(2000));
+    EXPECT_TRUE(hasMark(1));
+    EXPECT_TRUE(hasMark(3));
+}
+
+// A byte-order mark before the first line is the check's one finding there; the command
+// after it is coloured, and explained, as the check reads it.
+TEST_F(ScriptEditorTest, TheFirstLineAfterAByteOrderMarkIsReadAsTheCheckReadsIt)
+{
+    load(QStringLiteral("\uFEFFmov eax, 1\n\uFEFFmov eax, 1"));
+    const ScriptStyles styles(editor->palette());
+    const auto command = styles.token(language::TokenKind::KnownCommand);
+    ASSERT_EQ(editor->analysis().diagnostics.size(), 2u);
+    EXPECT_EQ(editor->analysis().diagnostics[0].line, 0);
+    EXPECT_EQ(formatAt(0, 0).underlineStyle(), QTextCharFormat::WaveUnderline);
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_EQ(formatAt(0, i).foreground(), command.foreground()) << i;
+        EXPECT_NE(formatAt(0, i).underlineStyle(), QTextCharFormat::WaveUnderline) << i;
+    }
+    auto *list = window->findChild<QListWidget *>(QStringLiteral("List1"));
+    auto *details = window->findChild<QPlainTextEdit *>(QStringLiteral("Text1"));
+    list->setCurrentRow(0);
+    EXPECT_EQ(toolTipAt(0, 2), details->toPlainText());
+    // On any other line the character is part of the command word, as the engine reads it.
+    EXPECT_NE(formatAt(1, 1).foreground(), command.foreground());
+    EXPECT_EQ(editor->analysis().diagnostics[1].line, 1);
 }
 
 TEST_F(ScriptEditorTest, TooltipsExplainMarksAndCommandWords)

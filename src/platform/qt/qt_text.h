@@ -21,6 +21,13 @@ inline std::string toUtf8(const QString &text)
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
+// The text as the core's UTF-16 column conversions read it, valid while the string is unchanged.
+inline std::u16string_view toU16View(const QString &text)
+{
+    const QStringView view(text);
+    return {view.utf16(), static_cast<std::size_t>(view.size())};
+}
+
 inline std::filesystem::path toPath(const QString &path)
 {
 #ifdef Q_OS_WIN

@@ -1,0 +1,95 @@
+#include "script_editor.h"
+
+#include "platform/qt/qt_text.h"
+#include "script/script_file.h"
+#include "script_catalogue.h"
+
+namespace quorvane {
+
+void ScriptEditor::contentsEdited()
+{
+    if (m_restyling)
+        return;
+    ++m_revision;
+    m_checkTimer.start();
+}
+
+bool ScriptEditor::isCheckPending() const
+{
+    return m_appliedRevision != m_revision;
+}
+
+std::string ScriptEditor::scriptForCheck() const
+{
+    // Block by block, so that lines are the editor's lines (toPlainText would split at
+    // U+2028 and turn U+00A0 into a space).
+    QString text = document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return toUtf8(text);
+}
+
+language::IncludeResolver ScriptEditor::includeResolver() const
+{
+    if (m_scriptFolder.empty())
+        return {};
+    return [folder = m_scriptFolder](std::string_view name) {
+        return readScriptInclude(folder, name);
+    };
+}
+
+void ScriptEditor::startCheck()
+{
+    if (m_checkRunning) {
+        // Started again when the running check ends.
+        return;
+    }
+    refreshCatalogue();
+    const quint64 revision = m_revision;
+    if (document()->isEmpty()) {
+        finishCheck(revision, m_snapshot, {});
+        return;
+    }
+    m_checkRunning = true;
+    const auto commands = m_snapshot;
+    m_checker.start(
+        [this, revision, commands, text = scriptForCheck(), includes = includeResolver()] {
+            auto analysis = language::analyseScript(commands->commands, text, includes);
+            QMetaObject::invokeMethod(
+                this,
+                [this, revision, commands, analysis = std::move(analysis)]() mutable {
+                    m_checkRunning = false;
+                    finishCheck(revision, commands, std::move(analysis));
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+void ScriptEditor::checkNow()
+{
+    m_checkTimer.stop();
+    refreshCatalogue();
+    const quint64 revision = m_revision;
+    auto analysis = document()->isEmpty()
+        ? language::ScriptAnalysis {}
+        : language::analyseScript(snapshot().commands, scriptForCheck(), includeResolver());
+    finishCheck(revision, m_snapshot, std::move(analysis));
+}
+
+void ScriptEditor::finishCheck(quint64 revision, std::shared_ptr<const CatalogueSnapshot> commands,
+                               language::ScriptAnalysis analysis)
+{
+    if (revision != m_revision || commands != m_snapshot) {
+        // Edited meanwhile: the answer is for a text that is gone.
+        if (!m_checkTimer.isActive() && !m_checkRunning)
+            startCheck();
+        return;
+    }
+    if (revision == m_appliedRevision)
+        return;
+    m_appliedRevision = revision;
+    m_analysis = std::move(analysis);
+    applyMarks(m_analysis);
+    Q_EMIT checked();
+}
+
+} // namespace quorvane
