@@ -510,3 +510,91 @@ TEST(ServerCatalogue, WarnsOnceWhenThereIsNoneAndChecksWithTheEnginesCommands)
 
 } // namespace
 } // namespace quorvane::lsp
+
+namespace quorvane::lsp {
+namespace {
+
+class Completing : public Server
+{
+protected:
+    void SetUp() override
+    {
+        Server::SetUp();
+        m_client.initialize();
+    }
+
+    Json complete(const std::string &text, int line, int character)
+    {
+        m_client.open(m_uri, text, ++m_version);
+        return m_client.result("textDocument/completion", LspClient::place(m_uri, line, character));
+    }
+    static std::vector<std::string> labels(const Json &list)
+    {
+        std::vector<std::string> names;
+        for (const auto &item : list["items"])
+            names.push_back(item["label"]);
+        return names;
+    }
+
+    const std::string m_uri = uriOf("a.osc");
+    int m_version = 0;
+};
+
+TEST_F(Completing, OffersCommandsWithTheirSyntaxAtTheStartOfALine)
+{
+    const Json list = complete("start:\r\nm\r\n", 1, 1);
+    EXPECT_EQ(labels(list), (std::vector<std::string> {"MOV", "MSG"}));
+    const Json mov = list["items"][0];
+    EXPECT_EQ(mov["detail"], "MOV dest, src [, maxsize]");
+    EXPECT_EQ(mov["documentation"]["value"], "把 src 复制到 dest");
+    EXPECT_EQ(mov["kind"], 3);
+    EXPECT_EQ(mov["textEdit"]["range"], range(1, 0, 1));
+    EXPECT_EQ(mov["textEdit"]["newText"], "MOV");
+}
+
+TEST_F(Completing, OffersLabelsAfterAJumpAndValuesElsewhere)
+{
+    const Json jump = complete("start:\r\nstop:\r\nmov count, 1\r\njmp st\r\n", 3, 6);
+    EXPECT_EQ(labels(jump), (std::vector<std::string> {"start", "stop"}));
+    EXPECT_EQ(jump["items"][0]["textEdit"]["range"], range(3, 4, 6));
+
+    const Json value = complete("mov count, 1\r\nmov x, co\r\n", 1, 9);
+    EXPECT_EQ(labels(value), (std::vector<std::string> {"count"}));
+    EXPECT_EQ(value["items"][0]["kind"], 6);
+
+    // Inside a comment nothing is offered.
+    EXPECT_TRUE(complete("// mo\r\n", 0, 5)["items"].empty());
+}
+
+TEST_F(Completing, ReplacesTheWordCountedInTheNegotiatedUnit)
+{
+    // The typed word is "中" (one UTF-16 unit) and U+20000 (two).
+    const Json list = complete(
+        "mov \xE4\xB8\xAD\xF0\xA0\x80\x80z, 1\r\nmov x, \xE4\xB8\xAD\xF0\xA0\x80\x80\r\n", 1, 10);
+    ASSERT_EQ(labels(list), (std::vector<std::string> {"\xE4\xB8\xAD\xF0\xA0\x80\x80z"}));
+    EXPECT_EQ(list["items"][0]["textEdit"]["range"], range(1, 7, 10));
+}
+
+TEST_F(Completing, ShowsTheSyntaxLineWithTheActiveOperand)
+{
+    m_client.open(m_uri, "mov x, 1\r\njmp \r\nret\r\n");
+    const Json second =
+        m_client.result("textDocument/signatureHelp", LspClient::place(m_uri, 0, 7));
+    ASSERT_EQ(second["signatures"].size(), 1u) << second.dump();
+    EXPECT_EQ(second["signatures"][0]["label"], "MOV dest, src [, maxsize]");
+    EXPECT_EQ(second["signatures"][0]["parameters"],
+              Json::parse(R"([{"label":[4,8]},{"label":[10,13]},{"label":[17,24]}])"));
+    EXPECT_EQ(second["activeParameter"], 1);
+    const Json first = m_client.result("textDocument/signatureHelp", LspClient::place(m_uri, 0, 4));
+    EXPECT_EQ(first["activeParameter"], 0);
+    const Json jump = m_client.result("textDocument/signatureHelp", LspClient::place(m_uri, 1, 4));
+    EXPECT_EQ(jump["signatures"][0]["label"], "JMP label");
+    // On the command word, and after a command without operands: no syntax to show.
+    EXPECT_TRUE(
+        m_client.result("textDocument/signatureHelp", LspClient::place(m_uri, 0, 1)).is_null());
+    EXPECT_TRUE(
+        m_client.result("textDocument/signatureHelp", LspClient::place(m_uri, 2, 3)).is_null());
+}
+
+} // namespace
+} // namespace quorvane::lsp

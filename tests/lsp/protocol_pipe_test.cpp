@@ -122,6 +122,8 @@ TEST_F(Pipes, AnswersEachRequestOnASmallScript)
         {"textDocument/foldingRange", document},
         {"textDocument/documentLink", document},
         {"textDocument/documentSymbol", document},
+        {"textDocument/completion", place(3, 2)},
+        {"textDocument/signatureHelp", place(3, 8)},
         {"textDocument/definition", place(8, 5)},
         {"textDocument/references", place(1, 2)},
         {"textDocument/documentHighlight", place(1, 2)},
@@ -147,6 +149,10 @@ TEST_F(Pipes, AnswersEachRequestOnASmallScript)
                       std::string::npos);
         } else if (method == "textDocument/foldingRange") {
             EXPECT_EQ((*answer)["result"].size(), 1u);
+        } else if (method == "textDocument/completion") {
+            EXPECT_EQ((*answer)["result"]["items"][0]["label"], "CMP");
+        } else if (method == "textDocument/signatureHelp") {
+            EXPECT_EQ((*answer)["result"]["activeParameter"], 1);
         } else if (method == "textDocument/definition") {
             EXPECT_EQ((*answer)["result"]["range"]["start"]["line"], 1);
         } else if (method == "textDocument/references") {
