@@ -127,6 +127,8 @@ BENCHMARK(diagnosticsAfterChange)->Unit(benchmark::kMillisecond);
 void hoverOverCommand(benchmark::State &state)
 {
     OpenServer open;
+    // The document's tokens are made by the first request after a change and kept.
+    open.request("textDocument/hover", place(0, 3));
     int line = 2;
     for (auto _ : state) {
         open.request("textDocument/hover", place(line, 3));
@@ -134,6 +136,31 @@ void hoverOverCommand(benchmark::State &state)
     }
 }
 BENCHMARK(hoverOverCommand)->Unit(benchmark::kMicrosecond);
+
+// At the start of a line ("m": commands) and after a jump ("je la": 1,000 labels).
+void completion(benchmark::State &state)
+{
+    OpenServer open;
+    const Json change = {{"range", {{"start", at(5000, 0)}, {"end", at(5000, 0)}}},
+                         {"text", "m\r\n  je la\r\n"}};
+    open.notify("textDocument/didChange",
+                {{"textDocument", {{"uri", OpenServer::uri}, {"version", 2}}},
+                 {"contentChanges", Json::array({change})}});
+    open.server().publishPending();
+    const bool command = state.range(0) == 0;
+    for (auto _ : state)
+        open.request("textDocument/completion", command ? place(5000, 1) : place(5001, 7));
+    state.SetLabel(command ? "command" : "label");
+}
+BENCHMARK(completion)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void signatureHelp(benchmark::State &state)
+{
+    OpenServer open;
+    for (auto _ : state)
+        open.request("textDocument/signatureHelp", place(2, 10));
+}
+BENCHMARK(signatureHelp)->Unit(benchmark::kMicrosecond);
 
 void semanticTokensFull(benchmark::State &state)
 {

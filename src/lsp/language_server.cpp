@@ -286,6 +286,12 @@ Json LanguageServer::initialize(const Json &params)
                              .value("contentFormat", Json::array());
     m_markdownHover =
         formats.empty() || std::find(formats.begin(), formats.end(), "markdown") != formats.end();
+    const Json defaults = capabilities.value("textDocument", Json::object())
+                              .value("completion", Json::object())
+                              .value("completionList", Json::object())
+                              .value("itemDefaults", Json::array());
+    m_completionEditRange =
+        std::find(defaults.begin(), defaults.end(), "editRange") != defaults.end();
     m_hierarchicalSymbols = capabilities.value("textDocument", Json::object())
                                 .value("documentSymbol", Json::object())
                                 .value("hierarchicalDocumentSymbolSupport", false);
@@ -961,13 +967,6 @@ std::string_view kindName(language::CandidateKind kind)
     return {};
 }
 
-// Keeps the service's order, which clients would otherwise sort by label.
-std::string sortKey(int order)
-{
-    std::string key = std::to_string(order);
-    return std::string(8 - std::min<std::size_t>(8, key.size()), '0') + key;
-}
-
 } // namespace
 
 Json LanguageServer::completion(const Json &params)
@@ -982,42 +981,50 @@ Json LanguageServer::completion(const Json &params)
     const std::size_t caret = language::byteOfColumn(line, position.character, m_unit);
     const auto context = language::completionContext(
         *commandSet, line, documentTokens(*document).lineState[position.line], caret);
-    Json items = Json::array();
-    if (context.kind != language::CompletionKind::None) {
-        const auto column = [&](std::size_t byte) {
-            return language::columnOfByte(line, byte, m_unit);
-        };
-        const Json range = {
-            {"start", {{"line", position.line}, {"character", column(context.wordBegin)}}},
-            {"end", {{"line", position.line}, {"character", column(context.wordEnd)}}}};
-        const auto candidates =
-            language::completionCandidates(context, line, *commandSet, analysis.result);
-        int order = 0;
-        for (const auto &candidate : candidates) {
-            Json item = {{"label", candidate.name},
-                         {"kind", completionKind(candidate.kind)},
-                         {"textEdit", {{"range", range}, {"newText", candidate.name}}},
-                         {"filterText", candidate.name},
-                         {"sortText", sortKey(order++)}};
-            if (!candidate.detail.empty())
-                item["detail"] = candidate.detail;
-            else
-                item["detail"] = kindName(candidate.kind);
-            if (candidate.kind == language::CandidateKind::Command) {
-                const auto *command = commandSet->find(language::toLowerAscii(candidate.name));
-                if (command && command->catalogueIndex >= 0) {
-                    const auto &entry =
-                        commandSet->catalogue()[static_cast<std::size_t>(command->catalogueIndex)];
-                    if (!entry.description.empty())
-                        item["documentation"] = {{"kind", "plaintext"},
-                                                 {"value", entry.description}};
-                }
-            }
-            items.push_back(std::move(item));
+    Json list = {{"isIncomplete", true}};
+    Json &items = list["items"] = Json::array();
+    if (context.kind == language::CompletionKind::None)
+        return list;
+    const auto column = [&](std::size_t byte) {
+        return language::columnOfByte(line, byte, m_unit);
+    };
+    Json range = Json::object();
+    range["start"]["line"] = position.line;
+    range["start"]["character"] = column(context.wordBegin);
+    range["end"]["line"] = position.line;
+    range["end"]["character"] = column(context.wordEnd);
+    // A client that takes a range for all items is spared one in each.
+    if (m_completionEditRange)
+        list["itemDefaults"]["editRange"] = range;
+    const auto candidates =
+        language::completionCandidates(context, line, *commandSet, analysis.result);
+    items.get_ref<Json::array_t &>().reserve(candidates.size());
+    for (const auto &candidate : candidates) {
+        Json &item = items.emplace_back(Json::object());
+        item["label"] = candidate.name;
+        item["kind"] = completionKind(candidate.kind);
+        item["detail"] =
+            candidate.detail.empty() ? std::string(kindName(candidate.kind)) : candidate.detail;
+        if (!m_completionEditRange) {
+            Json &edit = item["textEdit"];
+            edit["range"] = range;
+            edit["newText"] = candidate.name;
+        }
+        if (candidate.kind != language::CandidateKind::Command)
+            continue;
+        const auto *command = commandSet->find(language::toLowerAscii(candidate.name));
+        if (!command || command->catalogueIndex < 0)
+            continue;
+        const auto &entry =
+            commandSet->catalogue()[static_cast<std::size_t>(command->catalogueIndex)];
+        if (!entry.description.empty()) {
+            Json &documentation = item["documentation"];
+            documentation["kind"] = "plaintext";
+            documentation["value"] = entry.description;
         }
     }
-    // The list is cut to the typed prefix: a shorter prefix asks again.
-    return {{"isIncomplete", true}, {"items", std::move(items)}};
+    // The list is cut to the typed prefix, so a shorter prefix has to ask again.
+    return list;
 }
 
 Json LanguageServer::signatureHelp(const Json &params)

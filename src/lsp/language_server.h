@@ -121,6 +121,7 @@ private:
     language::ColumnUnit m_unit = language::ColumnUnit::Utf16;
     bool m_markdownHover = true;
     bool m_hierarchicalSymbols = false;
+    bool m_completionEditRange = false; // the client takes itemDefaults.editRange
     std::string m_trace = "off";
     std::set<std::string> m_cancelled; // ids, as JSON text
 

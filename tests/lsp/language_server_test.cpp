@@ -552,6 +552,19 @@ TEST_F(Completing, OffersCommandsWithTheirSyntaxAtTheStartOfALine)
     EXPECT_EQ(mov["textEdit"]["newText"], "MOV");
 }
 
+TEST_F(Completing, GivesTheRangeOnceToAClientThatTakesItForAllItems)
+{
+    LspClient client(m_program);
+    client.initialize(
+        {{"textDocument",
+          {{"completion", {{"completionList", {{"itemDefaults", {"editRange"}}}}}}}}});
+    client.open(m_uri, "start:\r\nm\r\n");
+    const Json list = client.result("textDocument/completion", LspClient::place(m_uri, 1, 1));
+    EXPECT_EQ(list["itemDefaults"]["editRange"], range(1, 0, 1));
+    ASSERT_EQ(list["items"].size(), 2u);
+    EXPECT_FALSE(list["items"][0].contains("textEdit"));
+}
+
 TEST_F(Completing, OffersLabelsAfterAJumpAndValuesElsewhere)
 {
     const Json jump = complete("start:\r\nstop:\r\nmov count, 1\r\njmp st\r\n", 3, 6);
