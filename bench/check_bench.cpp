@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <sstream>
 
@@ -46,6 +47,31 @@ void checkSamples(benchmark::State &state, const char *format)
 BENCHMARK_CAPTURE(checkSamples, text, "text")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(checkSamples, json, "json")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(checkSamples, sarif, "sarif")->Unit(benchmark::kMillisecond);
+
+// The three formats in turn, so that the machine's load weighs on each alike: the ratios of
+// their summed times to the default form's.
+void formatRatios(benchmark::State &state)
+{
+    const std::filesystem::path samples = QUORVANE_SAMPLE_SCRIPTS;
+    std::error_code error;
+    if (samples.empty() || !std::filesystem::is_directory(samples, error)) {
+        state.SkipWithError("no sample scripts (QUORVANE_SAMPLE_SCRIPTS)");
+        return;
+    }
+    double seconds[3] = {};
+    const char *const formats[] = {"--format=text", "--format=json", "--format=sarif"};
+    for (auto _ : state) {
+        for (int i = 0; i < 3; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            runCheck({"--check", "--catalogue", catalogue, formats[i], samples.string()});
+            seconds[i] +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+    }
+    state.counters["json/text"] = seconds[1] / seconds[0];
+    state.counters["sarif/text"] = seconds[2] / seconds[0];
+}
+BENCHMARK(formatRatios)->Unit(benchmark::kMillisecond);
 
 class ScriptFile
 {

@@ -106,7 +106,7 @@ endforeach()
 
 # The validator must be seen to find a fault: a region that starts on line 0.
 file(READ "${WORK}/fixtures.sarif" text)
-string(REPLACE "\"startLine\": " "\"startLine\": 0, \"was\": " broken "${text}")
+string(REPLACE "\"startLine\":" "\"startLine\":0,\"was\":" broken "${text}")
 file(WRITE "${WORK}/broken.sarif" "${broken}")
 validate("${WORK}/broken.sarif" errors QUIET)
 if(errors EQUAL 0)

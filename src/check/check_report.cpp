@@ -83,25 +83,32 @@ std::string textReport(const CheckedScript &script)
 
 std::string escapeJsonOutput(std::string_view json)
 {
+    // Only these bytes can begin DEL, a C1 control (U+0080...U+009F) or one of the
+    // separators and bidirectional controls (U+2028...U+202E, U+2066...U+2069).
+    constexpr std::string_view leads = "\x7F\xC2\xE2";
     std::string safe;
     safe.reserve(json.size());
     const auto *s = reinterpret_cast<const std::uint8_t *>(json.data());
     const auto length = static_cast<std::int32_t>(json.size());
-    std::int32_t i = 0;
-    while (i < length) {
-        const std::int32_t start = i;
+    std::size_t done = 0;
+    for (std::size_t at = json.find_first_of(leads); at != std::string_view::npos;
+         at = json.find_first_of(leads, done)) {
+        auto i = static_cast<std::int32_t>(at);
         UChar32 c = 0;
         U8_NEXT(s, i, length, c);
         // C0 controls are JSON's own to escape; raw ones are its line breaks and indents.
         if (c >= 0x7F && language::needsDisplayEscape(static_cast<char32_t>(c))) {
+            safe.append(json.substr(done, at - done));
             char escape[16];
             std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
             safe += escape;
+            done = static_cast<std::size_t>(i);
         } else {
-            safe.append(
-                json.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
+            safe.append(json.substr(done, static_cast<std::size_t>(i) - done));
+            done = static_cast<std::size_t>(i);
         }
     }
+    safe.append(json.substr(done));
     return safe;
 }
 

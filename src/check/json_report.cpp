@@ -58,7 +58,7 @@ std::string jsonReport(const std::vector<CheckedScript> &scripts)
         for (const auto &finding : script.diagnostics)
             findings.push_back(findingJson(script, finding));
     }
-    return escapeJsonOutput(findings.dump(2, ' ', false, Json::error_handler_t::replace)) + '\n';
+    return escapeJsonOutput(findings.dump(-1, ' ', false, Json::error_handler_t::replace)) + '\n';
 }
 
 } // namespace quorvane

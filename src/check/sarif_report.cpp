@@ -3,11 +3,11 @@
 #include "language/columns.h"
 #include "language/diagnostic_codes.h"
 #include "language/display_text.h"
-#include "language/line_reader.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <map>
 #include <unordered_map>
 
 namespace quorvane {
@@ -69,7 +69,16 @@ public:
 
     // Relative to the working folder where the file lies inside it (a relative URI's first
     // segment must not look like a scheme, so colons are encoded), else absolute.
-    Json location(const std::filesystem::path &file) const
+    const Json &location(const std::filesystem::path &file)
+    {
+        auto found = m_locations.find(file.native());
+        if (found == m_locations.end())
+            found = m_locations.emplace(file.native(), locationOf(file)).first;
+        return found->second;
+    }
+
+private:
+    Json locationOf(const std::filesystem::path &file) const
     {
         if (file.empty())
             return {{"uri", "-"}};
@@ -81,11 +90,12 @@ public:
         return {{"uri", fileUri(absolute)}};
     }
 
-private:
     std::filesystem::path m_root;
+    std::unordered_map<std::filesystem::path::string_type, Json> m_locations;
 };
 
-// The lines of the script and its #inc files, split once when first asked for.
+// Lines of the script and its #inc files, split as far as asked for: findings come in line
+// order, and a long script need not be split past its last one.
 class ScriptLines
 {
 public:
@@ -95,29 +105,51 @@ public:
 
     std::string_view line(std::string_view file, int index)
     {
-        auto found = m_lines.find(std::string(file));
-        if (found == m_lines.end()) {
-            std::vector<std::string_view> lines;
-            if (const std::string *text = m_script.fileText(file)) {
-                // The analyzer counts the first line's columns after a byte-order mark, as
-                // editors show it.
-                std::string_view body = *text;
-                if (body.starts_with("\xEF\xBB\xBF"))
-                    body.remove_prefix(3);
-                language::forEachLine(
-                    body, [&](std::string_view line, std::size_t) { lines.push_back(line); });
-            }
-            found = m_lines.emplace(std::string(file), std::move(lines)).first;
+        Split *split = file.empty() ? &m_main : nullptr;
+        if (!split) {
+            auto found = m_includes.find(file);
+            if (found == m_includes.end())
+                found = m_includes.emplace(std::string(file), Split()).first;
+            split = &found->second;
         }
-        const auto &lines = found->second;
-        return index >= 0 && static_cast<std::size_t>(index) < lines.size()
-            ? lines[static_cast<std::size_t>(index)]
-            : std::string_view();
+        if (!split->started) {
+            split->started = true;
+            if (const std::string *text = m_script.fileText(file)) {
+                // A byte-order mark is a character of line 1, as the analyzer counts it.
+                split->rest = *text;
+                split->more = true;
+            }
+        }
+        if (index < 0)
+            return {};
+        const auto wanted = static_cast<std::size_t>(index);
+        // CR LF, LF and a lone CR end a line, as the analyzer reads them.
+        while (split->lines.size() <= wanted && split->more) {
+            const std::size_t end = split->rest.find_first_of("\r\n");
+            split->lines.push_back(split->rest.substr(0, end));
+            if (end == std::string_view::npos) {
+                split->more = false;
+                break;
+            }
+            const bool crlf = split->rest[end] == '\r' && end + 1 < split->rest.size()
+                && split->rest[end + 1] == '\n';
+            split->rest.remove_prefix(end + (crlf ? 2 : 1));
+        }
+        return wanted < split->lines.size() ? split->lines[wanted] : std::string_view();
     }
 
 private:
+    struct Split
+    {
+        bool started = false;
+        bool more = false;
+        std::string_view rest;
+        std::vector<std::string_view> lines;
+    };
+
     const CheckedScript &m_script;
-    std::unordered_map<std::string, std::vector<std::string_view>> m_lines;
+    Split m_main;
+    std::map<std::string, Split, std::less<>> m_includes;
 };
 
 std::string_view levelOf(language::Severity severity)
@@ -152,8 +184,8 @@ Json region(ScriptLines &lines, const language::SourceRange &range)
             {"endColumn", utf16(range.endColumn)}};
 }
 
-Json physicalLocation(const ArtifactLocations &artifacts, const CheckedScript &script,
-                      ScriptLines &lines, const language::SourceRange &range)
+Json physicalLocation(ArtifactLocations &artifacts, const CheckedScript &script, ScriptLines &lines,
+                      const language::SourceRange &range)
 {
     return {{"artifactLocation", artifacts.location(script.filePath(range.file))},
             {"region", region(lines, range)}};
@@ -173,7 +205,7 @@ Json rules()
     return rules;
 }
 
-Json fixJson(const ArtifactLocations &artifacts, const CheckedScript &script, ScriptLines &lines,
+Json fixJson(ArtifactLocations &artifacts, const CheckedScript &script, ScriptLines &lines,
              const language::Fix &fix)
 {
     // One change per file, its replacements in the order of the edits.
@@ -195,7 +227,7 @@ Json fixJson(const ArtifactLocations &artifacts, const CheckedScript &script, Sc
     return {{"description", message(fix.title)}, {"artifactChanges", std::move(artifactChanges)}};
 }
 
-Json resultJson(const ArtifactLocations &artifacts, const CheckedScript &script, ScriptLines &lines,
+Json resultJson(ArtifactLocations &artifacts, const CheckedScript &script, ScriptLines &lines,
                 const language::Diagnostic &finding)
 {
     Json result = Json::object();
@@ -236,7 +268,7 @@ std::string sarifReport(const std::vector<CheckedScript> &scripts,
                         const std::vector<SourceProblem> &problems,
                         const std::filesystem::path &workingFolder)
 {
-    const ArtifactLocations artifacts(workingFolder);
+    ArtifactLocations artifacts(workingFolder);
     Json results = Json::array();
     for (const auto &script : scripts) {
         ScriptLines lines(script);
@@ -262,7 +294,7 @@ std::string sarifReport(const std::vector<CheckedScript> &scripts,
          "https://docs.oasis-open.org/sarif/sarif/v2.1.0/os/schemas/sarif-schema-2.1.0.json"},
         {"version", "2.1.0"},
         {"runs", Json::array({run})}};
-    return escapeJsonOutput(log.dump(2, ' ', false, Json::error_handler_t::replace)) + '\n';
+    return escapeJsonOutput(log.dump(-1, ' ', false, Json::error_handler_t::replace)) + '\n';
 }
 
 } // namespace quorvane

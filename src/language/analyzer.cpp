@@ -785,6 +785,8 @@ private:
     // Quotes typed in a word processor, or in code page 1252, where a string belongs.
     bool checkTypographicQuotes(int n, const Line &line, Span span)
     {
+        if (!mayOpenTypographicQuotes(view(line.text, span)))
+            return false;
         auto quotes = findTypographicQuotes(view(line.text, span));
         // Such quotes shield no comma, so the string may run on through the operands after.
         const Span rest {span.begin, line.read.operands.end};
@@ -956,7 +958,8 @@ private:
     // equally near.
     const Place *nearestLabel(std::string_view target)
     {
-        if (const auto known = m_nearestLabels.find(target); known != m_nearestLabels.end())
+        const std::string key(target);
+        if (const auto known = m_nearestLabels.find(key); known != m_nearestLabels.end())
             return known->second;
         if (m_labelSets.empty()) {
             for (const auto &label : m_result.labels) {
@@ -997,7 +1000,7 @@ private:
                 nearest = &m_labels.find(label)->second;
             }
         }
-        return m_nearestLabels[target] = tied ? nullptr : nearest;
+        return m_nearestLabels[key] = tied ? nullptr : nearest;
     }
 
     void checkLabel(int n, Span span, std::string_view text, const std::string &name)
@@ -1276,7 +1279,9 @@ private:
     std::vector<std::pair<std::string, std::uint64_t>> m_commandNames;
     std::unordered_map<std::string, const std::string *> m_nearestCommands; // by unknown word
     std::vector<std::pair<std::string_view, std::uint64_t>> m_labelSets; // built on first need
-    std::unordered_map<std::string_view, const Place *> m_nearestLabels; // by missing target
+    // By missing target, copied: a trial line of soundWithWord() lives only as long as it is
+    // tried.
+    std::unordered_map<std::string, const Place *> m_nearestLabels;
     std::unordered_set<std::string_view> m_variables;
     std::vector<std::pair<Place, Place>> m_duplicateLabels; // a later definition, the first
     std::vector<std::pair<int, Span>> m_hexNamedVariables;

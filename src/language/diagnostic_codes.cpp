@@ -89,8 +89,8 @@ constexpr DiagnosticCode codes[] = {
      "mov x, [esp]+4", "mov x, 4+[esp]"},
     {"misplaced-suppression", W, "quorvane-disable 指令写在了不生效的地方",
      "quorvane-disable 和 quorvane-disable-next-line 指令只在单独占一行、以 // 或 ; 开头的注释"
-     "中生效，这样的行引擎当作注释跳过。写在命令之后的注释里、/* */ 块注释里，或放在文件开头的 "
-     "UTF-8 字节顺序标记之后，它们只是普通文字，不屏蔽任何发现。",
+     "中生效，这样的行引擎当作注释跳过。写在命令之后的注释里或 /* */ 块注释里，它们只是普通"
+     "文字，不屏蔽任何发现。",
      "mov x, 0x10 // quorvane-disable-next-line hex-prefix",
      "// quorvane-disable-next-line hex-prefix\nmov x, 0x10"},
     {"missing-include", W, "找不到 #inc 的文件",

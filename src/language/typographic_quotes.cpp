@@ -63,11 +63,24 @@ bool isClosing(char32_t c)
 
 } // namespace
 
+bool mayOpenTypographicQuotes(std::string_view text)
+{
+    // U+201C and U+2893 begin with the byte E2 in UTF-8, the characters of 0x93 xx (U+63C1...
+    // U+64DA) with E6.
+    if (text.empty())
+        return false;
+    const auto lead = static_cast<unsigned char>(text.front());
+    if (lead != 0xE2 && lead != 0xE6)
+        return false;
+    const auto first = characterAt(text, 0);
+    return first && isOpening(first->c);
+}
+
 std::optional<TypographicQuotes> findTypographicQuotes(std::string_view operand)
 {
-    const auto first = characterAt(operand, 0);
-    if (!first || !isOpening(first->c))
+    if (!mayOpenTypographicQuotes(operand))
         return std::nullopt;
+    const auto first = characterAt(operand, 0);
     const auto last = lastCharacter(operand);
     const bool closed = last && last->span.begin > 0 && isClosing(last->c);
     const auto merged = curlyQuoteBytes(first->c);

@@ -29,4 +29,8 @@ struct TypographicQuotes
 // operand is one operand's text, trimmed, as the engine splits the line.
 std::optional<TypographicQuotes> findTypographicQuotes(std::string_view operand);
 
+// Whether the text starts with a character that may open such quotes; quick, for the many
+// operands that do not.
+bool mayOpenTypographicQuotes(std::string_view text);
+
 } // namespace quorvane::language

@@ -430,6 +430,18 @@ TEST(Analyzer, OffersTheCertainFixes)
     }
 }
 
+// The line with a suggested command is tried out; what that trial finds is not kept.
+TEST(Analyzer, KeepsNothingOfATriedLine)
+{
+    const auto analysis = analyseScript(testCommands(), "start:\njmpp strt\njmp strt");
+    ASSERT_EQ(analysis.diagnostics.size(), 2u);
+    EXPECT_EQ(analysis.diagnostics[0].code, "unknown-command");
+    EXPECT_TRUE(analysis.diagnostics[0].fixes.empty()); // "jmp strt" draws a finding itself
+    EXPECT_EQ(analysis.diagnostics[1].code, "missing-label");
+    ASSERT_EQ(analysis.diagnostics[1].fixes.size(), 1u);
+    EXPECT_EQ(analysis.diagnostics[1].fixes[0].edits[0].newText, "start");
+}
+
 // A suggested label is shown where it is defined.
 TEST(Analyzer, PointsToTheSuggestedLabel)
 {
