@@ -1,6 +1,7 @@
 #include "script_editor.h"
 
 #include "completion_model.h"
+#include "platform/qt/qt_text.h"
 #include "script_catalogue.h"
 #include "script_highlighter.h"
 #include "script_navigator.h"
@@ -89,7 +90,7 @@ bool ScriptEditor::viewportEvent(QEvent *event)
         if (text.isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(help->globalPos(), text, viewport());
+            QToolTip::showText(help->globalPos(), toolTipText(text), viewport());
         return true;
     }
     return QPlainTextEdit::viewportEvent(event);

@@ -136,7 +136,8 @@ void ScriptNavigator::jumpTo(const QTextCursor &target)
 void ScriptNavigator::showNote(const QString &text)
 {
     const QPoint at = m_editor->cursorRect().bottomLeft();
-    QToolTip::showText(m_editor->viewport()->mapToGlobal(at), text, m_editor->viewport());
+    QToolTip::showText(m_editor->viewport()->mapToGlobal(at), toolTipText(text),
+                       m_editor->viewport());
 }
 
 void ScriptNavigator::ensureChecked()

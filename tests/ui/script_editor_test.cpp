@@ -4,6 +4,7 @@
 #include "editor/script_styles.h"
 #include "main_window/main_window.h"
 #include "platform/code_page.h"
+#include "platform/qt/qt_text.h"
 
 #include <QAbstractItemView>
 #include <QAbstractTextDocumentLayout>
@@ -119,7 +120,7 @@ protected:
         if (text.isEmpty())
             EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
         else
-            EXPECT_TRUE(QToolTip::isVisible() && QToolTip::text() == text);
+            EXPECT_TRUE(QToolTip::isVisible() && QToolTip::text() == toolTipText(text));
         return text;
     }
 
@@ -294,6 +295,14 @@ TEST_F(ScriptEditorTest, TooltipsExplainMarksAndCommandWords)
     list->setCurrentRow(0);
     EXPECT_EQ(toolTipAt(0, 1), details->toPlainText());
     EXPECT_TRUE(toolTipAt(0, 5).isEmpty()) << "a register has no tooltip";
+
+    // Script text that looks like markup is shown as the characters it is.
+    load(QStringLiteral("<b>bold</b><img/src=x> 1"));
+    const QString plain = toolTipAt(0, 2);
+    ASSERT_TRUE(plain.contains(QStringLiteral("<b>bold</b>"))) << plain.toStdString();
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("&lt;b&gt;bold&lt;/b&gt;")))
+        << QToolTip::text().toStdString();
+    EXPECT_FALSE(QToolTip::text().contains(QStringLiteral("<img")));
 
     // On a marked operand its message; on the command word of that line, the command.
     list->setCurrentRow(3);

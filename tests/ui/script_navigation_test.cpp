@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextDocumentFragment>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
@@ -121,7 +122,13 @@ protected:
     }
 
     // The text any tooltip shows, empty when none is shown.
-    static QString note() { return QToolTip::isVisible() ? QToolTip::text() : QString(); }
+    // As the reader sees it: the tooltip's markup taken off.
+    static QString note()
+    {
+        return QToolTip::isVisible()
+            ? QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText()
+            : QString();
+    }
 
     std::vector<Span> uses() const
     {

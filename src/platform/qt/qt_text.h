@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QString>
+#include <QTextDocument>
 
 #include <filesystem>
 #include <string>
@@ -26,6 +27,13 @@ inline std::u16string_view toU16View(const QString &text)
 {
     const QStringView view(text);
     return {view.utf16(), static_cast<std::size_t>(view.size())};
+}
+
+// A tooltip shows text that looks like markup as markup; script text and catalogue text are
+// shown as the characters they are.
+inline QString toolTipText(const QString &plain)
+{
+    return Qt::convertFromPlainText(plain, Qt::WhiteSpaceNormal);
 }
 
 inline std::filesystem::path toPath(const QString &path)
