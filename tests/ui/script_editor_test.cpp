@@ -296,6 +296,11 @@ TEST_F(ScriptEditorTest, TooltipsExplainMarksAndCommandWords)
     EXPECT_EQ(toolTipAt(0, 1), details->toPlainText());
     EXPECT_TRUE(toolTipAt(0, 5).isEmpty()) << "a register has no tooltip";
 
+    // On a marked operand its message; on the command word of that line, the command.
+    list->setCurrentRow(3);
+    EXPECT_EQ(toolTipAt(2, 6), QString::fromStdString(findings[1].message));
+    EXPECT_EQ(toolTipAt(2, 0), details->toPlainText());
+
     // Script text that looks like markup is shown as the characters it is.
     load(QStringLiteral("<b>bold</b><img/src=x> 1"));
     const QString plain = toolTipAt(0, 2);
@@ -303,11 +308,6 @@ TEST_F(ScriptEditorTest, TooltipsExplainMarksAndCommandWords)
     EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("&lt;b&gt;bold&lt;/b&gt;")))
         << QToolTip::text().toStdString();
     EXPECT_FALSE(QToolTip::text().contains(QStringLiteral("<img")));
-
-    // On a marked operand its message; on the command word of that line, the command.
-    list->setCurrentRow(3);
-    EXPECT_EQ(toolTipAt(2, 6), QString::fromStdString(findings[1].message));
-    EXPECT_EQ(toolTipAt(2, 0), details->toPlainText());
 }
 
 TEST_F(ScriptEditorTest, CtrlSpaceListsTheMatchingNamesAndInserts)
