@@ -18,7 +18,7 @@ if(NOT built EQUAL 0)
     message(FATAL_ERROR "building the fuzz harnesses failed")
 endif()
 
-foreach(harness profile_string_fuzzer code_page_fuzzer analyzer_fuzzer)
+foreach(harness profile_string_fuzzer code_page_fuzzer analyzer_fuzzer lsp_fuzzer)
     set(corpus "${BUILD}/corpus/${harness}")
     file(MAKE_DIRECTORY "${corpus}")
     set(regressions "${SOURCE}/regressions/${harness}")

@@ -35,11 +35,15 @@ set(QUORVANE_CORE_SOURCES
     language/diagnostic_codes.h
     language/display_text.cpp
     language/display_text.h
+    language/document_outline.cpp
+    language/document_outline.h
     language/suppressions.cpp
     language/suppressions.h
     language/symbol_collector.cpp
     language/symbol_collector.h
     language/symbols.cpp
+    language/syntax_line.cpp
+    language/syntax_line.h
     language/symbols.h
     language/language_rules.cpp
     language/language_rules.h

@@ -1,4 +1,5 @@
 #include "check/check_command.h"
+#include "lsp/lsp_command.h"
 #include "main_window/main_window.h"
 #include "platform/process.h"
 #include "platform/qt/qt_text.h"
@@ -36,6 +37,8 @@ int main(int argc, char *argv[])
     // The command-line front ends run without a display, so no application object is made
     // for them.
     const std::vector<std::string> arguments = quorvane::commandLineArguments(argc, argv);
+    if (quorvane::lsp::isLspCommandLine(arguments))
+        return quorvane::lsp::runLspCommand(arguments, quorvane::executableFolder(argv[0]));
     if (quorvane::isCheckCommandLine(arguments))
         return runChecker(arguments, argv[0]);
     return runWindow(argc, argv);

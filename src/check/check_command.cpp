@@ -21,6 +21,7 @@ namespace {
 constexpr std::string_view usage =
     "用法：quorvane --check [选项] 脚本或文件夹...\n"
     "      quorvane --explain 代码\n"
+    "      quorvane --lsp\n"
     "      quorvane --version\n"
     "      quorvane --help\n"
     "\n"
@@ -32,6 +33,8 @@ constexpr std::string_view usage =
     "  --werror              警告也算作错误（影响退出状态）\n"
     "  --stdin-name 名称     标准输入的脚本在输出中的名称，其 #inc 文件在该名称所在的文件夹中查找\n"
     "  --explain 代码        说明一种发现：原因、错误的写法和正确的写法\n"
+    "  --lsp                 作为语言服务器（Language Server Protocol）在标准输入和输出上\n"
+    "                        为编辑器检查、补全和导航脚本，不打开窗口\n"
     "  --version             显示版本\n"
     "  --help                显示本说明\n"
     "\n"

@@ -25,4 +25,7 @@ void useParentConsole()
 void useBinaryStandardInput()
 { }
 
+void useBinaryStandardOutput()
+{ }
+
 } // namespace quorvane

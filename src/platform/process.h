@@ -19,4 +19,7 @@ void useParentConsole();
 // Standard input gives its bytes as they are: on Windows no CR LF becomes LF and no ^Z ends it.
 void useBinaryStandardInput();
 
+// Standard output takes bytes as they are: on Windows no LF becomes CR LF.
+void useBinaryStandardOutput();
+
 } // namespace quorvane

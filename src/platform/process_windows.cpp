@@ -60,4 +60,9 @@ void useBinaryStandardInput()
     _setmode(_fileno(stdin), _O_BINARY);
 }
 
+void useBinaryStandardOutput()
+{
+    _setmode(_fileno(stdout), _O_BINARY);
+}
+
 } // namespace quorvane

@@ -28,25 +28,32 @@ std::optional<std::string> readScriptFile(const std::filesystem::path &file)
     return decodeScript(CodePageBytes(std::move(*bytes)));
 }
 
+std::optional<std::filesystem::path> scriptIncludePath(const std::filesystem::path &scriptFolder,
+                                                       std::string_view name)
+{
+    if (name.empty() || name.find_first_of("\\:") != std::string_view::npos || name.front() == '/'
+        || !encodeCodePage(name))
+        return std::nullopt;
+    return scriptFolder / std::filesystem::path(std::u8string(name.begin(), name.end()));
+}
+
 language::IncludeFile readScriptInclude(const std::filesystem::path &scriptFolder,
                                         std::string_view name)
 {
     language::IncludeFile file;
-    if (name.empty() || name.find_first_of("\\:") != std::string_view::npos
-        || name.front() == '/') {
-        file.status = language::IncludeStatus::Unreadable;
+    const auto path = scriptIncludePath(scriptFolder, name);
+    if (!path)
         return file;
-    }
-    if (!encodeCodePage(name))
-        return file;
-    const std::filesystem::path path =
-        scriptFolder / std::filesystem::path(std::u8string(name.begin(), name.end()));
     std::error_code error;
-    if (!std::filesystem::exists(path, error) && !error) {
+    const auto type = std::filesystem::status(*path, error).type();
+    if (type == std::filesystem::file_type::not_found) {
         file.status = language::IncludeStatus::Missing;
         return file;
     }
-    auto bytes = readFileBytes(path);
+    // A device or a pipe named by a script could block the reader for ever.
+    if (type != std::filesystem::file_type::regular)
+        return file;
+    auto bytes = readFileBytes(*path);
     if (!bytes)
         return file;
     file.status = language::IncludeStatus::Read;

@@ -20,9 +20,14 @@ std::string decodeScript(const CodePageBytes &bytes);
 // The whole file, decoded as above; nullopt when it is missing, unreadable, a folder or empty.
 std::optional<std::string> readScriptFile(const std::filesystem::path &file);
 
-// The text of a script's #inc file, looked up in the script's folder and decoded as above.
-// A name with a drive, a backslash or a leading slash points somewhere on the engine's
-// machine, so its text stays unknown.
+// Where a script's #inc file is: in the script's folder. nullopt for a name with a drive, a
+// backslash or a leading slash, which points somewhere on the engine's machine, and for one
+// that code page 936 cannot hold.
+std::optional<std::filesystem::path> scriptIncludePath(const std::filesystem::path &scriptFolder,
+                                                       std::string_view name);
+
+// The text of a script's #inc file, looked up there and decoded as above; its text stays
+// unknown where there is no such path, or the path names no regular file.
 language::IncludeFile readScriptInclude(const std::filesystem::path &scriptFolder,
                                         std::string_view name);
 

@@ -266,6 +266,27 @@ TEST_F(ScriptFile, AnIncFileIsFoundBesideTheScript)
             << name;
 }
 
+TEST_F(ScriptFile, AnIncFileIsLookedForOnlyAtAPathOfThisMachine)
+{
+    EXPECT_EQ(scriptIncludePath(folder.path(), "lib.txt"), folder.path() / "lib.txt");
+    for (const char *name :
+         {"C:\\lib.txt", "sub\\lib.txt", "/etc/lib.txt", "", "\xF0\x9F\x98\x80.txt"})
+        EXPECT_FALSE(scriptIncludePath(folder.path(), name)) << name;
+}
+
+#ifndef _WIN32
+// A pipe would block the read until someone writes to it: its text stays unknown.
+TEST_F(ScriptFile, AnIncFileThatIsNoRegularFileIsNotRead)
+{
+    ASSERT_EQ(::mkfifo((folder / "pipe.txt").c_str(), 0600), 0);
+    EXPECT_EQ(readScriptInclude(folder.path(), "pipe.txt").status,
+              language::IncludeStatus::Unreadable);
+    std::filesystem::create_directory(folder / "sub.txt");
+    EXPECT_EQ(readScriptInclude(folder.path(), "sub.txt").status,
+              language::IncludeStatus::Unreadable);
+}
+#endif
+
 TEST_F(ScriptFile, ARefusalNamesTheFirstCharacterAndItsLine)
 {
     const struct

@@ -1,0 +1,131 @@
+-- A headless Neovim session as a writer would use it, against the real server:
+--   QUORVANE=<program> QUORVANE_TEST_DIR=<empty folder> nvim --headless -u editors/nvim/test/init.lua
+-- It ends with exit code 0 when every check passed, 1 otherwise, and prints each check.
+local here = vim.fn.fnamemodify(debug.getinfo(1, 'S').source:sub(2), ':p:h')
+vim.opt.runtimepath:prepend(vim.fn.fnamemodify(here, ':h'))
+vim.opt.swapfile = false
+vim.opt.shortmess:append('F')
+
+local passes, failures = 0, 0
+local function check(ok, what, detail)
+  io.stdout:write((ok and 'ok     ' or 'FAILED ') .. what .. (ok and '' or (': ' .. vim.inspect(detail))) .. '\n')
+  if ok then
+    passes = passes + 1
+  else
+    failures = failures + 1
+  end
+  return ok
+end
+
+local function finish()
+  io.stdout:write(string.format('%d passed, %d failed\n', passes, failures))
+  io.stdout:flush()
+  vim.cmd(failures == 0 and 'qall!' or 'cquit 1')
+end
+
+-- A script with known faults, in code page 936: "// 测试脚本" first.
+local script = table.concat({
+  '// \178\226\202\212\189\197\177\190',
+  'start:',
+  'mvo eax, 1',
+  'jmp loop',
+  'loop:',
+  'mov x, 10h',
+  'jmp start',
+  'jmp nowhere',
+  'jmp loop',
+  '',
+}, '\r\n')
+
+local function run()
+  local folder = os.getenv('QUORVANE_TEST_DIR')
+  local path = folder .. '/faults.osc'
+  local file = assert(io.open(path, 'wb'))
+  file:write(script)
+  file:close()
+
+  require('quorvane').setup({ cmd = { os.getenv('QUORVANE'), '--lsp' } })
+  vim.cmd('edit ' .. vim.fn.fnameescape(path))
+  local bufnr = vim.api.nvim_get_current_buf()
+  check(vim.bo.filetype == 'ollyscript', 'the script has the filetype ollyscript', vim.bo.filetype)
+  check(vim.bo.fileencoding == 'gbk' or vim.bo.fileencoding == 'cp936', 'the script was read as GBK',
+        vim.bo.fileencoding)
+  check(vim.api.nvim_buf_get_lines(bufnr, 0, 1, false)[1] == '// 测试脚本', 'its Chinese comment reads back',
+        vim.api.nvim_buf_get_lines(bufnr, 0, 1, false))
+
+  -- Diagnostics on the right lines (counted from 0) with their codes.
+  local arrived = vim.wait(10000, function() return #vim.diagnostic.get(bufnr) >= 3 end, 20)
+  check(arrived, 'diagnostics arrive', vim.diagnostic.get(bufnr))
+  local found = {}
+  for _, diagnostic in ipairs(vim.diagnostic.get(bufnr)) do
+    table.insert(found, diagnostic.lnum .. ':' .. tostring(diagnostic.code))
+  end
+  table.sort(found)
+  check(vim.deep_equal(found, { '2:unknown-command', '5:hex-prefix', '7:missing-label' }),
+        'each finding on its line with its code', found)
+
+  -- Hover over a command word shows its syntax line in a floating window.
+  vim.api.nvim_win_set_cursor(0, { 6, 1 })
+  vim.lsp.buf.hover()
+  local shown
+  vim.wait(5000, function()
+    for _, window in ipairs(vim.api.nvim_list_wins()) do
+      if vim.api.nvim_win_get_config(window).relative ~= '' then
+        shown = table.concat(vim.api.nvim_buf_get_lines(vim.api.nvim_win_get_buf(window), 0, -1, false), '\n')
+        return true
+      end
+    end
+    return false
+  end, 20)
+  check(shown and shown:find('MOV dest, src', 1, true) ~= nil, 'hover shows the command\'s syntax', shown)
+  for _, window in ipairs(vim.api.nvim_list_wins()) do
+    if vim.api.nvim_win_get_config(window).relative ~= '' then
+      vim.api.nvim_win_close(window, true)
+    end
+  end
+
+  -- Go to definition from "jmp start" (line 7) lands on the label's line (2).
+  vim.api.nvim_win_set_cursor(0, { 7, 5 })
+  vim.lsp.buf.definition()
+  vim.wait(5000, function() return vim.api.nvim_win_get_cursor(0)[1] ~= 7 end, 20)
+  check(vim.api.nvim_win_get_cursor(0)[1] == 2, 'go to definition lands on the label\'s line',
+        vim.api.nvim_win_get_cursor(0))
+
+  -- Rename "loop" from its definition: every reference changes.
+  vim.api.nvim_win_set_cursor(0, { 5, 1 })
+  vim.lsp.buf.rename('again')
+  local renamed = vim.wait(5000, function()
+    return vim.api.nvim_buf_get_lines(bufnr, 4, 5, false)[1] == 'again:'
+  end, 20)
+  local lines = vim.api.nvim_buf_get_lines(bufnr, 0, -1, false)
+  check(renamed and lines[4] == 'jmp again' and lines[9] == 'jmp again', 'rename changes every reference', lines)
+
+  -- The quick fix on the misspelt command, chosen as a writer would from the list.
+  vim.ui.select = function(items, _, on_choice) on_choice(items[1], 1) end
+  vim.api.nvim_win_set_cursor(0, { 3, 1 })
+  vim.lsp.buf.code_action()
+  local fixed = vim.wait(5000, function()
+    return vim.api.nvim_buf_get_lines(bufnr, 2, 3, false)[1] == 'mov eax, 1'
+  end, 20)
+  check(fixed, 'the quick fix repairs the misspelt command', vim.api.nvim_buf_get_lines(bufnr, 2, 3, false))
+  local cleared = vim.wait(5000, function()
+    for _, diagnostic in ipairs(vim.diagnostic.get(bufnr)) do
+      if diagnostic.code == 'unknown-command' then
+        return false
+      end
+    end
+    return true
+  end, 20)
+  check(cleared, 'its finding goes away', vim.diagnostic.get(bufnr))
+
+  finish()
+end
+
+-- Nested, so that opening the script runs its autocommands.
+vim.api.nvim_create_autocmd('VimEnter', { nested = true, callback = function()
+  local ok, error = pcall(run)
+  if not ok then
+    check(false, 'the test ran to its end', error)
+    finish()
+  end
+end })
