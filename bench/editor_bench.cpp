@@ -2,6 +2,7 @@
 // window on Qt's offscreen platform.
 #include "bench_catalogue.h"
 #include "editor/script_editor.h"
+#include "editor/script_navigator.h"
 #include "main_window/main_window.h"
 
 #include <QAbstractItemView>
@@ -37,31 +38,18 @@ private:
 };
 
 // Ten thousand lines as scripts are written: comments, declarations, jumps to labels,
-// searches, strings, and now and then a mistake (one line in a hundred).
-std::string longScript()
+// searches, strings, and now and then a mistake (one line in a hundred). With shared, one
+// variable declared on the first line is logged in every part, a thousand times in all.
+std::string longScript(bool shared = false)
 {
     std::string script;
     for (int part = 0; part < 1000; ++part) {
         const std::string n = std::to_string(part);
-        script += "// 第 " + n
-            + " 段：查找 POPAD，断在其上\r\n"
-              "var x"
-            + n
-            + "\r\n"
-              "mov x"
-            + n
-            + ", [eip]\r\n"
-              "and x"
-            + n
-            + ", 0FF\r\n"
-              "cmp x"
-            + n
-            + ", 60\r\n"
-              "jne skip_"
-            + n
-            + "\r\n"
-              "findop eip, #61#\r\n"
-              "log \"找到 POPAD\"\r\n";
+        script += shared && part == 0 ? std::string("var count\r\n")
+                                      : "// 第 " + n + " 段：查找 POPAD，断在其上\r\n";
+        script += "var x" + n + "\r\nmov x" + n + ", [eip]\r\nand x" + n + ", 0FF\r\ncmp x" + n
+            + ", 60\r\njne skip_" + n + "\r\nfindop eip, #61#\r\n";
+        script += shared ? "log count\r\n" : "log \"找到 POPAD\"\r\n";
         script += part % 10 == 0 ? "fnid eip, #6A00#\r\n" : "bp $RESULT\r\n";
         script += "skip_" + n + ":\r\n";
     }
@@ -95,6 +83,20 @@ struct Editor
         caret.movePosition(QTextCursor::EndOfBlock);
         editor->setTextCursor(caret);
     }
+    void placeCaret(int line, int position)
+    {
+        QTextCursor caret(editor->document()->findBlockByNumber(line));
+        caret.setPosition(caret.block().position() + position);
+        editor->setTextCursor(caret);
+    }
+    void press(int key, Qt::KeyboardModifiers modifiers)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(editor, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+        QApplication::sendEvent(editor, &release);
+    }
+    int caretLine() const { return editor->textCursor().blockNumber(); }
 
     MainWindow window;
     ScriptEditor *editor = nullptr;
@@ -164,6 +166,113 @@ void keystrokeInLongScript(benchmark::State &state)
         state.SkipWithError("no check was scheduled");
 }
 BENCHMARK(keystrokeInLongScript)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The same keystroke right after a check, with the uses of the name at the caret marked:
+// the keystroke also takes their background away.
+void keystrokeWithUsesShown(benchmark::State &state)
+{
+    const ShippedCatalogueFolder folder;
+    Editor editor(folder.path());
+    editor.window.setScriptText(longScript(true));
+    editor.editor->checkNow();
+    editor.placeCaret(5007);
+    editor.editor->centerCursor();
+    bool shown = true;
+    bool typed = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (typed)
+            editor.press(Qt::Key_Backspace);
+        editor.editor->checkNow();
+        shown = shown && !editor.editor->extraSelections().isEmpty();
+        state.ResumeTiming();
+        editor.press(Qt::Key_S, QStringLiteral("s"));
+        typed = true;
+    }
+    if (!shown || !editor.editor->extraSelections().isEmpty())
+        state.SkipWithError("the uses were not shown, or not taken away");
+}
+BENCHMARK(keystrokeWithUsesShown)->Unit(benchmark::kMicrosecond);
+
+// F12 on a use of a variable at the end of the script until its declaration on the first line
+// is shown: the caret moved, the view scrolled, the other uses marked. With argument 1 the
+// viewport is painted too. Alt+Left goes back between two runs, untimed.
+void goToDefinitionInLongScript(benchmark::State &state)
+{
+    const bool paint = state.range(0) != 0;
+    const ShippedCatalogueFolder folder;
+    Editor editor(folder.path());
+    editor.window.setScriptText(longScript(true));
+    editor.editor->checkNow();
+    editor.placeCaret(9997);
+    bool arrived = true;
+    for (auto _ : state) {
+        editor.press(Qt::Key_F12, Qt::NoModifier);
+        if (paint)
+            editor.editor->viewport()->repaint();
+        state.PauseTiming();
+        arrived = arrived && editor.caretLine() == 0;
+        editor.press(Qt::Key_Left, Qt::AltModifier);
+        arrived = arrived && editor.caretLine() == 9997;
+        state.ResumeTiming();
+    }
+    if (!arrived)
+        state.SkipWithError("F12 or Alt+Left went elsewhere");
+}
+BENCHMARK(goToDefinitionInLongScript)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The caret moved between two names a few lines apart until the other uses of the one it
+// lands on are marked: a variable used a thousand times and one used five times. With
+// argument 1 the viewport is painted too.
+void usesBackgroundInLongScript(benchmark::State &state)
+{
+    const bool paint = state.range(0) != 0;
+    const ShippedCatalogueFolder folder;
+    Editor editor(folder.path());
+    editor.window.setScriptText(longScript(true));
+    editor.editor->checkNow();
+    editor.placeCaret(5007, 6);
+    editor.editor->centerCursor();
+    bool onShared = true;
+    bool marked = true;
+    for (auto _ : state) {
+        onShared = !onShared;
+        editor.placeCaret(onShared ? 5007 : 5003, 6);
+        if (paint)
+            editor.editor->viewport()->repaint();
+        marked = marked && !editor.editor->extraSelections().isEmpty();
+    }
+    if (!marked)
+        state.SkipWithError("no uses were marked");
+}
+BENCHMARK(usesBackgroundInLongScript)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A variable used a thousand times through the script renamed, as the answer to F2's box
+// does: the rename checked, every use changed as one undo step. The script is checked again
+// between two runs, untimed, as the pause after an edit would.
+void renameInLongScript(benchmark::State &state)
+{
+    const ShippedCatalogueFolder folder;
+    Editor editor(folder.path());
+    editor.window.setScriptText(longScript(true));
+    editor.editor->checkNow();
+    editor.placeCaret(5007, 6);
+    bool renamed = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        editor.editor->checkNow();
+        state.ResumeTiming();
+        renamed = !renamed;
+        editor.editor->navigator().renameTo(renamed ? QStringLiteral("total")
+                                                    : QStringLiteral("count"));
+    }
+    const QString expected = renamed ? QStringLiteral("log total") : QStringLiteral("log count");
+    if (editor.editor->document()->findBlockByNumber(9997).text() != expected
+        || editor.editor->document()->firstBlock().text()
+            != QStringLiteral("var ") + expected.mid(4))
+        state.SkipWithError("not renamed throughout");
+}
+BENCHMARK(renameInLongScript)->Unit(benchmark::kMillisecond);
 
 // The whole script checked again with the marks applied, after an edit that makes one
 // mistake or mends it.

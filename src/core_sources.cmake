@@ -51,6 +51,8 @@ set(QUORVANE_CORE_SOURCES
     language/lexer.h
     language/line_reader.cpp
     language/line_reader.h
+    language/navigation.cpp
+    language/navigation.h
     language/nearest_name.cpp
     language/nearest_name.h
     language/typographic_quotes.cpp

@@ -3,6 +3,7 @@
 #include "completion_model.h"
 #include "script_catalogue.h"
 #include "script_highlighter.h"
+#include "script_navigator.h"
 
 #include <QAbstractItemView>
 #include <QKeyEvent>
@@ -33,6 +34,7 @@ ScriptEditor::ScriptEditor(std::filesystem::path catalogueFile, QWidget *parent)
     connect(document(), &QTextDocument::contentsChange, this, &ScriptEditor::contentsEdited);
 
     m_words = new CompletionModel(this);
+    m_navigator = std::make_unique<ScriptNavigator>(this);
 }
 
 ScriptEditor::~ScriptEditor()
@@ -124,6 +126,8 @@ bool ScriptEditor::event(QEvent *event)
 
 void ScriptEditor::keyPressEvent(QKeyEvent *event)
 {
+    if (m_navigator->keyPress(event))
+        return;
     if (event->key() == Qt::Key_Space && event->modifiers() == Qt::ControlModifier) {
         openCompletion();
         event->accept();
@@ -132,6 +136,12 @@ void ScriptEditor::keyPressEvent(QKeyEvent *event)
     QPlainTextEdit::keyPressEvent(event);
     if (m_popup && m_popup->isVisible())
         updateCompletion();
+}
+
+void ScriptEditor::mousePressEvent(QMouseEvent *event)
+{
+    if (!m_navigator->mousePress(event))
+        QPlainTextEdit::mousePressEvent(event);
 }
 
 } // namespace quorvane

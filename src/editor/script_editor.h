@@ -18,6 +18,7 @@ namespace quorvane {
 class CompletionModel;
 class ScriptCatalogue;
 class ScriptHighlighter;
+class ScriptNavigator;
 struct CatalogueSnapshot;
 
 // The script editor: colours the script as it is typed, checks it again once typing pauses
@@ -26,6 +27,9 @@ struct CatalogueSnapshot;
 // history or the modified state. Its member functions live in the files of their jobs:
 // script_editor.cpp (the catalogue and the events), script_editor_checks.cpp (scheduling the
 // check), script_editor_marks.cpp, script_editor_tooltips.cpp, script_editor_completion.cpp.
+// The navigation and repair keys (F12, Ctrl+click, Alt+Left, Ctrl+G, F2, Ctrl+.) and the
+// background of the uses at the caret are its navigator's (script_navigator.h); its renames
+// and fixes are edits, one undo step each.
 class ScriptEditor : public QPlainTextEdit
 {
     Q_OBJECT
@@ -48,6 +52,9 @@ public:
     // Made on first use, so that start-up pays nothing for it.
     QCompleter *completer();
 
+    // What the editor's navigation and repair keys do.
+    ScriptNavigator &navigator() { return *m_navigator; }
+
     // The tooltip text for a position of the viewport, empty where there is nothing to say.
     QString toolTipAt(const QPoint &viewportPosition);
 
@@ -59,6 +66,7 @@ protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     bool viewportEvent(QEvent *event) override;
     void changeEvent(QEvent *event) override;
 
@@ -89,6 +97,8 @@ private:
     std::unique_ptr<ScriptCatalogue> m_catalogue;
     std::shared_ptr<const CatalogueSnapshot> m_snapshot;
     ScriptHighlighter *m_highlighter = nullptr;
+    // Taken down before the editor: it answers the editor's signals.
+    std::unique_ptr<ScriptNavigator> m_navigator;
     std::filesystem::path m_scriptFolder;
 
     QTimer m_checkTimer;

@@ -3,6 +3,7 @@
 #include "language/columns.h"
 #include "platform/qt/qt_text.h"
 #include "script_highlighter.h"
+#include "script_navigator.h"
 
 #include <QTextBlock>
 
@@ -59,7 +60,7 @@ void ScriptEditor::applyMarks(const language::ScriptAnalysis &analysis)
                     ++mark.end;
             }
             mark.severity = finding.severity;
-            mark.message = toQString(finding.message);
+            mark.message = markMessage(finding);
             marks.push_back(std::move(mark));
         }
         if (stored && stored->text == text && stored->marks == marks)

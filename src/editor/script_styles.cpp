@@ -2,6 +2,10 @@
 
 #include <QPalette>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 namespace quorvane {
 namespace {
 
@@ -42,6 +46,33 @@ constexpr QRgb darkError = 0xff6b6b;
 constexpr QRgb lightWarning = 0xc77c00;
 constexpr QRgb darkWarning = 0xe2c04a;
 
+// The colours a label or variable is drawn in: its own, or a string's for a label's name
+// moved into a variable, or a number's for a name that reads as one.
+constexpr TokenKind nameKinds[] = {TokenKind::LabelDefinition, TokenKind::LabelReference,
+                                   TokenKind::Variable, TokenKind::String, TokenKind::Number};
+
+// Contrast ratio as the accessibility guidelines define it, 1 to 21.
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF())
+            + 0.0722 * channel(c.blueF());
+    };
+    const double x = luminance(a) + 0.05;
+    const double y = luminance(b) + 0.05;
+    return std::max(x, y) / std::min(x, y);
+}
+
+QColor blend(const QColor &base, const QColor &over, int percent)
+{
+    const auto mix = [percent](int a, int b) { return (a * (100 - percent) + b * percent) / 100; };
+    return QColor(mix(base.red(), over.red()), mix(base.green(), over.green()),
+                  mix(base.blue(), over.blue()));
+}
+
 } // namespace
 
 bool ScriptStyles::isDark(const QPalette &palette)
@@ -63,6 +94,28 @@ ScriptStyles::ScriptStyles(const QPalette &palette)
     }
     m_error = QColor(dark ? darkError : lightError);
     m_warning = QColor(dark ? darkWarning : lightWarning);
+
+    // As much of the highlight as keeps every colour of a name readable: 4.5:1, or what it
+    // has on the base where that is less.
+    const QColor base = palette.color(QPalette::Base);
+    const QColor highlight = palette.color(QPalette::Highlight);
+    std::vector<QColor> inks {palette.color(QPalette::Text)};
+    for (const TokenKind kind : nameKinds) {
+        const QTextCharFormat &format = token(kind);
+        if (format.hasProperty(QTextFormat::ForegroundBrush))
+            inks.push_back(format.foreground().color());
+    }
+    constexpr int strongest = 30;
+    constexpr int faintest = 5;
+    int percent = strongest;
+    for (; percent > faintest; --percent) {
+        const QColor background = blend(base, highlight, percent);
+        if (std::all_of(inks.begin(), inks.end(), [&](const QColor &ink) {
+                return contrast(ink, background) >= std::min(4.5, contrast(ink, base));
+            }))
+            break;
+    }
+    m_useBackground = blend(base, highlight, percent);
 }
 
 const QTextCharFormat &ScriptStyles::token(language::TokenKind kind) const

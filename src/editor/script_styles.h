@@ -18,6 +18,8 @@ public:
     // An empty format leaves the editor's own text colour.
     const QTextCharFormat &token(language::TokenKind kind) const;
     QColor markColour(language::Severity severity) const;
+    // The soft background of the other uses of the name at the caret.
+    QColor useBackground() const { return m_useBackground; }
 
     // Whether a palette's base is dark enough to need the second set of colours.
     static bool isDark(const QPalette &palette);
@@ -26,6 +28,7 @@ private:
     QTextCharFormat m_tokens[language::tokenKindCount];
     QColor m_error;
     QColor m_warning;
+    QColor m_useBackground;
 };
 
 } // namespace quorvane

@@ -244,15 +244,10 @@ bool isExpression(std::string_view text)
             continue;
         } else if (isOperatorChar(c) || c == '[' || c == ']') {
             afterTerm = c == ']';
-        } else if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '!'
-                   || c == '.' || c == '(' || c == ')' || static_cast<unsigned char>(c) >= 0x80) {
+        } else if (c == '!' || isNameByte(c)) {
             if (afterTerm && (text[i - 1] == ' ' || text[i - 1] == '\t'))
                 return false; // two names side by side
-            while (i + 1 < text.size()
-                   && (std::isalnum(static_cast<unsigned char>(text[i + 1])) || text[i + 1] == '_'
-                       || text[i + 1] == '.' || text[i + 1] == '(' || text[i + 1] == ')'
-                       || text[i + 1] == '$' || static_cast<unsigned char>(text[i + 1]) >= 0x80))
-                ++i;
+            i = std::max(i + 1, nameEnd(text, i)) - 1;
             afterTerm = true;
         } else {
             return false;
@@ -1086,25 +1081,19 @@ private:
                 i = close + 1;
                 continue;
             }
-            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') {
+            if (c != '!' && !isNameByte(c)) {
                 ++i;
                 continue;
             }
-            std::size_t end = i;
-            while (end < span.end
-                   && (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '_'
-                       || text[end] == '(' || text[end] == ')' || text[end] == '$'
-                       || static_cast<unsigned char>(text[end]) >= 0x80))
-                ++end;
-            const std::string_view term = text.substr(i, end - i);
-            checkTerm(n, {i, end}, term, i > span.begin && text[i - 1] == '.');
+            const std::size_t end = std::max(i + 1, nameEnd(text.substr(0, span.end), i));
+            checkTerm(n, {i, end}, text.substr(i, end - i));
             i = end;
         }
     }
 
-    void checkTerm(int n, Span span, std::string_view term, bool afterDot)
+    void checkTerm(int n, Span span, std::string_view term)
     {
-        if (isDeclared(term) || afterDot)
+        if (isDeclared(term))
             return;
         if (isRegisterInAnyCase(term) && !isRegister(term) && !mayBeVariable(term)) {
             const std::string lower = toLowerAscii(term);

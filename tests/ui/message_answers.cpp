@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -48,7 +49,35 @@ SeenModal describe(QWidget *modal)
         if (!start.isEmpty() && !QFileInfo(start).isDir())
             seen.startFile = start;
     }
+    if (auto *input = qobject_cast<QInputDialog *>(modal)) {
+        seen.isInputDialog = true;
+        seen.inputMode = input->inputMode();
+        seen.labelText = input->labelText();
+        if (input->inputMode() == QInputDialog::IntInput) {
+            seen.startValue = QString::number(input->intValue());
+            seen.minimum = input->intMinimum();
+            seen.maximum = input->intMaximum();
+        } else {
+            seen.startValue = input->textValue();
+        }
+    }
     return seen;
+}
+
+// As the user does: type over the text of the focused box and press Return.
+void typeOver(QWidget *box, const QString &text)
+{
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    const bool ascii =
+        std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii) {
+        QTest::keyClicks(box, text);
+    } else {
+        // Qt Test types ASCII only; other text comes as an input method gives it, at once.
+        QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+        QApplication::sendEvent(box, &typed);
+    }
+    QTest::keyClick(box, Qt::Key_Return);
 }
 
 void respond(QWidget *modal, const Answer &answer)
@@ -62,14 +91,19 @@ void respond(QWidget *modal, const Answer &answer)
     }
     if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
         QWidget *nameBox = QApplication::focusWidget();
-        if (answer.fileName && nameBox && nameBox->window() == dialog) {
-            // As the user does: type over the name box's text and press Return.
-            QTest::keyClick(nameBox, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(nameBox, *answer.fileName);
-            QTest::keyClick(nameBox, Qt::Key_Return);
+        if (answer.typed && nameBox && nameBox->window() == dialog) {
+            typeOver(nameBox, *answer.typed);
         } else {
             dialog->reject();
         }
+        return;
+    }
+    if (auto *input = qobject_cast<QInputDialog *>(modal)) {
+        QWidget *box = QApplication::focusWidget();
+        if (answer.typed && box && box->window() == input)
+            typeOver(box, *answer.typed);
+        else
+            input->reject();
         return;
     }
     modal->close();
@@ -93,7 +127,9 @@ std::vector<SeenModal> answerModals(const std::function<void()> &action,
             pending = modal;
             shownFor.start();
         }
-        const bool known = qobject_cast<QMessageBox *>(modal) || qobject_cast<QFileDialog *>(modal);
+        const bool typed =
+            qobject_cast<QFileDialog *>(modal) || qobject_cast<QInputDialog *>(modal);
+        const bool known = typed || qobject_cast<QMessageBox *>(modal);
         if (!known) {
             if (shownFor.elapsed() > 10000) {
                 SeenModal timedOut;
@@ -104,10 +140,9 @@ std::vector<SeenModal> answerModals(const std::function<void()> &action,
             }
             return;
         }
-        // A file dialog is answered by typing, so it must have the focus first.
+        // A file dialog or an input box is answered by typing, so it must have the focus first.
         const QWidget *focus = QApplication::focusWidget();
-        if (qobject_cast<QFileDialog *>(modal) && (!focus || focus->window() != modal)
-            && shownFor.elapsed() < 10000)
+        if (typed && (!focus || focus->window() != modal) && shownFor.elapsed() < 10000)
             return;
         seen.push_back(describe(modal));
         const std::size_t index = seen.size() - 1;

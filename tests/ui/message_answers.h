@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QString>
 
@@ -35,14 +36,23 @@ struct SeenModal
     QStringList nameFilters;
     QString defaultSuffix;
     QString startFile; // the full path the dialog started with, empty if none
+
+    // An input box.
+    bool isInputDialog = false;
+    QInputDialog::InputMode inputMode = QInputDialog::TextInput;
+    QString labelText;
+    QString startValue; // the text, or the number, the box started with
+    int minimum = 0; // for a number
+    int maximum = 0;
 };
 
 // How to answer one modal window: press a message box button, or type a name into a file
-// dialog and accept it (a full path, or relative to the dialog's folder), or cancel it.
+// dialog (a full path, or relative to the dialog's folder) or a text or number into an input
+// box and accept it, or cancel it.
 struct Answer
 {
     QMessageBox::StandardButton button = QMessageBox::Ok;
-    std::optional<QString> fileName;
+    std::optional<QString> typed; // a file name, or an input box's text
 
     static Answer press(QMessageBox::StandardButton button) { return {button, std::nullopt}; }
     static Answer type(const QString &name) { return {QMessageBox::Ok, name}; }
@@ -50,7 +60,7 @@ struct Answer
 };
 
 // Runs the action and answers each modal window it opens, in turn (OK, or cancel for a file
-// dialog, once the answers run out). A modal window that stays open past the deadline is
+// dialog or an input box, once the answers run out). A modal window that stays open past the deadline is
 // closed and recorded with the title "<timeout>", so no test can hang on it.
 std::vector<SeenModal> answerModals(const std::function<void()> &action,
                                     std::vector<Answer> answers = {});

@@ -1,0 +1,352 @@
+#include "script_navigator.h"
+
+#include "language/columns.h"
+#include "language/navigation.h"
+#include "platform/qt/message_box.h"
+#include "platform/qt/qt_text.h"
+#include "script_editor.h"
+#include "script_styles.h"
+
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QToolTip>
+
+#include <algorithm>
+#include <string_view>
+
+namespace quorvane {
+namespace {
+
+// Enough to walk back through a chain of jumps; older places are dropped.
+constexpr std::size_t backLimit = 32;
+
+const QString renameTitle = QStringLiteral("重命名");
+
+int positionOf(const QString &text, int column)
+{
+    return static_cast<int>(
+        language::utf16OfCodePoint(toU16View(text), static_cast<std::size_t>(std::max(0, column))));
+}
+
+} // namespace
+
+QString markMessage(const language::Diagnostic &finding)
+{
+    QString text = toQString(finding.message);
+    if (!finding.fixes.empty())
+        text += QStringLiteral("\n按 Ctrl+. ") + toQString(finding.fixes.front().title);
+    return text;
+}
+
+ScriptNavigator::ScriptNavigator(ScriptEditor *editor)
+    : m_editor(editor)
+    , m_viewport(editor->viewport())
+{
+    connect(editor, &QPlainTextEdit::cursorPositionChanged, this, &ScriptNavigator::updateUses);
+    connect(editor, &ScriptEditor::checked, this, &ScriptNavigator::updateUses);
+    connect(editor->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &ScriptNavigator::updateUses);
+    connect(editor->document(), &QTextDocument::contentsChanged, this,
+            &ScriptNavigator::contentsChanged);
+    editor->installEventFilter(this);
+    m_viewport->installEventFilter(this);
+}
+
+bool ScriptNavigator::keyPress(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const auto act = [event](auto action) {
+        event->accept();
+        action();
+        return true;
+    };
+    switch (event->key()) {
+    case Qt::Key_F12:
+        if (modifiers == Qt::NoModifier)
+            return act([this] { goToDefinition(); });
+        break;
+    case Qt::Key_Left:
+        if (modifiers == Qt::AltModifier)
+            return act([this] { goBack(); });
+        break;
+    case Qt::Key_G:
+        if (modifiers == Qt::ControlModifier)
+            return act([this] { goToLine(); });
+        break;
+    case Qt::Key_F2:
+        if (modifiers == Qt::NoModifier)
+            return act([this] { rename(); });
+        break;
+    case Qt::Key_Period:
+        if (modifiers == Qt::ControlModifier)
+            return act([this] { applyFix(); });
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+bool ScriptNavigator::mousePress(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || event->modifiers() != Qt::ControlModifier)
+        return false;
+    event->accept();
+    m_editor->setTextCursor(m_editor->cursorForPosition(event->position().toPoint()));
+    goToDefinition();
+    return true;
+}
+
+ScriptNavigator::Place ScriptNavigator::caretPlace() const
+{
+    const QTextCursor caret = m_editor->textCursor();
+    const QString text = caret.block().text();
+    return {caret.blockNumber(),
+            static_cast<int>(language::codePointOfUtf16(
+                toU16View(text), static_cast<std::size_t>(caret.positionInBlock())))};
+}
+
+QTextCursor ScriptNavigator::cursorAt(const language::SourceRange &range) const
+{
+    const QTextBlock block = m_editor->document()->findBlockByNumber(range.line);
+    QTextCursor cursor(block);
+    if (!block.isValid())
+        return cursor;
+    const QString text = block.text();
+    cursor.setPosition(block.position() + positionOf(text, range.startColumn));
+    cursor.setPosition(block.position() + positionOf(text, range.endColumn),
+                       QTextCursor::KeepAnchor);
+    return cursor;
+}
+
+void ScriptNavigator::jumpTo(const QTextCursor &target)
+{
+    QTextCursor from(m_editor->document());
+    from.setPosition(m_editor->textCursor().position());
+    if (m_back.size() == backLimit)
+        m_back.erase(m_back.begin());
+    m_back.push_back(from);
+    m_editor->setTextCursor(target);
+    m_editor->centerCursor();
+}
+
+void ScriptNavigator::showNote(const QString &text)
+{
+    const QPoint at = m_editor->cursorRect().bottomLeft();
+    QToolTip::showText(m_editor->viewport()->mapToGlobal(at), text, m_editor->viewport());
+}
+
+void ScriptNavigator::ensureChecked()
+{
+    if (m_editor->isCheckPending())
+        m_editor->checkNow();
+}
+
+void ScriptNavigator::goToDefinition()
+{
+    ensureChecked();
+    const Place caret = caretPlace();
+    const language::DefinitionTarget target =
+        language::findDefinition(m_editor->analysis().symbols, caret.line, caret.column);
+    if (!target.place) {
+        showNote(toQString(target.message));
+        return;
+    }
+    const language::SourceRange &place = *target.place;
+    if (place.line == caret.line && caret.column >= place.startColumn
+        && caret.column <= place.endColumn)
+        return;
+    QTextCursor destination = cursorAt(place);
+    destination.setPosition(destination.selectionStart());
+    jumpTo(destination);
+}
+
+void ScriptNavigator::goBack()
+{
+    if (m_back.empty())
+        return;
+    const QTextCursor target = m_back.back();
+    m_back.pop_back();
+    m_editor->setTextCursor(target);
+    m_editor->centerCursor();
+}
+
+void ScriptNavigator::goToLine()
+{
+    QTextDocument *document = m_editor->document();
+    const int count = document->blockCount();
+    QInputDialog dialog(m_editor);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setWindowTitle(QStringLiteral("转到行"));
+    dialog.setLabelText(QStringLiteral("行号（1 - %1）：").arg(count));
+    dialog.setInputMode(QInputDialog::IntInput);
+    dialog.setIntRange(1, count);
+    dialog.setIntValue(m_editor->textCursor().blockNumber() + 1);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QTextBlock block = document->findBlockByNumber(dialog.intValue() - 1);
+    if (block.isValid())
+        jumpTo(QTextCursor(block));
+}
+
+bool ScriptNavigator::refuseRename(const language::RenameTarget &target)
+{
+    switch (target.status) {
+    case language::RenameStatus::NoName:
+        showNote(toQString(target.text));
+        return true;
+    case language::RenameStatus::InIncludes:
+        showMessage(m_editor, toQString(target.text), renameTitle, MessageStyle::Error);
+        return true;
+    case language::RenameStatus::Possible:
+        break;
+    }
+    return false;
+}
+
+void ScriptNavigator::rename()
+{
+    ensureChecked();
+    const Place caret = caretPlace();
+    const auto target =
+        language::findRenameTarget(m_editor->analysis().symbols, caret.line, caret.column);
+    if (refuseRename(target))
+        return;
+    QInputDialog dialog(m_editor);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setWindowTitle(renameTitle);
+    dialog.setLabelText(toQString(target.text));
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setTextValue(toQString(target.symbol->name));
+    if (dialog.exec() == QDialog::Accepted)
+        renameTo(dialog.textValue());
+}
+
+void ScriptNavigator::renameTo(const QString &newName)
+{
+    // After the box, whose event loop may have let a check replace the analysis.
+    ensureChecked();
+    const Place caret = caretPlace();
+    const auto target =
+        language::findRenameTarget(m_editor->analysis().symbols, caret.line, caret.column);
+    if (refuseRename(target))
+        return;
+    const language::RenamePlan plan =
+        language::planRename(m_editor->analysis().symbols, *target.symbol, toUtf8(newName));
+    if (!plan.allowed) {
+        showMessage(m_editor, toQString(plan.refusal), renameTitle, MessageStyle::Error);
+        return;
+    }
+    if (!plan.question.empty()
+        && showMessage(m_editor, toQString(plan.question), renameTitle, MessageStyle::YesNo)
+            != MessageAnswer::Yes)
+        return;
+    applyEdits(plan.edits);
+}
+
+void ScriptNavigator::applyFix()
+{
+    ensureChecked();
+    const Place caret = caretPlace();
+    const language::Fix *fix = language::fixAt(m_editor->analysis(), caret.line, caret.column);
+    const auto edits = fix ? language::scriptEdits(fix->edits) : std::nullopt;
+    if (!edits || edits->empty()) {
+        showNote(QStringLiteral("光标处没有能自动修正的标记"));
+        return;
+    }
+    applyEdits(*edits);
+    m_editor->checkNow();
+}
+
+void ScriptNavigator::applyEdits(const std::vector<language::TextEdit> &edits)
+{
+    // One edit block for all of them would report one change from the first edit to the last,
+    // and the whole stretch between would be coloured again. Joined blocks are one undo step,
+    // and each reports its own line.
+    QTextDocument *document = m_editor->document();
+    QTextCursor cursor(document);
+    bool first = true;
+    for (const language::TextEdit &edit : edits) {
+        const QTextBlock block = document->findBlockByNumber(edit.range.line);
+        if (!block.isValid())
+            continue;
+        const QString text = block.text();
+        if (first)
+            cursor.beginEditBlock();
+        else
+            cursor.joinPreviousEditBlock();
+        first = false;
+        // Placed inside the edit block, where a cursor does not lay its line out.
+        cursor.setPosition(block.position() + positionOf(text, edit.range.startColumn));
+        cursor.setPosition(block.position() + positionOf(text, edit.range.endColumn),
+                           QTextCursor::KeepAnchor);
+        cursor.insertText(toQString(edit.newText));
+        cursor.endEditBlock();
+    }
+}
+
+void ScriptNavigator::contentsChanged()
+{
+    if (m_usesShown && m_editor->isCheckPending())
+        clearUses();
+}
+
+void ScriptNavigator::clearUses()
+{
+    if (!m_usesShown)
+        return;
+    m_usesShown = false;
+    m_editor->setExtraSelections({});
+}
+
+void ScriptNavigator::updateUses()
+{
+    if (m_editor->isCheckPending()) {
+        clearUses();
+        return;
+    }
+    // Only the lines on the screen: a name used thousands of times costs no more than one
+    // used on every visible line.
+    const QWidget *viewport = m_editor->viewport();
+    const int first = m_editor->cursorForPosition(QPoint(0, 0)).blockNumber();
+    const int last =
+        m_editor->cursorForPosition(QPoint(0, std::max(0, viewport->height() - 1))).blockNumber();
+    const Place caret = caretPlace();
+    const std::vector<language::SourceRange> uses =
+        language::otherUses(m_editor->analysis().symbols, caret.line, caret.column, first, last);
+    if (uses.empty()) {
+        clearUses();
+        return;
+    }
+    const qint64 paletteKey = m_editor->palette().cacheKey();
+    if (paletteKey != m_paletteKey || !m_useBackground.isValid()) {
+        m_paletteKey = paletteKey;
+        m_useBackground = ScriptStyles(m_editor->palette()).useBackground();
+    }
+    QList<QTextEdit::ExtraSelection> selections;
+    selections.reserve(static_cast<qsizetype>(uses.size()));
+    for (const language::SourceRange &use : uses) {
+        QTextEdit::ExtraSelection selection;
+        selection.cursor = cursorAt(use);
+        selection.format.setBackground(m_useBackground);
+        selections.push_back(selection);
+    }
+    m_usesShown = true;
+    m_editor->setExtraSelections(selections);
+}
+
+bool ScriptNavigator::eventFilter(QObject *watched, QEvent *event)
+{
+    // Compared only: the editor sends events while it is taken down.
+    if ((watched == m_viewport && event->type() == QEvent::Resize)
+        || (watched == m_editor && event->type() == QEvent::PaletteChange)) {
+        // After the editor has laid the text out again.
+        QMetaObject::invokeMethod(this, &ScriptNavigator::updateUses, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace quorvane
