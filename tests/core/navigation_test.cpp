@@ -158,17 +158,29 @@ TEST(Navigation, PlansARenameLastPlaceFirst)
     EXPECT_NE(outside.refusal.find("lib.txt"), std::string::npos);
 }
 
+// Built field by field: MinGW's GCC 12 takes a braced edit's file name for uninitialized.
+TextEdit edit(std::string file, int line, int startColumn, int endColumn, std::string newText)
+{
+    TextEdit made;
+    made.range.file = std::move(file);
+    made.range.line = line;
+    made.range.startColumn = startColumn;
+    made.range.endColumn = endColumn;
+    made.newText = std::move(newText);
+    return made;
+}
+
 TEST(Navigation, ScriptEditsComeLastFirstAndStayInTheScript)
 {
-    const std::vector<TextEdit> edits = {
-        {{"", 1, 2, 3}, "a"}, {{"", 4, 0, 1}, "b"}, {{"", 1, 8, 9}, "c"}, {{"", 0, 5, 5}, "d"}};
+    const std::vector<TextEdit> edits = {edit("", 1, 2, 3, "a"), edit("", 4, 0, 1, "b"),
+                                         edit("", 1, 8, 9, "c"), edit("", 0, 5, 5, "d")};
     const auto ordered = scriptEdits(edits);
     ASSERT_TRUE(ordered);
     std::string texts;
     for (const TextEdit &edit : *ordered)
         texts += edit.newText;
     EXPECT_EQ(texts, "bcad");
-    EXPECT_FALSE(scriptEdits({{{"lib.txt", 0, 0, 1}, "x"}, {{"", 0, 0, 1}, "y"}}));
+    EXPECT_FALSE(scriptEdits({edit("lib.txt", 0, 0, 1, "x"), edit("", 0, 0, 1, "y")}));
     EXPECT_EQ(scriptEdits({}), std::vector<TextEdit> {});
 }
 
@@ -193,7 +205,10 @@ TEST(Navigation, FindsTheFixOfTheMarkAtAPlace)
     empty.line = 0;
     empty.startColumn = 3;
     empty.endColumn = 3;
-    empty.fixes.push_back({"改为 x", {{{"", 0, 3, 3}, "x"}}});
+    Fix insert;
+    insert.title = "改为 x";
+    insert.edits.push_back(edit("", 0, 3, 3, "x"));
+    empty.fixes.push_back(std::move(insert));
     ScriptAnalysis made;
     made.diagnostics.push_back(empty);
     EXPECT_NE(fixAt(made, 0, 4), nullptr);
