@@ -315,6 +315,19 @@ TEST_F(Server, GivesTheLexersTokensRelativelyEncoded)
               (std::vector<int> {3, 2, 3, 0, 0, 0, 4, 5, 3, 0, 0, 6, 4, 10, 0}));
 }
 
+TEST_F(Server, ColoursAssemblerLinesAsTheLexerReadsThem)
+{
+    m_client.initialize();
+    const std::string uri = uriOf("a.osc");
+    m_client.open(uri, "exec\r\nmov eax, 1\r\nende\r\n");
+    const Json data = m_client.result("textDocument/semanticTokens/full",
+                                      {{"textDocument", {{"uri", uri}}}})["data"];
+    // EXEC and ENDE are commands; the line between them one "macro" token (type 2).
+    EXPECT_EQ(data.get<std::vector<int>>(),
+              (std::vector<int> {0, 0, 4, 0, 0, 1, 0, 10, 2, 0, 1, 0, 4, 0, 0}))
+        << data.dump();
+}
+
 TEST_F(Server, FoldsBlocks)
 {
     m_client.initialize();
