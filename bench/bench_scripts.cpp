@@ -1,5 +1,8 @@
 #include "bench_scripts.h"
 
+#include "catalogue/catalogue_commands.h"
+#include "catalogue/catalogue_file.h"
+
 namespace quorvane::bench {
 
 std::string realisticScript(int lines)
@@ -25,6 +28,13 @@ std::string realisticScript(int lines)
         script += line + "\r\n";
     }
     return script;
+}
+
+const language::CommandSet &shippedCommands()
+{
+    static const language::CommandSet commands =
+        loadCommandSet(cataloguePath(QUORVANE_PROGRAM_DIR)).value_or(language::CommandSet());
+    return commands;
 }
 
 } // namespace quorvane::bench

@@ -60,19 +60,6 @@ void saveOneMegabyte(benchmark::State &state)
 }
 BENCHMARK(saveOneMegabyte)->Unit(benchmark::kMillisecond);
 
-const language::CommandSet &shippedCommands()
-{
-    static const language::CommandSet commands = [] {
-        std::vector<language::CatalogueCommand> entries;
-        if (const auto read = readCommandSyntaxes(cataloguePath(QUORVANE_PROGRAM_DIR))) {
-            for (const auto &entry : *read)
-                entries.push_back({entry.name, entry.syntax});
-        }
-        return language::CommandSet(entries);
-    }();
-    return commands;
-}
-
 void analyseScript(benchmark::State &state)
 {
     const std::string script = realisticScript(static_cast<int>(state.range(0)));

@@ -1,25 +1,12 @@
 // The language service's answers about a whole script: its findings and symbols together,
 // and the queries on the symbols.
-#include "catalogue/catalogue_file.h"
+#include "bench_scripts.h"
 #include "language/analyzer.h"
 
 #include <benchmark/benchmark.h>
 
 namespace quorvane::bench {
 namespace {
-
-const language::CommandSet &shippedCommands()
-{
-    static const language::CommandSet commands = [] {
-        std::vector<language::CatalogueCommand> entries;
-        if (const auto read = readCommandSyntaxes(cataloguePath(QUORVANE_PROGRAM_DIR))) {
-            for (const auto &entry : *read)
-                entries.push_back({entry.name, entry.syntax});
-        }
-        return language::CommandSet(entries);
-    }();
-    return commands;
-}
 
 // Real scripts' shape, with the names symbols are made of: declarations, labels, jumps and
 // calls, a jump through a variable, comments with Chinese text, strings, byte strings, and an

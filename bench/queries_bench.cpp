@@ -1,7 +1,6 @@
 // The editor's questions as the language service answers them: the candidates at a caret and
 // the token at a column, on a 10,000-line script and the shipped catalogue.
-#include "catalogue/catalogue_commands.h"
-#include "catalogue/catalogue_file.h"
+#include "bench_scripts.h"
 #include "language/analyzer.h"
 #include "language/completion.h"
 #include "language/lexer.h"
@@ -27,13 +26,6 @@ std::string longScript()
     }
     script.erase(script.size() - 2);
     return script;
-}
-
-const language::CommandSet &shippedCommands()
-{
-    static const language::CommandSet commands =
-        loadCommandSet(cataloguePath(QUORVANE_PROGRAM_DIR)).value_or(language::CommandSet());
-    return commands;
 }
 
 const language::ScriptAnalysis &longAnalysis()
