@@ -3,6 +3,7 @@
 #include "editor/script_highlighter.h"
 #include "editor/script_styles.h"
 #include "main_window/main_window.h"
+#include "palettes.h"
 #include "platform/code_page.h"
 #include "platform/qt/qt_text.h"
 
@@ -25,6 +26,9 @@
 namespace quorvane {
 namespace {
 
+using test::contrast;
+using test::darkPalette;
+
 std::string catalogueBytes(std::string_view extraCommand = {})
 {
     std::string text = "[total]\r\ncmdtotal=4\r\n[commands]\r\n0=MOV\r\n1=MSG\r\n2=MSGYN\r\n"
@@ -36,31 +40,6 @@ std::string catalogueBytes(std::string_view extraCommand = {})
     text += "[args]\r\n0=MOV dest, src\r\n1=MSG message\r\n2=MSGYN message\r\n3=JMP label\r\n"
             "4=LOG src\r\n[info]\r\n0=复制一个值\r\n1=显示消息\r\n3=跳到标签\r\n";
     return encodeCodePage(text)->bytes();
-}
-
-// Contrast ratio as the accessibility guidelines define it, 1 to 21.
-double contrast(const QColor &a, const QColor &b)
-{
-    const auto luminance = [](const QColor &c) {
-        const auto channel = [](double v) {
-            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF())
-            + 0.0722 * channel(c.blueF());
-    };
-    const double x = luminance(a) + 0.05;
-    const double y = luminance(b) + 0.05;
-    return std::max(x, y) / std::min(x, y);
-}
-
-QPalette darkPalette()
-{
-    QPalette palette;
-    palette.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
-    palette.setColor(QPalette::Window, QColor(0x2d, 0x2d, 0x2d));
-    palette.setColor(QPalette::Text, QColor(0xdc, 0xdc, 0xdc));
-    palette.setColor(QPalette::WindowText, QColor(0xdc, 0xdc, 0xdc));
-    return palette;
 }
 
 class ScriptEditorTest : public ::testing::Test

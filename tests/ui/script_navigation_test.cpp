@@ -4,6 +4,7 @@
 #include "editor/script_styles.h"
 #include "main_window/main_window.h"
 #include "message_answers.h"
+#include "palettes.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -23,30 +24,14 @@
 namespace quorvane {
 namespace {
 
+using test::contrast;
+
 using Place = std::pair<int, int>; // line, position in the line's QString
 using Span = std::tuple<int, int, int>; // line, start and end in the line's QString
 
-double contrast(const QColor &a, const QColor &b)
-{
-    const auto luminance = [](const QColor &c) {
-        const auto channel = [](double v) {
-            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF())
-            + 0.0722 * channel(c.blueF());
-    };
-    const double x = luminance(a) + 0.05;
-    const double y = luminance(b) + 0.05;
-    return std::max(x, y) / std::min(x, y);
-}
-
 QPalette darkPalette()
 {
-    QPalette palette;
-    palette.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
-    palette.setColor(QPalette::Window, QColor(0x2d, 0x2d, 0x2d));
-    palette.setColor(QPalette::Text, QColor(0xdc, 0xdc, 0xdc));
-    palette.setColor(QPalette::WindowText, QColor(0xdc, 0xdc, 0xdc));
+    QPalette palette = test::darkPalette();
     palette.setColor(QPalette::Highlight, QColor(0x26, 0x4f, 0x78));
     return palette;
 }
