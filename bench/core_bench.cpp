@@ -1,6 +1,7 @@
 // The catalogue and script operations of the core, without any widget.
 #include "bench_catalogue.h"
 #include "bench_scripts.h"
+#include "catalogue/catalogue_commands.h"
 #include "catalogue/catalogue_file.h"
 #include "catalogue/command_details.h"
 #include "language/analyzer.h"
@@ -125,21 +126,18 @@ void lexLine(benchmark::State &state)
 }
 BENCHMARK(lexLine)->Unit(benchmark::kMicrosecond);
 
-void loadCommandSet(benchmark::State &state)
+void loadShippedCommandSet(benchmark::State &state)
 {
     for (auto _ : state) {
-        const auto read = readCommandSyntaxes(cataloguePath(QUORVANE_PROGRAM_DIR));
-        if (!read) {
+        auto commands = loadCommandSet(cataloguePath(QUORVANE_PROGRAM_DIR));
+        if (!commands) {
             state.SkipWithError("no catalogue beside the program");
             break;
         }
-        std::vector<language::CatalogueCommand> entries;
-        for (const auto &entry : *read)
-            entries.push_back({entry.name, entry.syntax});
-        benchmark::DoNotOptimize(language::CommandSet(entries));
+        benchmark::DoNotOptimize(commands);
     }
 }
-BENCHMARK(loadCommandSet)->Unit(benchmark::kMillisecond);
+BENCHMARK(loadShippedCommandSet)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace quorvane::bench

@@ -145,20 +145,4 @@ std::vector<std::string> readCommandNames(const std::filesystem::path &file)
     return readIndexedValues(document, commandsSection, nameLimit, commandCountOf(document));
 }
 
-std::optional<std::vector<CommandSyntax>> readCommandSyntaxes(const std::filesystem::path &file)
-{
-    auto bytes = readFileBytes(file);
-    if (!bytes)
-        return std::nullopt;
-    const ProfileDocument document(std::move(*bytes));
-    const std::size_t count = commandCountOf(document);
-    auto names = readIndexedValues(document, commandsSection, nameLimit, count);
-    auto syntaxes = readIndexedValues(document, argsSection, syntaxLimit, count);
-    std::vector<CommandSyntax> commands;
-    commands.reserve(count);
-    for (std::size_t index = 0; index < count; ++index)
-        commands.push_back({std::move(names[index]), std::move(syntaxes[index])});
-    return commands;
-}
-
 } // namespace quorvane

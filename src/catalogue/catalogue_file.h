@@ -85,14 +85,4 @@ std::size_t commandCountOf(const ProfileDocument &document);
 // one reading of the file.
 std::vector<std::string> readCommandNames(const std::filesystem::path &file);
 
-struct CommandSyntax
-{
-    std::string name; // UTF-8
-    std::string syntax; // UTF-8, read as the details pane reads it
-};
-
-// The name and syntax line of every index from 0 to the highest index, from one reading of
-// the file; nullopt when the file cannot be read.
-std::optional<std::vector<CommandSyntax>> readCommandSyntaxes(const std::filesystem::path &file);
-
 } // namespace quorvane

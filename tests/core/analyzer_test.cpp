@@ -1,4 +1,5 @@
 // The analyzer against small scripts with the exact findings the engine's reading calls for.
+#include "catalogue/catalogue_commands.h"
 #include "catalogue/catalogue_file.h"
 #include "fix_check.h"
 #include "language/analyzer.h"
@@ -658,12 +659,9 @@ TEST(Analyzer, ListsLabelsAndVariablesForCompletion)
 
 TEST(Analyzer, FindsNothingInTheShippedExamples)
 {
-    const auto catalogue = readCommandSyntaxes(cataloguePath(programFolder));
-    ASSERT_TRUE(catalogue);
-    std::vector<CatalogueCommand> entries;
-    for (const auto &entry : *catalogue)
-        entries.push_back({entry.name, entry.syntax});
-    const CommandSet commands(entries);
+    const auto loaded = loadCommandSet(cataloguePath(programFolder));
+    ASSERT_TRUE(loaded);
+    const CommandSet &commands = *loaded;
     int examples = 0;
     for (const auto &file : std::filesystem::directory_iterator(programFolder)) {
         if (file.path().extension() != ".lst" || file.path().filename() == "Chinese.lst")
@@ -769,10 +767,10 @@ TEST(EditDistance, CountsEachEditAndASwapAsOne)
 // The counts read from the shipped catalogue's syntax lines are the engine's own.
 TEST(SyntaxLine, ShippedCatalogueGivesTheEngineCounts)
 {
-    const auto catalogue = readCommandSyntaxes(cataloguePath(programFolder));
-    ASSERT_TRUE(catalogue);
+    const auto commands = loadCommandSet(cataloguePath(programFolder));
+    ASSERT_TRUE(commands);
     int engineCommands = 0;
-    for (const auto &entry : *catalogue) {
+    for (const auto &entry : commands->catalogue()) {
         const OperandCountMask engine = engineOperandCounts(toLowerAscii(entry.name));
         if (engine == 0)
             continue;
