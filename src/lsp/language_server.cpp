@@ -68,6 +68,7 @@ struct LanguageServer::Analysis
     // The lexer's tokens in the negotiated unit, with each line's starting state; made on
     // first need.
     std::optional<language::DocumentTokens> tokens;
+    std::optional<language::WordCase> commandCase; // made on first need
 };
 
 struct LanguageServer::Document
@@ -944,6 +945,8 @@ int completionKind(language::CandidateKind kind)
     case language::CandidateKind::Flag:
     case language::CandidateKind::Reserved:
         return 21; // Constant
+    case language::CandidateKind::Keyword:
+        return 14; // Keyword
     }
     return 1;
 }
@@ -963,6 +966,8 @@ std::string_view kindName(language::CandidateKind kind)
         return "标志";
     case language::CandidateKind::Reserved:
         return "保留变量";
+    case language::CandidateKind::Keyword:
+        return "关键字";
     }
     return {};
 }
@@ -975,12 +980,14 @@ Json LanguageServer::completion(const Json &params)
     Document *document = documentOf(params);
     if (!document || position.line >= document->text.lineCount())
         return nullptr;
-    const Analysis &analysis = analysed(*document);
+    Analysis &analysis = analysed(*document);
     const auto commandSet = commands();
     const std::string_view line = document->text.line(position.line);
     const std::size_t caret = language::byteOfColumn(line, position.character, m_unit);
     const auto context = language::completionContext(
         *commandSet, line, documentTokens(*document).lineState[position.line], caret);
+    if (!analysis.commandCase)
+        analysis.commandCase = language::usualCommandCase(document->text.text());
     Json list = {{"isIncomplete", true}};
     Json &items = list["items"] = Json::array();
     if (context.kind == language::CompletionKind::None)
@@ -996,8 +1003,8 @@ Json LanguageServer::completion(const Json &params)
     // A client that takes a range for all items is spared one in each.
     if (m_completionEditRange)
         list["itemDefaults"]["editRange"] = range;
-    const auto candidates =
-        language::completionCandidates(context, line, *commandSet, analysis.result);
+    const auto candidates = language::completionCandidates(
+        context, line, *commandSet, analysis.result, true, *analysis.commandCase);
     items.get_ref<Json::array_t &>().reserve(candidates.size());
     for (const auto &candidate : candidates) {
         Json &item = items.emplace_back(Json::object());
@@ -1005,10 +1012,18 @@ Json LanguageServer::completion(const Json &params)
         item["kind"] = completionKind(candidate.kind);
         item["detail"] =
             candidate.detail.empty() ? std::string(kindName(candidate.kind)) : candidate.detail;
+        // Clients that match the label case-sensitively, or take insertText as the word to
+        // match, find "msg" when "ms" is typed.
+        if (candidate.filterText != candidate.name)
+            item["filterText"] = candidate.filterText;
+        if (candidate.text != candidate.name)
+            item["insertText"] = candidate.text;
         if (!m_completionEditRange) {
             Json &edit = item["textEdit"];
             edit["range"] = range;
-            edit["newText"] = candidate.name;
+            edit["newText"] = candidate.text;
+        } else if (candidate.text != candidate.name) {
+            item["textEditText"] = candidate.text;
         }
         if (candidate.kind != language::CandidateKind::Command)
             continue;

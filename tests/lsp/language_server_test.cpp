@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace quorvane::lsp {
 namespace {
 
@@ -562,7 +564,43 @@ TEST_F(Completing, OffersCommandsWithTheirSyntaxAtTheStartOfALine)
     EXPECT_EQ(mov["documentation"]["value"], "把 src 复制到 dest");
     EXPECT_EQ(mov["kind"], 3);
     EXPECT_EQ(mov["textEdit"]["range"], range(1, 0, 1));
-    EXPECT_EQ(mov["textEdit"]["newText"], "MOV");
+    EXPECT_EQ(mov["textEdit"]["newText"], "mov");
+}
+
+// Clients that match prefixes case-sensitively find a command typed in lower case, and each
+// inserts it in the case being typed.
+TEST_F(Completing, MatchesAndInsertsCommandsInTheWritersCase)
+{
+    struct Case
+    {
+        const char *script;
+        int line;
+        int character;
+        const char *text; // of MSG
+    };
+    const Case cases[] = {
+        {"ms\r\n", 0, 2, "msg"},
+        {"MS\r\n", 0, 2, "MSG"},
+        {"MOV x, 1\r\nLOG x\r\n\r\n", 2, 0, "MSG"},
+        {"log x\r\n\r\n", 1, 0, "msg"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.script);
+        const Json list = complete(c.script, c.line, c.character);
+        const auto msg = std::find_if(list["items"].begin(), list["items"].end(),
+                                      [](const Json &item) { return item["label"] == "MSG"; });
+        ASSERT_NE(msg, list["items"].end()) << list.dump();
+        // Left out where it is the label.
+        EXPECT_EQ(msg->value("filterText", "MSG"), c.text);
+        EXPECT_EQ(msg->value("insertText", "MSG"), c.text);
+        EXPECT_EQ((*msg)["textEdit"]["newText"], c.text);
+    }
+    // A GPI keyword is inserted in upper case, found in the case typed.
+    const Json keyword = complete("gpi proc\r\n", 0, 8);
+    ASSERT_EQ(labels(keyword), (std::vector<std::string> {"PROCESSID", "PROCESSNAME"}));
+    EXPECT_EQ(keyword["items"][0]["filterText"], "processid");
+    EXPECT_EQ(keyword["items"][0]["textEdit"]["newText"], "PROCESSID");
+    EXPECT_EQ(keyword["items"][0]["kind"], 14);
 }
 
 TEST_F(Completing, GivesTheRangeOnceToAClientThatTakesItForAllItems)
@@ -576,6 +614,7 @@ TEST_F(Completing, GivesTheRangeOnceToAClientThatTakesItForAllItems)
     EXPECT_EQ(list["itemDefaults"]["editRange"], range(1, 0, 1));
     ASSERT_EQ(list["items"].size(), 2u);
     EXPECT_FALSE(list["items"][0].contains("textEdit"));
+    EXPECT_EQ(list["items"][0]["textEditText"], "mov");
 }
 
 TEST_F(Completing, OffersLabelsAfterAJumpAndValuesElsewhere)
