@@ -24,6 +24,8 @@ set(QUORVANE_CORE_SOURCES
     script/script_text.h
     language/analyzer.cpp
     language/analyzer.h
+    language/byte_order_mark.cpp
+    language/byte_order_mark.h
     language/command_set.cpp
     language/command_set.h
     language/columns.cpp

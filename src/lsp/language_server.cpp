@@ -7,11 +7,13 @@
 #include "catalogue/catalogue_commands.h"
 #include "catalogue/catalogue_file.h"
 #include "catalogue/command_details.h"
+#include "language/byte_order_mark.h"
 #include "language/completion.h"
 #include "language/display_text.h"
 #include "language/document_outline.h"
 #include "language/lexer.h"
 #include "language/syntax_line.h"
+#include "platform/file_io.h"
 #include "script/script_file.h"
 
 #include <algorithm>
@@ -80,6 +82,9 @@ struct LanguageServer::Document
     std::optional<Analysis> analysis;
     bool stale = true; // its text or an #inc file changed since the analysis
     bool unpublished = true; // the analysis's diagnostics are not sent yet
+    // The file's first line as read from the disk, where it starts with a UTF-8 byte-order
+    // mark: editors drop the mark or show it as other characters.
+    std::optional<std::string> markedFirstLine;
 
     std::filesystem::path folder() const
     {
@@ -234,6 +239,8 @@ void LanguageServer::notification(const std::string &method, const Json &params)
             didChange(params);
         } else if (method == "textDocument/didClose") {
             didClose(params);
+        } else if (method == "textDocument/didSave") {
+            didSave(params);
         } else if (method == "workspace/didChangeConfiguration") {
             const Json &settings = params.at("settings");
             if (settings.is_object() && settings.contains("quorvane")
@@ -246,8 +253,7 @@ void LanguageServer::notification(const std::string &method, const Json &params)
         } else if (method == "$/setTrace") {
             m_trace = params.at("value").get<std::string>();
         }
-        // didSave changes nothing the analysis sees: the client's text is already here. Other
-        // notifications are not for this server.
+        // Other notifications are not for this server.
     } catch (const std::exception &error) {
         m_log << "quorvane: " << method << ": " << error.what() << '\n';
     }
@@ -384,8 +390,28 @@ void LanguageServer::didOpen(const Json &params)
     document->path = pathOfFileUri(document->uri);
     if (document->path)
         document->comparable = comparablePath(*document->path);
+    readMarkedFirstLine(*document);
     markDependentsDirty(*document);
     m_documents[document->uri] = std::move(document);
+}
+
+void LanguageServer::readMarkedFirstLine(Document &document)
+{
+    constexpr std::string_view mark = "\xEF\xBB\xBF";
+    const auto bytes = document.path ? readFileBytes(*document.path) : std::nullopt;
+    std::optional<std::string> line;
+    if (bytes && bytes->starts_with(mark))
+        line = decodeScript(CodePageBytes(bytes->substr(0, bytes->find_first_of("\r\n"))));
+    if (line != document.markedFirstLine) {
+        document.markedFirstLine = std::move(line);
+        document.stale = true;
+    }
+}
+
+void LanguageServer::didSave(const Json &params)
+{
+    if (Document *document = documentOf(params))
+        readMarkedFirstLine(*document);
 }
 
 void LanguageServer::didChange(const Json &params)
@@ -480,6 +506,12 @@ LanguageServer::Analysis &LanguageServer::analysed(Document &document)
         return file;
     };
     analysis.result = language::analyseScript(*commandSet, document.text.text(), resolver);
+    if (document.markedFirstLine) {
+        if (auto mark = language::byteOrderMarkOnDisk(*commandSet, *document.markedFirstLine,
+                                                      analysis.result))
+            analysis.result.diagnostics.insert(analysis.result.diagnostics.begin(),
+                                               std::move(*mark));
+    }
     document.analysis = std::move(analysis);
     document.stale = false;
     document.unpublished = true;

@@ -73,6 +73,8 @@ private:
     void didOpen(const Json &params);
     void didChange(const Json &params);
     void didClose(const Json &params);
+    void didSave(const Json &params); // the file's first bytes may have changed
+    void readMarkedFirstLine(Document &document);
     void markDependentsDirty(const Document &document);
 
     Json hover(const Json &params);

@@ -204,6 +204,52 @@ TEST_F(Server, FollowsIncrementalChanges)
     EXPECT_EQ(m_client.diagnostics(uri)["diagnostics"], Json::array());
 }
 
+// Editors drop a leading byte-order mark or read it as two GBK characters; the file still
+// starts with it, and the engine fails on it.
+TEST_F(Server, ReportsTheByteOrderMarkOfTheFileWhateverTheEditorShows)
+{
+    const std::string bytes = "\xEF\xBB\xBFmov eax, 1\r\nret\r\n";
+    quorvane::test::writeBytes(m_scripts / "marked.osc", bytes);
+    m_client.initialize();
+    const std::string uri = uriOf("marked.osc");
+    struct Case
+    {
+        const char *editor;
+        std::string text;
+        std::size_t findings;
+    };
+    const Case cases[] = {
+        {"dropped", "mov eax, 1\r\nret\r\n", 1},
+        {"kept", "\xEF\xBB\xBFmov eax, 1\r\nret\r\n", 1},
+        // EF BB and BF 6D read as GBK: an unknown command as well.
+        {"read as GBK", "\xE9\x94\x98\xE7\xB8\xA8ov eax, 1\r\nret\r\n", 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.editor);
+        m_client.open(uri, c.text);
+        const Json found = m_client.diagnostics(uri)["diagnostics"];
+        ASSERT_EQ(found.size(), c.findings) << found.dump();
+        EXPECT_EQ(found[0]["code"], "utf8-bom");
+        EXPECT_EQ(found[0]["severity"], 1);
+        EXPECT_EQ(found[0]["range"]["start"], LspClient::at(0, 0));
+        EXPECT_NE(found[0]["message"].get<std::string>().find("No such command"),
+                  std::string::npos);
+        m_client.notify("textDocument/didClose", {{"textDocument", {{"uri", uri}}}});
+    }
+
+    // Saved without the mark, the file no longer has it.
+    m_client.open(uri, "mov eax, 1\r\nret\r\n");
+    ASSERT_EQ(m_client.diagnostics(uri)["diagnostics"].size(), 1u);
+    quorvane::test::writeBytes(m_scripts / "marked.osc", "mov eax, 1\r\nret\r\n");
+    m_client.notify("textDocument/didSave", {{"textDocument", {{"uri", uri}}}});
+    EXPECT_EQ(m_client.diagnostics(uri)["diagnostics"], Json::array());
+    // A directive line goes with its mark: the engine never sees it.
+    quorvane::test::writeBytes(m_scripts / "marked.osc", "\xEF\xBB\xBF#log\r\nret\r\n");
+    m_client.notify("textDocument/didSave", {{"textDocument", {{"uri", uri}}}});
+    m_client.change(uri, 2, {{{"text", "#log\r\nret\r\n"}}});
+    EXPECT_EQ(m_client.diagnostics(uri)["diagnostics"], Json::array());
+}
+
 TEST_F(Server, ReadsIncludeFilesBesideTheScriptOrFromTheEditor)
 {
     // The #inc file on disk in code page 936, defining the label the script jumps to.

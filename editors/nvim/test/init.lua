@@ -162,6 +162,31 @@ local function run()
     vim.api.nvim_buf_set_lines(bufnr, line - 1, line, false, {})
   end
 
+  -- A script that starts with a byte-order mark: the package reads the mark as GBK
+  -- characters, the server reports the mark itself, and a save keeps the file's bytes.
+  local marked = folder .. '/marked.osc'
+  file = assert(io.open(marked, 'wb'))
+  file:write('\239\187\191mov eax, 1\r\nret\r\n')
+  file:close()
+  vim.cmd('edit ' .. vim.fn.fnameescape(marked))
+  local markedbuf = vim.api.nvim_get_current_buf()
+  local function markFinding()
+    for _, diagnostic in ipairs(vim.diagnostic.get(markedbuf)) do
+      if diagnostic.code == 'utf8-bom' then
+        return diagnostic
+      end
+    end
+  end
+  vim.wait(10000, function() return markFinding() ~= nil end, 20)
+  local mark = markFinding()
+  check(mark and mark.lnum == 0 and mark.col == 0, 'the byte-order mark is reported at 1:1',
+        vim.diagnostic.get(markedbuf))
+  vim.cmd('silent write')
+  file = assert(io.open(marked, 'rb'))
+  local saved = file:read('*a')
+  file:close()
+  check(saved == '\239\187\191mov eax, 1\r\nret\r\n', 'saving writes the mark back unchanged', saved)
+
   finish()
 end
 
