@@ -168,6 +168,10 @@ code, and not #log inside a block."
 (add-to-list 'auto-mode-alist '("\\.osc\\'" . ollyscript-mode))
 ;;;###autoload
 (modify-coding-system-alist 'file "\\.osc\\'" 'chinese-gbk)
+;; Also where a file starts with a UTF-8 byte-order mark, which would otherwise make it read
+;; as UTF-8 and show its GBK text as raw bytes that cannot be saved again.
+;;;###autoload
+(add-to-list 'auto-coding-alist '("\\.osc\\'" . chinese-gbk))
 
 (defun quorvane--contact (&rest _)
   "The command line and initialization options of the server."

@@ -94,6 +94,29 @@ A comment's marker counts as comment."
                      '("/opt/q/quorvane" "--lsp"
                        :initializationOptions (:catalogue "/opt/q/other.lst")))))))
 
+(ert-deftest quorvane-reads-a-marked-script-as-gbk-and-saves-it-unchanged ()
+  (let* ((folder (make-temp-file "quorvane-emacs" t))
+         (file (expand-file-name "marked.osc" folder))
+         (bytes "\357\273\277mov eax, 1\r\n// \262\342\312\324\r\n"))
+    (unwind-protect
+        (progn
+          (let ((coding-system-for-write 'no-conversion))
+            (write-region bytes nil file))
+          (with-current-buffer (find-file-noselect file)
+            (should (eq buffer-file-coding-system 'chinese-gbk-dos))
+            (should (equal (buffer-substring-no-properties (line-beginning-position 2)
+                                                           (line-end-position 2))
+                           "// 测试"))
+            (set-buffer-modified-p t)
+            (save-buffer)
+            (kill-buffer))
+          (should (equal (with-temp-buffer
+                           (set-buffer-multibyte nil)
+                           (insert-file-contents-literally file)
+                           (buffer-string))
+                         bytes)))
+      (delete-directory folder t))))
+
 (ert-deftest quorvane-completes-a-command-in-the-case-typed ()
   (skip-unless (getenv "QUORVANE"))
   (let* ((quorvane-program (getenv "QUORVANE"))
