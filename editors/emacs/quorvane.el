@@ -176,7 +176,9 @@ code, and not #log inside a block."
 (defun quorvane--contact (&rest _)
   "The command line and initialization options of the server."
   (list quorvane-program "--lsp"
-        :initializationOptions (list :catalogue (or quorvane-catalogue ""))))
+        ;; Emacs keeps a lone CR inside its line, as the engine does; the server is told so,
+        ;; where the protocol would break the line there.
+        :initializationOptions (list :catalogue (or quorvane-catalogue "") :engineLines t)))
 
 (add-to-list 'eglot-server-programs '(ollyscript-mode . quorvane--contact))
 

@@ -92,7 +92,7 @@ A comment's marker counts as comment."
           (quorvane-catalogue "/opt/q/other.lst"))
       (should (equal (funcall (cdr entry) nil)
                      '("/opt/q/quorvane" "--lsp"
-                       :initializationOptions (:catalogue "/opt/q/other.lst")))))))
+                       :initializationOptions (:catalogue "/opt/q/other.lst" :engineLines t)))))))
 
 (ert-deftest quorvane-reads-a-marked-script-as-gbk-and-saves-it-unchanged ()
   (let* ((folder (make-temp-file "quorvane-emacs" t))

@@ -50,7 +50,9 @@ local function client_config(bufnr)
     name = 'quorvane',
     cmd = M.config.cmd,
     root_dir = vim.fn.fnamemodify(name, ':p:h'),
-    init_options = { catalogue = catalogue },
+    -- Neovim keeps a lone CR inside its line, as the engine does, and sends it unchanged;
+    -- the server then counts lines as the engine does, where the protocol would break there.
+    init_options = { catalogue = catalogue, engineLines = true },
     settings = { quorvane = { catalogue = catalogue } },
   }
 end
