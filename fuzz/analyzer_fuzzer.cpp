@@ -49,10 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::vector<std::string_view> lines;
     forEachLine(script, [&](std::string_view line, std::size_t) { lines.push_back(line); });
     for (const auto &finding : analysis.diagnostics) {
-        if (finding.line < 0 || static_cast<std::size_t>(finding.line) >= lines.size()
-            || finding.startColumn < 0 || finding.endColumn <= finding.startColumn
-            || static_cast<std::size_t>(finding.endColumn)
-                > characters(lines[static_cast<std::size_t>(finding.line)]) + 1)
+        if (finding.range.line < 0 || static_cast<std::size_t>(finding.range.line) >= lines.size()
+            || finding.range.startColumn < 0 || finding.range.endColumn <= finding.range.startColumn
+            || static_cast<std::size_t>(finding.range.endColumn)
+                > characters(lines[static_cast<std::size_t>(finding.range.line)]) + 1)
             std::abort();
         if (!findDiagnosticCode(finding.code))
             std::abort();

@@ -154,7 +154,15 @@ private:
 
 std::string_view levelOf(language::Severity severity)
 {
-    return severity == language::Severity::Error ? "error" : "warning";
+    switch (severity) {
+    case language::Severity::Error:
+        return "error";
+    case language::Severity::Warning:
+        return "warning";
+    case language::Severity::Info:
+        break;
+    }
+    return "note";
 }
 
 // Text made from a script or a file name: escaped for display.
@@ -241,8 +249,9 @@ Json resultJson(ArtifactLocations &artifacts, const CheckedScript &script, Scrip
     result["message"] = message(finding.message);
     result["locations"] = Json::array(
         {{{"physicalLocation",
-           physicalLocation(artifacts, script, lines,
-                            {{}, finding.line, finding.startColumn, finding.endColumn})}}});
+           physicalLocation(
+               artifacts, script, lines,
+               {{}, finding.range.line, finding.range.startColumn, finding.range.endColumn})}}});
     if (!finding.related.empty()) {
         Json related = Json::array();
         int id = 0;

@@ -1,5 +1,6 @@
 #include "script_editor.h"
 
+#include "language/analyzer.h"
 #include "platform/qt/qt_text.h"
 #include "script/script_file.h"
 #include "script_catalogue.h"

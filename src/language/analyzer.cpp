@@ -174,11 +174,14 @@ std::string inWritersCase(std::string_view lowerName, std::string_view written)
 }
 
 // The only edit a finding's fix makes: its whole span replaced.
-void addFix(Diagnostic &finding, std::string newText, std::string title)
+void addFix(Diagnostic &finding, std::string newText, std::string title,
+            Applicability applicability)
 {
+    const LineRange &range = finding.range;
     finding.fixes.push_back(
         {std::move(title),
-         {{{{}, finding.line, finding.startColumn, finding.endColumn}, std::move(newText)}}});
+         {{{{}, range.line, range.startColumn, range.endColumn}, std::move(newText)}},
+         applicability});
 }
 
 // A name as it can stand as a jump target: nothing evaluated, quoted or built.
@@ -269,14 +272,12 @@ public:
     {
         // Read byte by byte, no line of such a file is anything the engine knows.
         if (const auto form = utf16Form(text)) {
-            m_result.diagnostics.push_back({0,
-                                            0,
-                                            1,
+            m_result.diagnostics.push_back({{0, 0, 1},
                                             Severity::Error,
                                             "文件是 " + std::string(*form) + " 编码："
                                                 + std::string(utf16Effect)
                                                 + "请把它存为代码页 936（GBK）",
-                                            "utf16-file",
+                                            codes::utf16File,
                                             {},
                                             {}});
             return std::move(m_result);
@@ -287,8 +288,9 @@ public:
         checkIfBlocks();
         std::stable_sort(m_result.diagnostics.begin(), m_result.diagnostics.end(),
                          [](const Diagnostic &a, const Diagnostic &b) {
-                             return a.line != b.line ? a.line < b.line
-                                                     : a.startColumn < b.startColumn;
+                             return a.range.line != b.range.line
+                                 ? a.range.line < b.range.line
+                                 : a.range.startColumn < b.range.startColumn;
                          });
         m_result.diagnostics = applySuppressions(text, std::move(m_result.diagnostics));
         return std::move(m_result);
@@ -432,7 +434,7 @@ private:
         const int start = column(line, text, span.begin);
         const int end = column(line, text, span.end);
         return m_result.diagnostics.emplace_back(Diagnostic {
-            line, start, std::max(end, start + 1), severity, std::move(message), code, {}, {}});
+            {line, start, std::max(end, start + 1)}, severity, std::move(message), code, {}, {}});
     }
 
     // Columns of one line are mostly asked for left to right: one counter per line goes on
@@ -468,12 +470,12 @@ private:
             if (line.read.kind == LineKind::Directive
                 && line.read.directive == Directive::Include) {
                 if (line.read.flags & BadInclude) {
-                    report(n, line.read.marker(BadInclude), Severity::Error, "bad-include",
+                    report(n, line.read.marker(BadInclude), Severity::Error, codes::badInclude,
                            "#inc 后没有用双引号括起的文件名：载入时引擎提示“Bad #inc "
                            "directive!”并删去此行");
                 } else if (includeIndex < m_includeStatus.size()) {
                     if (m_includeStatus[includeIndex] == IncludeStatus::Missing)
-                        report(n, line.read.includeName, Severity::Warning, "missing-include",
+                        report(n, line.read.includeName, Severity::Warning, codes::missingInclude,
                                "找不到包含文件" + quoted(view(line.text, line.read.includeName))
                                    + "：引擎不包含任何内容");
                     ++includeIndex;
@@ -488,7 +490,7 @@ private:
             reportByteOrderMark(file);
         for (const auto &[source, form] : m_utf16Includes) {
             const Line &include = m_lines[static_cast<std::size_t>(source.includeLine)];
-            report(source.includeLine, include.read.includeName, Severity::Error, "utf16-file",
+            report(source.includeLine, include.read.includeName, Severity::Error, codes::utf16File,
                    "包含文件" + quoted(source.file) + "是 " + std::string(form) + " 编码："
                        + std::string(utf16Effect) + "请把它存为代码页 936（GBK）")
                 .related.push_back(startOf(source.file, "文件的开头"));
@@ -497,7 +499,7 @@ private:
         // the engine hands on as bare lower-case hex, may come out as the name.
         for (const auto &[line, span] : m_hexNamedVariables) {
             const std::string_view name = view(m_lines[static_cast<std::size_t>(line)].text, span);
-            report(line, span, Severity::Warning, "hex-like-variable",
+            report(line, span, Severity::Warning, codes::hexLikeVariable,
                    "变量名" + quoted(name) + "也是十六进制数：引擎先查变量，写成 "
                        + std::string(name) + " 的常数和算得 " + toLowerAscii(name)
                        + " 的算式都读到这个变量");
@@ -519,13 +521,13 @@ private:
             effect += "第 1 行成了未知命令，执行到它时引擎报错“No such command”";
         const std::string mark = "以 UTF-8 字节顺序标记（U+FEFF）开头";
         if (script) {
-            addFix(report(0, {0, byteOrderMark.size()}, Severity::Error, "utf8-bom",
+            addFix(report(0, {0, byteOrderMark.size()}, Severity::Error, codes::utf8Bom,
                           "文件" + mark + effect),
-                   "", "删去字节顺序标记");
+                   "", "删去字节顺序标记", Applicability::Certain);
             return;
         }
         const Line &include = m_lines[static_cast<std::size_t>(file.source.includeLine)];
-        report(file.source.includeLine, include.read.includeName, Severity::Error, "utf8-bom",
+        report(file.source.includeLine, include.read.includeName, Severity::Error, codes::utf8Bom,
                "包含文件" + quoted(file.source.file) + mark + effect)
             .related.push_back(startOf(file.source.file, "字节顺序标记"));
     }
@@ -537,14 +539,14 @@ private:
         const std::string name = quoted(view(later.text, later.span));
         const std::string effective = "：只有" + lineText(first) + "的定义有效";
         if (later.includeLine < 0) {
-            report(later.line, later.span, Severity::Warning, "duplicate-label",
+            report(later.line, later.span, Severity::Warning, codes::duplicateLabel,
                    "标签" + name + "重复定义" + effective)
                 .related.push_back({rangeOf(first), "有效的定义"});
             return;
         }
         const Line &include = m_lines[static_cast<std::size_t>(later.includeLine)];
         Diagnostic &finding = report(
-            later.includeLine, include.read.includeName, Severity::Warning, "duplicate-label",
+            later.includeLine, include.read.includeName, Severity::Warning, codes::duplicateLabel,
             "包含文件" + quoted(later.file) + "中的标签" + name + "重复定义" + effective);
         finding.related.push_back({rangeOf(later), "重复的定义"});
         finding.related.push_back({rangeOf(first), "有效的定义"});
@@ -556,52 +558,54 @@ private:
         const auto flags = read.flags;
         if (flags & ClosesBlockEarly) {
             report(
-                n, read.marker(ClosesBlockEarly), Severity::Warning, "block-closed-early",
+                n, read.marker(ClosesBlockEarly), Severity::Warning, codes::blockClosedEarly,
                 "只有一个字符的行被当作注释，并结束了未关闭的 /* */ 块注释：其后各行作为命令执行");
         } else if ((flags & OneCharacterLine)
                    && std::isalnum(static_cast<unsigned char>(
                        line.text[read.marker(OneCharacterLine).begin]))) {
-            report(n, read.marker(OneCharacterLine), Severity::Warning, "one-character-line",
+            report(n, read.marker(OneCharacterLine), Severity::Warning, codes::oneCharacterLine,
                    "只有一个字符的行被当作注释，不会执行");
         }
         if (flags & CodeEndsInBlockClose)
-            report(n, read.marker(CodeEndsInBlockClose), Severity::Warning, "ends-in-block-close",
+            report(n, read.marker(CodeEndsInBlockClose), Severity::Warning, codes::endsInBlockClose,
                    "以 */ 结尾的行整行是注释：这一行不会执行");
         if (flags & CommentKeptByBlock) {
-            report(n, read.marker(CommentKeptByBlock), Severity::Warning, "comment-kept-by-block",
+            report(n, read.marker(CommentKeptByBlock), Severity::Warning, codes::commentKeptByBlock,
                    "含 /* 的行不去掉 // 或 ; 注释：它们留在命令中；/* 之后的各行直到 */ 都被跳过");
         } else if (flags & BlockOpenedInComment) {
             report(n, read.marker(BlockOpenedInComment), Severity::Warning,
-                   "block-opened-in-comment", "注释中的 /* 开启了块注释：以下各行直到 */ 都被跳过");
+                   codes::blockOpenedInComment,
+                   "注释中的 /* 开启了块注释：以下各行直到 */ 都被跳过");
         }
         if (flags & BlockOpenedInString)
-            report(n, read.marker(BlockOpenedInString), Severity::Warning, "block-opened-in-string",
+            report(n, read.marker(BlockOpenedInString), Severity::Warning,
+                   codes::blockOpenedInString,
                    "引号挡不住 /*：此行从 /* 起被删去，并开启块注释，以下各行直到 */ 都被跳过");
         if ((flags & SemicolonNotComment) && read.kind != LineKind::Directive) {
             const bool wholeLine = read.code.begin == read.marker(SemicolonNotComment).begin;
             if (wholeLine && read.kind == LineKind::Command)
                 report(n, read.marker(SemicolonNotComment), Severity::Error,
-                       "semicolon-not-comment",
+                       codes::semicolonNotComment,
                        "同一行有 // 时 ; 不是注释：此行作为命令“;”执行，引擎报错“No such "
                        "command”");
             else if (!wholeLine)
                 report(n, read.marker(SemicolonNotComment), Severity::Warning,
-                       "semicolon-not-comment",
+                       codes::semicolonNotComment,
                        "同一行有 // 时 ; 不是注释：“;”及其后的文字留在命令中");
         }
         if ((flags & ShieldedSlashes) && read.kind == LineKind::Command)
-            report(n, read.marker(ShieldedSlashes), Severity::Warning, "slashes-in-quotes",
+            report(n, read.marker(ShieldedSlashes), Severity::Warning, codes::slashesInQuotes,
                    "此 // 位于本行第一个与最后一个双引号之间：引擎不把它当作注释，它留在操作数中");
         if (read.kind == LineKind::Directive) {
             const bool log = read.directive == Directive::Log;
             if (flags & DirectiveInComment) {
                 report(n, read.marker(DirectiveInComment), Severity::Warning,
-                       "directive-in-comment",
+                       codes::directiveInComment,
                        log ? "注释中的 #log 仍然生效：整个运行都写日志，此行被删除"
                            : "注释中的 #inc 仍然生效：载入时仍包含该文件");
             } else if ((flags & DirectiveInString)
                        || read.directiveMarker.begin != read.code.begin) {
-                report(n, read.directiveMarker, Severity::Warning, "directive-in-command",
+                report(n, read.directiveMarker, Severity::Warning, codes::directiveInCommand,
                        std::string(log ? "#log" : "#inc")
                            + " 出现在命令中：载入时引擎按指令处理，整行被删除，命令不会执行");
             }
@@ -631,7 +635,7 @@ private:
 
         if ((word == "else" || word == "endif") && count > 0) {
             Diagnostic &finding =
-                report(n, read.operands, Severity::Error, "else-endif-with-text",
+                report(n, read.operands, Severity::Error, codes::elseEndifWithText,
                        name + " 必须单独占一行：跳过 IF 块时引擎找不到写成这样的 " + name);
             if (const auto opener = openingIf(static_cast<std::size_t>(n)))
                 finding.related.push_back({ifRange(*opener), "跳过这个 IF 块时找不到这个 " + name});
@@ -643,11 +647,11 @@ private:
             const bool emptySingle = count == 0 && ((syntax | engine) & countBit(1));
             const bool noOperands = syntax == countBit(0) && (engine == 0 || engine == countBit(0));
             if (noOperands && count > 0) {
-                report(n, read.operands, Severity::Warning, "ignored-operands",
+                report(n, read.operands, Severity::Warning, codes::ignoredOperands,
                        name + " 不带操作数：其后的文字被忽略");
             } else if (!allowed && !emptySingle) {
                 report(n, read.operands.empty() ? read.word : read.operands, Severity::Error,
-                       "operand-count",
+                       codes::operandCount,
                        name + " 的操作数个数应为 " + countText(syntax | engine) + "，这里是 "
                            + std::to_string(count) + " 个：执行时出错");
             }
@@ -670,7 +674,7 @@ private:
         }
         if (count == 0 && operandRole(word, 0) == OperandRole::Label && word != "eob"
             && word != "eoe")
-            report(n, read.word, Severity::Error, "jump-without-label",
+            report(n, read.word, Severity::Error, codes::jumpWithoutLabel,
                    name + " 缺少标签：执行时出错");
     }
 
@@ -690,6 +694,8 @@ private:
             return;
         Fix &fix = fixes.front();
         fix.title += "，并把" + quoted(view(line.text, destination)) + held.fixes.front().title;
+        if (held.fixes.front().applicability == Applicability::Suggestion)
+            fix.applicability = Applicability::Suggestion;
         fix.edits.insert(fix.edits.begin(), held.fixes.front().edits.begin(),
                          held.fixes.front().edits.end());
     }
@@ -706,14 +712,14 @@ private:
             return;
         const std::size_t quotes = countQuotes(text);
         if (quotes % 2 == 1 && !isQuotedWhole(text)) {
-            report(n, span, Severity::Error, "unclosed-string",
+            report(n, span, Severity::Error, codes::unclosedString,
                    "字符串缺少结尾的双引号：执行时出错");
             return;
         }
         OperandRole role = operandRole(word, position);
         if (maxOne && hasBareComma(text) && !isQuotedWhole(text)) {
             const bool fails = role == OperandRole::Label || role == OperandRole::Value;
-            report(n, span, fails ? Severity::Error : Severity::Warning, "single-operand-comma",
+            report(n, span, fails ? Severity::Error : Severity::Warning, codes::singleOperandComma,
                    name + " 只有一个操作数，不按逗号拆分：" + quoted(text) + "整个作为一个操作数"
                        + (fails ? "，执行时出错" : ""));
             return;
@@ -735,10 +741,12 @@ private:
                 const std::string keyword =
                     keywordInCase(text.substr(1, text.size() - 2), word)
                         .value_or(std::string(text.substr(1, text.size() - 2)));
-                addFix(report(n, span, Severity::Warning, "quoted-keyword",
+                addFix(report(n, span, Severity::Warning, codes::quotedKeyword,
                               "关键字操作数不能加引号：引擎自己给关键字加引号，" + quoted(text)
                                   + "永远不匹配，应写 " + keyword),
-                       keyword, "去掉引号");
+                       keyword, "去掉引号",
+                       // The quoted STRICT quietly restores without it: the line works.
+                       word == "rbp" ? Applicability::Suggestion : Applicability::Certain);
             }
             break;
         case OperandRole::Destination:
@@ -751,10 +759,10 @@ private:
                 });
                 if (!capitalised || text.substr(1) == "ip") {
                     const std::string lower = toLowerAscii(text);
-                    addFix(report(n, span, Severity::Warning, "register-case",
+                    addFix(report(n, span, Severity::Warning, codes::registerCase,
                                   "寄存器名必须小写：" + name + " 到" + quoted(text)
                                       + "报告成功，但寄存器不变（应写 " + lower + "）"),
-                           lower, "改为 " + lower);
+                           lower, "改为 " + lower, Applicability::Certain);
                 }
             }
             break;
@@ -766,12 +774,12 @@ private:
             // BPHWS takes its mode in lower case only.
             if (word == "bphws" && position == 1 && isQuotedWhole(text) && text != "\"r\""
                 && text != "\"w\"" && text != "\"x\"") {
-                Diagnostic &finding = report(n, span, Severity::Error, "bphws-mode",
+                Diagnostic &finding = report(n, span, Severity::Error, codes::bphwsMode,
                                              "BPHWS 的方式只能是 \"r\"、\"w\" 或 \"x\"（小写）："
                                                  + quoted(text) + "执行时出错");
                 const std::string lower = toLowerAscii(text);
                 if (lower == "\"r\"" || lower == "\"w\"" || lower == "\"x\"")
-                    addFix(finding, lower, "改为 " + lower);
+                    addFix(finding, lower, "改为 " + lower, Applicability::Certain);
             }
             break;
         }
@@ -807,7 +815,7 @@ private:
             message += "（应写 " + escapeForDisplay(fixed) + "）";
         }
         Diagnostic &finding =
-            report(n, span, Severity::Error, typographicQuotesCode, std::move(message));
+            report(n, span, Severity::Error, codes::typographicQuotes, std::move(message));
         if (quotes->pairClear) {
             const auto range = [&](Span part) {
                 return SourceRange {{},
@@ -818,7 +826,7 @@ private:
             std::vector<TextEdit> edits {{range(quotes->opening), quotes->openingText}};
             if (!quotes->closing.empty() || !quotes->closingText.empty())
                 edits.push_back({range(quotes->closing), quotes->closingText});
-            finding.fixes.push_back({"改为直双引号", std::move(edits)});
+            finding.fixes.push_back({"改为直双引号", std::move(edits), Applicability::Certain});
         }
         return true;
     }
@@ -845,15 +853,15 @@ private:
         if (!keyword || *keyword == text)
             return;
         if (word == "gpi")
-            addFix(report(n, span, Severity::Error, "keyword-case",
+            addFix(report(n, span, Severity::Error, codes::keywordCase,
                           "GPI 的关键字区分大小写，必须写作 " + *keyword + "：" + quoted(text)
                               + "执行时出错"),
-                   *keyword, "改为 " + *keyword);
+                   *keyword, "改为 " + *keyword, Applicability::Certain);
         else
-            addFix(report(n, span, Severity::Warning, "keyword-case",
+            addFix(report(n, span, Severity::Warning, codes::keywordCase,
                           "RBP 的 STRICT 必须大写：写成" + quoted(text)
                               + "时引擎不删除现有断点就恢复"),
-                   *keyword, "改为 " + *keyword);
+                   *keyword, "改为 " + *keyword, Applicability::Suggestion);
     }
 
     void reportUnknownCommand(int n, Span span, std::string_view written, const std::string &word)
@@ -867,9 +875,9 @@ private:
         if (nearest)
             message += "；是否想写 " + upper(*nearest) + "？";
         Diagnostic &finding =
-            report(n, span, Severity::Error, "unknown-command", std::move(message));
+            report(n, span, Severity::Error, codes::unknownCommand, std::move(message));
         if (nearest)
-            addFix(finding, replacement, "改为 " + replacement);
+            addFix(finding, replacement, "改为 " + replacement, Applicability::Suggestion);
     }
 
     // Whether the command line would draw no finding with another command word, its operands
@@ -1009,9 +1017,10 @@ private:
         const std::string_view label = nearest ? view(nearest->text, nearest->span) : "";
         if (nearest)
             message += "；是否想写" + quoted(label) + "？";
-        Diagnostic &finding = report(n, span, Severity::Error, "missing-label", std::move(message));
+        Diagnostic &finding =
+            report(n, span, Severity::Error, codes::missingLabel, std::move(message));
         if (nearest) {
-            addFix(finding, std::string(label), "改为" + quoted(label));
+            addFix(finding, std::string(label), "改为" + quoted(label), Applicability::Suggestion);
             finding.related.push_back({rangeOf(*nearest), "标签" + quoted(label) + "的定义"});
         }
     }
@@ -1037,7 +1046,7 @@ private:
         } else {
             return;
         }
-        report(n, span, rejects ? Severity::Error : Severity::Warning, "bad-byte-string",
+        report(n, span, rejects ? Severity::Error : Severity::Warning, codes::badByteString,
                "字节串" + problem
                    + (rejects ? "：" + name + " 拒绝它，执行时出错" : "：引擎不按字节串读取它"));
     }
@@ -1064,7 +1073,7 @@ private:
                     if (next < span.end
                         && (text[next] == '+' || text[next] == '-' || text[next] == '*'
                             || text[next] == '/'))
-                        report(n, {span.begin, i + 1}, Severity::Warning, "memory-first",
+                        report(n, {span.begin, i + 1}, Severity::Warning, codes::memoryFirst,
                                "表达式以 [内存] 开头时，引擎把那里的 8 个字节读作浮点数：请把 "
                                "[...] 放到后面，或先存入变量");
                     break;
@@ -1097,10 +1106,10 @@ private:
             return;
         if (isRegisterInAnyCase(term) && !isRegister(term) && !mayBeVariable(term)) {
             const std::string lower = toLowerAscii(term);
-            addFix(report(n, span, Severity::Error, "register-case",
+            addFix(report(n, span, Severity::Error, codes::registerCase,
                           "寄存器名必须小写：引擎读不到" + quoted(term) + "，执行时出错（应写 "
                               + lower + "）"),
-                   lower, "改为 " + lower);
+                   lower, "改为 " + lower, Applicability::Certain);
             return;
         }
         const bool prefixed = term.size() > 2 && term[0] == '0'
@@ -1115,9 +1124,9 @@ private:
         if (!std::isdigit(static_cast<unsigned char>(number.front())))
             number.insert(0, "0");
         addFix(
-            report(n, span, Severity::Warning, "hex-prefix",
+            report(n, span, Severity::Warning, codes::hexPrefix,
                    quoted(term) + "不是有效的数：数默认为十六进制，不带前缀或后缀，应写 " + number),
-            number, "改为 " + number);
+            number, "改为 " + number, Applicability::Certain);
     }
 
     // The engine's search for the end of a skipped IF block, in two readings of letter case:
@@ -1139,12 +1148,12 @@ private:
             const std::string word = toLowerAscii(view(line.text, line.read.word));
             if (word == "else") {
                 Diagnostic &finding =
-                    report(static_cast<int>(i), line.read.word, Severity::Error, "unclosed-if",
+                    report(static_cast<int>(i), line.read.word, Severity::Error, codes::unclosedIf,
                            "ELSE 之后没有对应的 ENDIF：执行到 ELSE 时引擎报错“ELSE needs ENDIF”");
                 if (const auto opener = openingIf(i))
                     finding.related.push_back({ifRange(*opener), "这个 ELSE 所属的 IF"});
             } else
-                report(static_cast<int>(i), line.read.word, Severity::Error, "unclosed-if",
+                report(static_cast<int>(i), line.read.word, Severity::Error, codes::unclosedIf,
                        upper(view(line.text, line.read.word))
                            + " 块之后没有对应的 ENDIF：条件不成立时引擎报错“IF needs ENDIF”");
         }
@@ -1160,7 +1169,7 @@ private:
             } else if (word == "endif" || word == "else") {
                 if (depth == 0)
                     report(static_cast<int>(i), line.read.word, Severity::Warning,
-                           "stray-else-endif",
+                           codes::strayElseEndif,
                            upper(view(line.text, line.read.word)) + " 之前没有未结束的 IF："
                                + (word == "endif" ? "引擎什么也不做" : "执行到它时引擎去找 ENDIF"));
                 else if (word == "endif")

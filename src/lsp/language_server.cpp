@@ -1,6 +1,8 @@
 #include "language_server.h"
 
 #include "file_uri.h"
+
+#include "language/analyzer.h"
 #include "markdown_text.h"
 #include "semantic_tokens.h"
 
@@ -23,6 +25,20 @@ namespace quorvane::lsp {
 using language::ColumnUnit;
 
 namespace {
+
+// DiagnosticSeverity: Error 1, Warning 2, Information 3.
+int lspSeverity(language::Severity severity)
+{
+    switch (severity) {
+    case language::Severity::Error:
+        return 1;
+    case language::Severity::Warning:
+        return 2;
+    case language::Severity::Info:
+        break;
+    }
+    return 3;
+}
 
 constexpr int parseError = -32700;
 constexpr int invalidRequest = -32600;
@@ -587,9 +603,9 @@ Json LanguageServer::diagnosticJson(const Document &document,
 {
     Json diagnostic = {
         {"range",
-         rangeJson(document.text.line(static_cast<std::size_t>(finding.line)), finding.line,
-                   finding.startColumn, finding.endColumn)},
-        {"severity", finding.severity == language::Severity::Error ? 1 : 2},
+         rangeJson(document.text.line(static_cast<std::size_t>(finding.range.line)),
+                   finding.range.line, finding.range.startColumn, finding.range.endColumn)},
+        {"severity", lspSeverity(finding.severity)},
         {"source", "quorvane"},
         {"message", finding.message},
     };
@@ -631,9 +647,10 @@ Json LanguageServer::hover(const Json &params)
             span = {start, end};
     };
     for (const auto &finding : analysis.result.diagnostics) {
-        if (finding.line == line && finding.startColumn <= column && column < finding.endColumn) {
+        if (finding.range.line == line && finding.range.startColumn <= column
+            && column < finding.range.endColumn) {
             parts.push_back(m_markdownHover ? markdownEscaped(finding.message) : finding.message);
-            cover(finding.startColumn, finding.endColumn);
+            cover(finding.range.startColumn, finding.range.endColumn);
         }
     }
     if (const auto hit = analysis.result.symbols.at("", line, column)) {
@@ -720,8 +737,8 @@ Json LanguageServer::codeActions(const Json &params)
     const auto to = placeOf(*document, rangeEnd);
     Json actions = Json::array();
     for (const auto &finding : analysis.result.diagnostics) {
-        const std::pair<int, int> start {finding.line, finding.startColumn};
-        const std::pair<int, int> end {finding.line, finding.endColumn};
+        const std::pair<int, int> start {finding.range.line, finding.range.startColumn};
+        const std::pair<int, int> end {finding.range.line, finding.range.endColumn};
         if (end < from || to < start || finding.fixes.empty())
             continue;
         for (const auto &fix : finding.fixes) {

@@ -2,11 +2,12 @@
 
 #include "text_document.h"
 
-#include "language/analyzer.h"
 #include "language/columns.h"
 #include "language/command_set.h"
+#include "language/include_file.h"
 #include "language/lexer.h"
 #include "language/line_reader.h"
+#include "language/script_analysis.h"
 
 #include <nlohmann/json.hpp>
 

@@ -272,9 +272,9 @@ TEST(Analyzer, GivesExactlyTheFindingsOfEachCase)
         for (std::size_t i = 0; i < c.findings.size(); ++i) {
             const Diagnostic &got = analysis.diagnostics[i];
             const Expected &want = c.findings[i];
-            EXPECT_EQ(got.line, want.line);
-            EXPECT_EQ(got.startColumn, want.start);
-            EXPECT_EQ(got.endColumn, want.end);
+            EXPECT_EQ(got.range.line, want.line);
+            EXPECT_EQ(got.range.startColumn, want.start);
+            EXPECT_EQ(got.range.endColumn, want.end);
             EXPECT_EQ(got.severity, want.severity);
             EXPECT_EQ(got.code, want.code);
             EXPECT_NE(got.message.find(want.fragment), std::string::npos) << got.message;
@@ -343,8 +343,8 @@ TEST(Analyzer, PointsToTheRelatedPlaces)
             const Diagnostic &got = analysis.diagnostics[i];
             const Finding &want = c.findings[i];
             EXPECT_EQ(got.code, want.code);
-            EXPECT_EQ(got.line, want.line);
-            EXPECT_EQ(got.startColumn, want.start);
+            EXPECT_EQ(got.range.line, want.line);
+            EXPECT_EQ(got.range.startColumn, want.start);
             EXPECT_NE(got.message.find(want.fragment), std::string::npos) << got.message;
             ASSERT_EQ(got.related.size(), want.related.size());
             for (std::size_t r = 0; r < want.related.size(); ++r) {
@@ -425,7 +425,7 @@ TEST(Analyzer, OffersTheCertainFixes)
         EXPECT_EQ(fix.title, c.title);
         ASSERT_EQ(fix.edits.size(), 1u);
         EXPECT_EQ(fix.edits.front().newText, c.newText);
-        EXPECT_EQ(fix.edits.front().range, (SourceRange {"", finding.line, c.start, c.end}));
+        EXPECT_EQ(fix.edits.front().range, (SourceRange {"", finding.range.line, c.start, c.end}));
         EXPECT_NE(finding.message.find(c.fragment), std::string::npos) << finding.message;
         EXPECT_EQ(checkEveryFix(commands, c.script, includeFor), 1);
     }
@@ -583,9 +583,9 @@ TEST(Analyzer, ReportsTheFilesEncodingOnce)
             const Diagnostic &got = analysis.diagnostics[i];
             const Expected &want = c.findings[i];
             EXPECT_EQ(got.code, want.code);
-            EXPECT_EQ(got.line, want.line);
-            EXPECT_EQ(got.startColumn, want.start);
-            EXPECT_EQ(got.endColumn, want.end);
+            EXPECT_EQ(got.range.line, want.line);
+            EXPECT_EQ(got.range.startColumn, want.start);
+            EXPECT_EQ(got.range.endColumn, want.end);
             EXPECT_EQ(got.severity, want.severity);
             EXPECT_NE(got.message.find(want.fragment), std::string::npos) << got.message;
         }
@@ -721,8 +721,8 @@ TEST(LineReader, MarksEachFlagAtItsOwnPlace)
             const Diagnostic &got = analysis.diagnostics[i];
             const Expected &want = c.findings[i];
             EXPECT_EQ(got.code, want.code);
-            EXPECT_EQ(got.startColumn, want.start);
-            EXPECT_EQ(got.endColumn, want.end);
+            EXPECT_EQ(got.range.startColumn, want.start);
+            EXPECT_EQ(got.range.endColumn, want.end);
             EXPECT_NE(got.message.find(want.fragment), std::string::npos) << got.message;
         }
     }

@@ -70,7 +70,7 @@ inline std::string applyEdits(std::string_view text, const std::vector<TextEdit>
 // length.
 inline std::tuple<int, std::string_view, Severity> findingKey(const Diagnostic &d)
 {
-    return {d.line, d.code, d.severity};
+    return {d.range.line, d.code, d.severity};
 }
 
 // Applies each fix of each finding on its own and analyses again: the finding is gone and
@@ -84,7 +84,7 @@ inline int checkEveryFix(const CommandSet &commands, std::string_view text,
         for (const Fix &fix : before[i].fixes) {
             ++tried;
             SCOPED_TRACE(std::string(before[i].code) + " at line "
-                         + std::to_string(before[i].line + 1) + ": " + fix.title);
+                         + std::to_string(before[i].range.line + 1) + ": " + fix.title);
             EXPECT_FALSE(fix.title.empty());
             EXPECT_FALSE(fix.edits.empty());
             const std::string fixed = applyEdits(text, fix.edits);
