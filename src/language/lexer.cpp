@@ -1,5 +1,6 @@
 #include "lexer.h"
 
+#include "blocks.h"
 #include "language_rules.h"
 
 #include <algorithm>

@@ -1,5 +1,7 @@
 #include "navigation.h"
 
+#include "ascii_text.h"
+
 #include <algorithm>
 #include <tuple>
 
@@ -7,11 +9,6 @@ namespace quorvane::language {
 namespace {
 
 constexpr char noName[] = "光标处没有标签或变量";
-
-std::string quoted(std::string_view text)
-{
-    return "“" + std::string(text) + "”";
-}
 
 std::string named(const Symbol &symbol)
 {

@@ -1,5 +1,6 @@
 #include "suppressions.h"
 
+#include "ascii_text.h"
 #include "columns.h"
 #include "diagnostic_codes.h"
 #include "display_text.h"
@@ -13,11 +14,6 @@ namespace {
 
 constexpr std::string_view keyword = "quorvane-disable";
 constexpr std::string_view nextLineKeyword = "quorvane-disable-next-line";
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
 
 struct Directives
 {

@@ -1,0 +1,78 @@
+#include "ascii_text.h"
+
+#include "display_text.h"
+
+namespace quorvane::language {
+
+std::string toLowerAscii(std::string_view text)
+{
+    std::string lower(text);
+    for (char &c : lower)
+        c = toLowerAscii(c);
+    return lower;
+}
+
+std::string toUpperAscii(std::string_view text)
+{
+    std::string upper(text);
+    for (char &c : upper)
+        c = toUpperAscii(c);
+    return upper;
+}
+
+bool equalIgnoringCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (toLowerAscii(a[i]) != toLowerAscii(b[i]))
+            return false;
+    }
+    return true;
+}
+
+bool startsIgnoringCase(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && equalIgnoringCase(text.substr(0, prefix.size()), prefix);
+}
+
+std::size_t findIgnoringCase(std::string_view text, std::string_view needle, std::size_t from)
+{
+    if (needle.size() > text.size())
+        return std::string_view::npos;
+    for (std::size_t i = from; i + needle.size() <= text.size(); ++i) {
+        if (equalIgnoringCase(text.substr(i, needle.size()), needle))
+            return i;
+    }
+    return std::string_view::npos;
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::string quoted(std::string_view text)
+{
+    // Cut at a code point: UTF-8 continuation bytes are 10xxxxxx.
+    std::size_t characters = 0;
+    std::size_t cut = 0;
+    while (cut < text.size()) {
+        if ((static_cast<unsigned char>(text[cut]) & 0xC0) != 0x80) {
+            if (characters == maxQuotedCharacters)
+                break;
+            ++characters;
+        }
+        ++cut;
+    }
+    std::string result = "“" + escapeForDisplay(text.substr(0, cut));
+    if (cut < text.size())
+        result += "…";
+    return result + "”";
+}
+
+} // namespace quorvane::language
