@@ -102,14 +102,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
 
     // Line by line as the editor lexes, and the whole text at once as the server does: the
-    // same tokens, each found again at its own start.
+    // same tokens, each found again at its own start. Both count the editor's lines, where a
+    // lone CR ends one too.
+    std::vector<std::string_view> editorLines;
+    forEachLine(
+        script, [&](std::string_view line, std::size_t) { editorLines.push_back(line); },
+        LineBreaks::Editor);
     const DocumentTokens document = lexDocument(commands, script);
-    if (document.lineCount() != lines.size())
+    if (document.lineCount() != editorLines.size())
         std::abort();
     std::vector<Token> tokens;
     LexState state;
-    for (std::size_t n = 0; n < lines.size(); ++n) {
-        const auto line = lines[n];
+    for (std::size_t n = 0; n < editorLines.size(); ++n) {
+        const auto line = editorLines[n];
         if (document.lineState[n] != state)
             std::abort();
         state =

@@ -40,6 +40,8 @@ set(QUORVANE_CORE_SOURCES
     language/checks/line_flags.cpp
     language/checks/variables.cpp
     language/diagnostic.h
+    language/editor_lines.cpp
+    language/editor_lines.h
     language/findings.cpp
     language/findings.h
     language/include_file.h
@@ -70,6 +72,8 @@ set(QUORVANE_CORE_SOURCES
     language/language_rules.h
     language/lexer.cpp
     language/lexer.h
+    language/line_index.cpp
+    language/line_index.h
     language/line_reader.cpp
     language/line_reader.h
     language/navigation.cpp

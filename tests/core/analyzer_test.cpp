@@ -282,6 +282,23 @@ TEST(Analyzer, GivesExactlyTheFindingsOfEachCase)
     }
 }
 
+// The engine's lines: CR LF and LF end a line, a lone CR stays inside it. "jmp nowhere" is
+// part of MOV's source on line 1, which the engine never runs as a jump.
+TEST(Analyzer, ReadsTheEnginesLines)
+{
+    const CommandSet commands = testCommands();
+    const auto analysis = analyseScript(commands, "mov x, 1\rjmp nowhere\r\n");
+    for (const Diagnostic &finding : analysis.diagnostics) {
+        EXPECT_NE(finding.code, codes::missingLabel);
+        EXPECT_EQ(finding.range.line, 0);
+    }
+    // The line after it is line 2, as the engine numbers it.
+    const auto next = analyseScript(commands, "// note\rmore\r\nmov x, EAX\n");
+    ASSERT_EQ(next.diagnostics.size(), 1u);
+    EXPECT_EQ(next.diagnostics[0].code, codes::registerCase);
+    EXPECT_EQ(next.diagnostics[0].range, (LineRange {1, 7, 10}));
+}
+
 // The other places a finding points to, in the script (file empty) or in an #inc file.
 TEST(Analyzer, PointsToTheRelatedPlaces)
 {
