@@ -20,33 +20,6 @@ std::string toUpperAscii(std::string_view text)
     return upper;
 }
 
-bool equalIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (toLowerAscii(a[i]) != toLowerAscii(b[i]))
-            return false;
-    }
-    return true;
-}
-
-bool startsIgnoringCase(std::string_view text, std::string_view prefix)
-{
-    return text.size() >= prefix.size() && equalIgnoringCase(text.substr(0, prefix.size()), prefix);
-}
-
-std::size_t findIgnoringCase(std::string_view text, std::string_view needle, std::size_t from)
-{
-    if (needle.size() > text.size())
-        return std::string_view::npos;
-    for (std::size_t i = from; i + needle.size() <= text.size(); ++i) {
-        if (equalIgnoringCase(text.substr(i, needle.size()), needle))
-            return i;
-    }
-    return std::string_view::npos;
-}
-
 std::string_view trimmed(std::string_view text)
 {
     while (!text.empty() && isBlank(text.front()))

@@ -22,10 +22,39 @@ constexpr char toUpperAscii(char c)
 std::string toLowerAscii(std::string_view text);
 std::string toUpperAscii(std::string_view text);
 
-bool equalIgnoringCase(std::string_view a, std::string_view b);
-bool startsIgnoringCase(std::string_view text, std::string_view prefix);
+// Inline: the reader and the checks ask these on every line and term.
+constexpr bool equalIgnoringCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (toLowerAscii(a[i]) != toLowerAscii(b[i]))
+            return false;
+    }
+    return true;
+}
+
+constexpr bool startsIgnoringCase(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && equalIgnoringCase(text.substr(0, prefix.size()), prefix);
+}
+
 // The first place from `from` on where needle stands, letter case aside; npos when none.
-std::size_t findIgnoringCase(std::string_view text, std::string_view needle, std::size_t from = 0);
+constexpr std::size_t findIgnoringCase(std::string_view text, std::string_view needle,
+                                       std::size_t from = 0)
+{
+    if (needle.empty())
+        return from <= text.size() ? from : std::string_view::npos;
+    if (needle.size() > text.size())
+        return std::string_view::npos;
+    const char first = toLowerAscii(needle.front());
+    for (std::size_t i = from; i + needle.size() <= text.size(); ++i) {
+        if (toLowerAscii(text[i]) == first
+            && equalIgnoringCase(text.substr(i, needle.size()), needle))
+            return i;
+    }
+    return std::string_view::npos;
+}
 
 // The blanks the engine trims from a line and splits a command at: space and tab.
 constexpr bool isBlank(char c)

@@ -158,7 +158,9 @@ private:
         const std::string name = shownName(wordText);
         const OperandCountMask engine = command->engineCounts;
         const bool maxOne = !command->splitsAtCommas();
-        std::vector<Span> operands;
+        // One buffer for every line: a line tried by soundWithWord() is checked only before
+        // its own line has split its operands.
+        std::vector<Span> &operands = m_operands;
         splitOperands(line.text, read.operands, maxOne, operands);
         while (operands.size() > 1 && operands.back().empty())
             operands.pop_back();
@@ -667,6 +669,7 @@ private:
     }
 
     const AnalysisContext &m_context;
+    std::vector<Span> m_operands;
     // Lower case, with their byte sets; built on first need.
     std::vector<std::pair<std::string, std::uint64_t>> m_commandNames;
     std::unordered_map<std::string, const std::string *> m_nearestCommands; // by unknown word
