@@ -56,10 +56,17 @@ constexpr std::size_t findIgnoringCase(std::string_view text, std::string_view n
     return std::string_view::npos;
 }
 
-// The blanks the engine trims from a line and splits a command at: space and tab.
+// The blanks the engine trims from a line and from each operand. A CR among them matters:
+// a line that ends in CR CR LF keeps one CR, which the trim takes away.
 constexpr bool isBlank(char c)
 {
-    return c == ' ' || c == '\t';
+    return c == ' ' || c == '\t' || c == '\r' || c == '\f';
+}
+
+// What ends a command word: the engine splits there, and a form feed is not among them.
+constexpr bool endsCommandWord(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r';
 }
 
 std::string_view trimmed(std::string_view text);

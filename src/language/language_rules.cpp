@@ -288,7 +288,7 @@ std::string_view hexLiteralDigits(std::string_view term)
 NameBreak nameBreak(char c)
 {
     const auto byte = static_cast<unsigned char>(c);
-    if (isBlank(c))
+    if (c == ' ' || c == '\t')
         return NameBreak::Blank;
     if (byte < 0x20 || byte == 0x7F)
         return NameBreak::Control;

@@ -85,7 +85,7 @@ void classifyCode(std::string_view line, ReadLine &read)
     }
     read.kind = LineKind::Command;
     std::size_t wordEnd = code.begin;
-    while (wordEnd < code.end && !isBlank(line[wordEnd]))
+    while (wordEnd < code.end && !endsCommandWord(line[wordEnd]))
         ++wordEnd;
     read.word = {code.begin, wordEnd};
     read.operands = trimmed(line, {wordEnd, code.end});

@@ -297,6 +297,13 @@ TEST(Analyzer, ReadsTheEnginesLines)
     ASSERT_EQ(next.diagnostics.size(), 1u);
     EXPECT_EQ(next.diagnostics[0].code, codes::registerCase);
     EXPECT_EQ(next.diagnostics[0].range, (LineRange {1, 7, 10}));
+    // CR CR LF leaves a CR at the end of the engine's line, which its trim takes away, as it
+    // does a form feed; a CR inside a line ends the command word.
+    EXPECT_TRUE(
+        analyseScript(commands, "jmp done\r\r\nvar n\f\r\r\nmov n, 1\r\r\ndone:\r\r\nret\r\r\n")
+            .diagnostics.empty());
+    const auto split = analyseScript(commands, "start:\r\njmp\rstart\r\n");
+    EXPECT_TRUE(split.diagnostics.empty());
 }
 
 // The other places a finding points to, in the script (file empty) or in an #inc file.
