@@ -8,7 +8,7 @@ std::optional<Diagnostic> byteOrderMarkOnDisk(const CommandSet &commands,
                                               std::string_view fileFirstLine,
                                               const ScriptAnalysis &analysis)
 {
-    constexpr std::string_view code = "utf8-bom";
+    constexpr std::string_view code = codes::utf8Bom;
     if (!fileFirstLine.starts_with("\xEF\xBB\xBF")
         || std::any_of(analysis.diagnostics.begin(), analysis.diagnostics.end(),
                        [&](const Diagnostic &finding) { return finding.code == code; }))
@@ -21,9 +21,7 @@ std::optional<Diagnostic> byteOrderMarkOnDisk(const CommandSet &commands,
     if (found == alone.diagnostics.end())
         return std::nullopt;
     Diagnostic finding = std::move(*found);
-    finding.line = 0;
-    finding.startColumn = 0;
-    finding.endColumn = 0;
+    finding.range = {};
     finding.fixes.clear();
     return finding;
 }
