@@ -83,11 +83,7 @@ std::string inCase(std::string_view name, WordCase wordCase)
     for (std::size_t i = 0; i < result.size(); ++i) {
         const bool up =
             wordCase == WordCase::Upper || (wordCase == WordCase::Capitalised && i == 0);
-        char &c = result[i];
-        if (up && c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-        else if (!up && c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+        result[i] = up ? toUpperAscii(result[i]) : toLowerAscii(result[i]);
     }
     return result;
 }
