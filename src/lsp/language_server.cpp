@@ -323,6 +323,11 @@ Json LanguageServer::initialize(const Json &params)
     const Json options = params.value("initializationOptions", Json::object());
     if (options.is_object() && options.contains("catalogue"))
         setCatalogue(options["catalogue"]);
+    // A client that keeps a lone CR inside its line, as the engine does, counts its lines.
+    if (options.is_object() && options.contains("engineLines")
+        && options["engineLines"].is_boolean())
+        m_clientBreaks = options["engineLines"].get<bool>() ? language::LineBreaks::Engine
+                                                            : language::LineBreaks::Editor;
     m_state = State::Running;
 
     return {
@@ -402,7 +407,8 @@ void LanguageServer::didOpen(const Json &params)
     const Json &item = params.at("textDocument");
     auto document = std::make_unique<Document>();
     document->uri = item.at("uri").get<std::string>();
-    document->text = TextDocument(item.at("text").get<std::string>(), item.value("version", 0LL));
+    document->text = TextDocument(item.at("text").get<std::string>(), item.value("version", 0LL),
+                                  m_clientBreaks);
     document->path = pathOfFileUri(document->uri);
     if (document->path)
         document->comparable = comparablePath(*document->path);
@@ -511,14 +517,16 @@ LanguageServer::Analysis &LanguageServer::analysed(Document &document)
         if (open != m_documents.end()) {
             file.status = language::IncludeStatus::Read;
             file.text = open->second->text.text();
-            analysis.includes.try_emplace(std::string(name),
-                                          IncludeText {open->first, TextDocument(file.text)});
+            analysis.includes.try_emplace(
+                std::string(name),
+                IncludeText {open->first, TextDocument(file.text, 0, m_clientBreaks)});
             return file;
         }
         file = readScriptInclude(folder, name);
         if (file.status == language::IncludeStatus::Read)
-            analysis.includes.try_emplace(std::string(name),
-                                          IncludeText {fileUriOf(*path), TextDocument(file.text)});
+            analysis.includes.try_emplace(
+                std::string(name),
+                IncludeText {fileUriOf(*path), TextDocument(file.text, 0, m_clientBreaks)});
         return file;
     };
     analysis.result = language::analyseScript(*commandSet, document.text.text(), resolver);

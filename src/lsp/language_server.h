@@ -128,6 +128,7 @@ private:
     bool m_markdownHover = true;
     bool m_hierarchicalSymbols = false;
     bool m_completionEditRange = false; // the client takes itemDefaults.editRange
+    language::LineBreaks m_clientBreaks = language::LineBreaks::Editor;
     std::string m_trace = "off";
     std::set<std::string> m_cancelled; // ids, as JSON text
 

@@ -205,6 +205,33 @@ TEST_F(Server, PutsFindingsOnTheProtocolsLinesWhereALoneCrStands)
     EXPECT_EQ(actions[0]["edit"]["changes"][uri][0]["range"]["start"], LspClient::at(2, 7));
 }
 
+// A client that keeps a lone CR inside its line, as the engine does, says so; its lines are
+// then the engine's, coming in and going out.
+TEST_F(Server, CountsTheEnginesLinesForAClientThatAsks)
+{
+    const std::string text = "start:\r\n// a\rb\r\njmp start\r\nmov y, 0x10\r\n";
+    for (const bool engineLines : {true, false}) {
+        SCOPED_TRACE(engineLines);
+        LspClient client(m_program);
+        client.initialize(Json::object(), {{"engineLines", engineLines}});
+        const std::string uri = uriOf("cr.osc");
+        client.open(uri, text);
+        const int shift = engineLines ? 0 : 1;
+        const Json found = client.diagnostics(uri)["diagnostics"];
+        ASSERT_EQ(found.size(), 1u) << found.dump();
+        EXPECT_EQ(found[0]["range"]["start"], LspClient::at(3 + shift, 7));
+        const Json definition =
+            client.result("textDocument/definition", LspClient::place(uri, 2 + shift, 5));
+        EXPECT_EQ(definition["range"]["start"], LspClient::at(0, 0)) << definition.dump();
+        client.change(
+            uri, 2,
+            {{{"range",
+               {{"start", LspClient::at(3 + shift, 7)}, {"end", LspClient::at(3 + shift, 11)}}},
+              {"text", "10."}}});
+        EXPECT_EQ(client.diagnostics(uri)["diagnostics"], Json::array());
+    }
+}
+
 TEST_F(Server, FollowsIncrementalChanges)
 {
     m_client.initialize();

@@ -144,6 +144,35 @@ A comment's marker counts as comment."
         (kill-buffer (get-file-buffer file)))
       (delete-directory folder t))))
 
+(ert-deftest quorvane-keeps-a-lone-cr-inside-its-line ()
+  (skip-unless (getenv "QUORVANE"))
+  (let* ((quorvane-program (getenv "QUORVANE"))
+         (folder (make-temp-file "quorvane-emacs" t))
+         (file (expand-file-name "lonecr.osc" folder)))
+    (unwind-protect
+        (progn
+          (let ((coding-system-for-write 'no-conversion))
+            (write-region "start:\r\n// a note\rthat goes on\r\njmp nowhere\r\njmp start\r\n"
+                          nil file))
+          (with-current-buffer (find-file-noselect file)
+            (should (= (count-lines (point-min) (point-max)) 4))
+            (apply #'eglot (eglot--guess-contact))
+            (let ((server (eglot-current-server))
+                  (deadline (+ (float-time) 10)))
+              (unwind-protect
+                  (progn
+                    (while (and (null (flymake-diagnostics)) (< (float-time) deadline))
+                      (accept-process-output nil 0.05)
+                      (flymake-start))
+                    (should (equal (mapcar (lambda (diagnostic)
+                                             (line-number-at-pos (flymake-diagnostic-beg diagnostic)))
+                                           (flymake-diagnostics))
+                                   '(3))))
+                (set-buffer-modified-p nil)
+                (eglot-shutdown server)
+                (kill-buffer)))))
+      (delete-directory folder t))))
+
 (ert-run-tests-batch-and-exit)
 
 ;;; quorvane-test.el ends here

@@ -162,6 +162,30 @@ local function run()
     vim.api.nvim_buf_set_lines(bufnr, line - 1, line, false, {})
   end
 
+  -- A lone CR stays inside its line in the buffer, as in the engine: findings and renames
+  -- land on the buffer's lines.
+  local lonecr = folder .. '/lonecr.osc'
+  file = assert(io.open(lonecr, 'wb'))
+  file:write('start:\r\n// a note\rthat goes on\r\njmp nowhere\r\njmp start\r\n')
+  file:close()
+  vim.cmd('edit ' .. vim.fn.fnameescape(lonecr))
+  local crbuf = vim.api.nvim_get_current_buf()
+  check(vim.api.nvim_buf_line_count(crbuf) == 4 and vim.bo.fileformat == 'dos',
+        'the lone CR stays inside its line', vim.api.nvim_buf_get_lines(crbuf, 0, -1, false))
+  vim.wait(10000, function() return #vim.diagnostic.get(crbuf) > 0 end, 20)
+  local places = {}
+  for _, diagnostic in ipairs(vim.diagnostic.get(crbuf)) do
+    table.insert(places, diagnostic.lnum .. ':' .. diagnostic.col .. ':' .. tostring(diagnostic.code))
+  end
+  check(vim.deep_equal(places, { '2:4:missing-label' }), 'a finding after a lone CR is on its line', places)
+  vim.api.nvim_win_set_cursor(0, { 4, 5 })
+  vim.lsp.buf.rename('begin')
+  local crrenamed = vim.wait(5000, function()
+    return vim.api.nvim_buf_get_lines(crbuf, 0, 1, false)[1] == 'begin:'
+  end, 20)
+  check(crrenamed and vim.api.nvim_buf_get_lines(crbuf, 3, 4, false)[1] == 'jmp begin',
+        'a rename after a lone CR changes the label and its use', vim.api.nvim_buf_get_lines(crbuf, 0, -1, false))
+
   -- A script that starts with a byte-order mark: the package reads the mark as GBK
   -- characters, the server reports the mark itself, and a save keeps the file's bytes.
   local marked = folder .. '/marked.osc'
