@@ -29,27 +29,7 @@ using language::ColumnUnit;
 namespace {
 
 // DiagnosticSeverity: Error 1, Warning 2, Information 3.
-int lspSeverity(language::Severity severity)
-{
-    switch (severity) {
-    case language::Severity::Error:
-        return 1;
-    case language::Severity::Warning:
-        return 2;
-    case language::Severity::Info:
-        break;
-    }
-    return 3;
-}
-
-constexpr int parseError = -32700;
-constexpr int invalidRequest = -32600;
-constexpr int methodNotFound = -32601;
-constexpr int invalidParams = -32602;
-constexpr int internalError = -32603;
-constexpr int serverNotInitialized = -32002;
-constexpr int requestCancelled = -32800;
-constexpr int requestFailed = -32803;
+using protocol::ErrorCode;
 
 // Parameters of the right JSON types that still cannot be taken.
 class ParamsError : public std::runtime_error
@@ -136,7 +116,7 @@ void LanguageServer::receive(std::string_view body)
 {
     Json message = Json::parse(body, nullptr, false);
     if (message.is_discarded()) {
-        respondError(nullptr, parseError, "the message is not JSON");
+        respondError(nullptr, ErrorCode::ParseError, "the message is not JSON");
         return;
     }
     receive(message);
@@ -145,13 +125,13 @@ void LanguageServer::receive(std::string_view body)
 void LanguageServer::framingFault(std::string_view why)
 {
     m_log << "quorvane: " << why << '\n';
-    respondError(nullptr, parseError, std::string(why));
+    respondError(nullptr, ErrorCode::ParseError, std::string(why));
 }
 
 void LanguageServer::receive(const Json &message, bool cancelled)
 {
     if (!message.is_object()) {
-        respondError(nullptr, invalidRequest, "a message is a JSON object");
+        respondError(nullptr, ErrorCode::InvalidRequest, "a message is a JSON object");
         return;
     }
     const auto method = message.find("method");
@@ -161,11 +141,11 @@ void LanguageServer::receive(const Json &message, bool cancelled)
         // An answer to a request of ours: the server sends none that needs one.
         if (message.contains("result") || message.contains("error"))
             return;
-        respondError(hasId ? *id : Json(), invalidRequest, "a message without a method");
+        respondError(hasId ? *id : Json(), ErrorCode::InvalidRequest, "a message without a method");
         return;
     }
     if (!method->is_string() || (id != message.end() && !hasId)) {
-        respondError(hasId ? *id : Json(), invalidRequest,
+        respondError(hasId ? *id : Json(), ErrorCode::InvalidRequest,
                      "a method is a string, an id a number or a string");
         return;
     }
@@ -175,7 +155,7 @@ void LanguageServer::receive(const Json &message, bool cancelled)
         return;
     }
     if (cancelled || m_cancelled.erase(id->dump()) > 0) {
-        respondError(*id, requestCancelled, "cancelled");
+        respondError(*id, ErrorCode::RequestCancelled, "cancelled");
         return;
     }
     request(method->get<std::string>(), *id, params);
@@ -184,15 +164,15 @@ void LanguageServer::receive(const Json &message, bool cancelled)
 void LanguageServer::request(const std::string &method, const Json &id, const Json &params)
 {
     if (m_state == State::Starting && method != "initialize") {
-        respondError(id, serverNotInitialized, "initialize first");
+        respondError(id, ErrorCode::ServerNotInitialized, "initialize first");
         return;
     }
     if (m_state != State::Starting && method == "initialize") {
-        respondError(id, invalidRequest, "initialize was already sent");
+        respondError(id, ErrorCode::InvalidRequest, "initialize was already sent");
         return;
     }
     if (m_shutdownAsked) {
-        respondError(id, invalidRequest, "the server is shut down");
+        respondError(id, ErrorCode::InvalidRequest, "the server is shut down");
         return;
     }
     using Handler = Json (LanguageServer::*)(const Json &);
@@ -225,18 +205,19 @@ void LanguageServer::request(const std::string &method, const Json &id, const Js
         }
         const auto handler = handlers.find(method);
         if (handler == handlers.end()) {
-            respondError(id, methodNotFound, "no such method: " + method);
+            respondError(id, ErrorCode::MethodNotFound, "no such method: " + method);
             return;
         }
         respond(id, (this->*handler->second)(params));
     } catch (const Json::exception &error) {
-        respondError(id, invalidParams, std::string("wrong parameters: ") + error.what());
+        respondError(id, ErrorCode::InvalidParams,
+                     std::string("wrong parameters: ") + error.what());
     } catch (const ParamsError &error) {
-        respondError(id, invalidParams, error.what());
+        respondError(id, ErrorCode::InvalidParams, error.what());
     } catch (const RequestRefused &error) {
-        respondError(id, requestFailed, error.what());
+        respondError(id, ErrorCode::RequestFailed, error.what());
     } catch (const std::exception &error) {
-        respondError(id, internalError, error.what());
+        respondError(id, ErrorCode::InternalError, error.what());
     }
 }
 
@@ -280,7 +261,7 @@ void LanguageServer::respond(const Json &id, Json result)
     m_send(Json {{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}});
 }
 
-void LanguageServer::respondError(const Json &id, int code, std::string message)
+void LanguageServer::respondError(const Json &id, protocol::ErrorCode code, std::string message)
 {
     m_send(Json {{"jsonrpc", "2.0"},
                  {"id", id},
@@ -335,7 +316,9 @@ Json LanguageServer::initialize(const Json &params)
          {
              {"positionEncoding", m_unit == ColumnUnit::Utf8 ? "utf-8" : "utf-16"},
              {"textDocumentSync",
-              {{"openClose", true}, {"change", 2}, {"save", {{"includeText", false}}}}},
+              {{"openClose", true},
+               {"change", protocol::TextDocumentSyncKind::Incremental},
+               {"save", {{"includeText", false}}}}},
              {"hoverProvider", true},
              {"completionProvider", {{"resolveProvider", false}}},
              {"signatureHelpProvider",
@@ -389,7 +372,8 @@ std::shared_ptr<const language::CommandSet> LanguageServer::commands()
         const std::string shown(name.begin(), name.end());
         m_log << "quorvane: cannot read the catalogue " << shown << '\n';
         notify("window/showMessage",
-               {{"type", 2}, {"message", "无法读取命令目录 " + shown + "：只检查引擎自带的命令"}});
+               {{"type", protocol::MessageType::Warning},
+                {"message", "无法读取命令目录 " + shown + "：只检查引擎自带的命令"}});
     }
     now.commands = std::make_shared<const language::CommandSet>(loaded ? std::move(*loaded)
                                                                        : language::CommandSet());
@@ -650,7 +634,7 @@ Json LanguageServer::diagnosticJson(const Document &document,
         {"range",
          rangeJson(document.text, finding.range.line, finding.range.startColumn,
                    finding.range.endColumn)},
-        {"severity", lspSeverity(finding.severity)},
+        {"severity", protocol::severityOf(finding.severity)},
         {"source", "quorvane"},
         {"message", finding.message},
     };
@@ -875,7 +859,7 @@ Json LanguageServer::documentSymbols(const Json &params)
         const language::SourceRange &range = definition->range;
         const std::string_view text =
             document->text.engineLines().line(static_cast<std::size_t>(range.line));
-        const int kind = symbol->kind == language::SymbolKind::Label ? 12 : 13;
+        const auto kind = protocol::symbolKindOf(symbol->kind);
         if (m_hierarchicalSymbols) {
             symbols.push_back(
                 {{"name", symbol->name},
@@ -990,32 +974,12 @@ Json LanguageServer::rename(const Json &params)
     if (!check.allowed)
         throw RequestRefused(check.reason);
     if (!check.warning.empty())
-        notify("window/showMessage", {{"type", 2}, {"message", check.warning}});
+        notify("window/showMessage",
+               {{"type", protocol::MessageType::Warning}, {"message", check.warning}});
     return workspaceEdit(*place->document, check.edits);
 }
 
 namespace {
-
-// The protocol's CompletionItemKind numbers.
-int completionKind(language::CandidateKind kind)
-{
-    switch (kind) {
-    case language::CandidateKind::Command:
-        return 3; // Function
-    case language::CandidateKind::Label:
-        return 18; // Reference
-    case language::CandidateKind::Variable:
-        return 6; // Variable
-    case language::CandidateKind::Register:
-        return 5; // Field
-    case language::CandidateKind::Flag:
-    case language::CandidateKind::Reserved:
-        return 21; // Constant
-    case language::CandidateKind::Keyword:
-        return 14; // Keyword
-    }
-    return 1;
-}
 
 std::string_view kindName(language::CandidateKind kind)
 {
@@ -1075,7 +1039,7 @@ Json LanguageServer::completion(const Json &params)
     for (const auto &candidate : candidates) {
         Json &item = items.emplace_back(Json::object());
         item["label"] = candidate.name;
-        item["kind"] = completionKind(candidate.kind);
+        item["kind"] = protocol::completionItemKindOf(candidate.kind);
         item["detail"] =
             candidate.detail.empty() ? std::string(kindName(candidate.kind)) : candidate.detail;
         // Clients that match the label case-sensitively, or take insertText as the word to

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocol.h"
 #include "text_document.h"
 
 #include "language/columns.h"
@@ -65,7 +66,7 @@ private:
     void request(const std::string &method, const Json &id, const Json &params);
     void notification(const std::string &method, const Json &params);
     void respond(const Json &id, Json result);
-    void respondError(const Json &id, int code, std::string message);
+    void respondError(const Json &id, protocol::ErrorCode code, std::string message);
     void notify(std::string method, Json params);
 
     Json initialize(const Json &params);
