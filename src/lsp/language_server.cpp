@@ -247,10 +247,9 @@ void LanguageServer::notification(const std::string &method, const Json &params)
             if (m_cancelled.size() > 256)
                 m_cancelled.clear();
             m_cancelled.insert(params.at("id").dump());
-        } else if (method == "$/setTrace") {
-            m_trace = params.at("value").get<std::string>();
         }
-        // Other notifications are not for this server.
+        // Other notifications are not for this server; it sends no trace, so $/setTrace has
+        // nothing to change.
     } catch (const std::exception &error) {
         m_log << "quorvane: " << method << ": " << error.what() << '\n';
     }
@@ -299,8 +298,6 @@ Json LanguageServer::initialize(const Json &params)
     m_hierarchicalSymbols = capabilities.value("textDocument", Json::object())
                                 .value("documentSymbol", Json::object())
                                 .value("hierarchicalDocumentSymbolSupport", false);
-    if (params.contains("trace") && params["trace"].is_string())
-        m_trace = params["trace"].get<std::string>();
     const Json options = params.value("initializationOptions", Json::object());
     if (options.is_object() && options.contains("catalogue"))
         setCatalogue(options["catalogue"]);

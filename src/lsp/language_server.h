@@ -130,7 +130,6 @@ private:
     bool m_hierarchicalSymbols = false;
     bool m_completionEditRange = false; // the client takes itemDefaults.editRange
     language::LineBreaks m_clientBreaks = language::LineBreaks::Editor;
-    std::string m_trace = "off";
     std::set<std::string> m_cancelled; // ids, as JSON text
 
     std::filesystem::path m_cataloguePath;
