@@ -1,6 +1,7 @@
 #include "table_code_page.h"
 
 #include <unicode/utf16.h>
+#include <unicode/utf8.h>
 
 #include <cstdint>
 
@@ -102,6 +103,40 @@ TableEncoding encodeTableCodePage(std::u16string_view text)
     }
     result.bytes = std::move(out);
     return result;
+}
+
+std::u16string toUtf16(std::string_view utf8)
+{
+    std::u16string out;
+    out.reserve(utf8.size());
+    const auto *bytes = reinterpret_cast<const std::uint8_t *>(utf8.data());
+    const auto size = static_cast<std::int32_t>(utf8.size());
+    for (std::int32_t at = 0; at < size;) {
+        UChar32 character = 0;
+        U8_NEXT_OR_FFFD(bytes, at, size, character);
+        if (U_IS_BMP(character)) {
+            out += static_cast<char16_t>(character);
+        } else {
+            out += static_cast<char16_t>(U16_LEAD(character));
+            out += static_cast<char16_t>(U16_TRAIL(character));
+        }
+    }
+    return out;
+}
+
+std::string toUtf8(std::u16string_view text)
+{
+    std::string out;
+    out.reserve(text.size() * 3);
+    for (std::size_t at = 0; at < text.size();) {
+        UChar32 character = 0;
+        U16_NEXT_OR_FFFD(text.data(), at, text.size(), character);
+        char bytes[U8_MAX_LENGTH];
+        std::int32_t length = 0;
+        U8_APPEND_UNSAFE(bytes, length, character);
+        out.append(bytes, static_cast<std::size_t>(length));
+    }
+    return out;
 }
 
 } // namespace quorvane::web

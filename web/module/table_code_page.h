@@ -22,4 +22,9 @@ struct TableEncoding
 
 TableEncoding encodeTableCodePage(std::u16string_view text);
 
+// UTF-8 and UTF-16 as the desktop converts them, an invalid sequence becoming U+FFFD; ICU's
+// conversion functions are not at hand in the browser either.
+std::u16string toUtf16(std::string_view utf8);
+std::string toUtf8(std::u16string_view text);
+
 } // namespace quorvane::web

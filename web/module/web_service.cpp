@@ -124,7 +124,7 @@ std::string decodeScriptBytes(std::string_view bytes)
     // As the desktop reads a script: a UTF-8 mark stays, as U+FEFF, and the rest is the code page.
     const bool marked = bytes.starts_with(utf8Mark);
     const auto decoded = web::decodeTableCodePage(marked ? bytes.substr(utf8Mark.size()) : bytes);
-    return (marked ? std::string(utf8Mark) : std::string()) + utf16ToUtf8(decoded.text);
+    return (marked ? std::string(utf8Mark) : std::string()) + web::toUtf8(decoded.text);
 }
 
 // The original text with every line break as one LF, as the editor holds it, and for each of
@@ -200,7 +200,7 @@ const char *qv_save(const char *original, std::size_t size, const char *text, st
 {
     const std::string_view bytes(original, size);
     const EditorForm form = editorForm(bytes);
-    const std::u16string edited = utf8ToUtf16(std::string_view(text, textSize));
+    const std::u16string edited = web::toUtf16(std::string_view(text, textSize));
     const std::size_t common = std::min(form.text.size(), edited.size());
     std::size_t prefix = 0;
     while (prefix < common && form.text[prefix] == edited[prefix])
