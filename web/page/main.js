@@ -301,7 +301,7 @@ async function start() {
   element('save').addEventListener('click', () => saveFile(view));
   element('link').addEventListener('click', async () => {
     const link = await scriptLink(view.state.doc.toString());
-    history.replaceState(null, '', link);
+    window.history.replaceState(null, '', link);
     const field = element('link-text');
     field.hidden = false;
     field.value = link;

@@ -3,7 +3,8 @@
 import createQuorvaneService from 'quorvane-service';
 
 const encoder = new TextEncoder();
-const decoder = new TextDecoder();
+// A UTF-8 mark at a script's start is part of the script: the language service reports it.
+const decoder = new TextDecoder('utf-8', { ignoreBOM: true });
 
 export async function loadService() {
   const m = await createQuorvaneService();
