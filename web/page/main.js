@@ -87,6 +87,11 @@ function listFindings(view, findings) {
 }
 
 function publish(view, findings) {
+  // Unchanged findings need no new marks: the editor maps those it has through the edit.
+  const key = JSON.stringify(findings);
+  if (key === shown)
+    return;
+  shown = key;
   const doc = view.state.doc;
   view.dispatch(setDiagnostics(view.state, findings.map((finding) => ({
     from: position(doc, finding.line, finding.from),
@@ -102,6 +107,7 @@ function publish(view, findings) {
 }
 
 let service;
+let shown = '';
 
 // Every edit is checked at once: the findings, the colours and the answers to hover and
 // completion all come from the module's analysis of the text as it stands.

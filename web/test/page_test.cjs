@@ -23,12 +23,16 @@ before(async () => {
     args.push('--no-sandbox');
   browser = await puppeteer.launch({
     executablePath: process.env.CHROMIUM, headless: true, userDataDir: path.join(work, 'profile'), args,
+    protocolTimeout: 60000,
   });
   page = await openPage();
 });
 
 after(async () => {
-  await browser?.close();
+  // A browser that does not close in time is ended: the test must not hang on it.
+  const closing = browser?.close();
+  await Promise.race([closing, new Promise((resolve) => setTimeout(resolve, 10000))]);
+  browser?.process()?.kill('SIGKILL');
   fs.rmSync(work, { recursive: true, force: true });
 });
 
@@ -70,7 +74,7 @@ const listed = (tab) => tab.$$eval('#findings li[data-code]',
 const faulty = 'start:\nmovv eax, 1\njmp nowhere\nmov ebx, 1\nENDIF\n';
 const faults = ['2 unknown-command', '3 missing-label', '5 stray-else-endif'];
 
-test('a pasted script shows each finding as an underline and a list entry with its code', async () => {
+test('a pasted script shows each finding as an underline and a list entry with its code', { timeout: 60000 }, async () => {
   await clear(page);
   await paste(page, faulty);
   await page.waitForFunction((n) => document.querySelectorAll('#findings li[data-code]').length === n, {}, faults.length);
@@ -83,7 +87,7 @@ test('a pasted script shows each finding as an underline and a list entry with i
   assert.deepEqual(page.failures, []);
 });
 
-test('a finding in the list jumps to its place, and its code is explained as --explain does', async () => {
+test('a finding in the list jumps to its place, and its code is explained as --explain does', { timeout: 60000 }, async () => {
   await page.click('#findings li[data-code="missing-label"] .finding');
   const selected = await page.evaluate(() => {
     const { view } = window.quorvanePage;
@@ -97,7 +101,7 @@ test('a finding in the list jumps to its place, and its code is explained as --e
   assert.ok(shown.includes(explained.split('\n').slice(1).join('\n').trim()), shown);
 });
 
-test('hovering mov shows its syntax and description from the catalogue', async () => {
+test('hovering mov shows its syntax and description from the catalogue', { timeout: 60000 }, async () => {
   const box = await page.evaluate(() => {
     const { view } = window.quorvanePage;
     const line = view.state.doc.line(4);
@@ -111,7 +115,7 @@ test('hovering mov shows its syntax and description from the catalogue', async (
   await page.mouse.move(1, 1);
 });
 
-test('completion offers what the language server offers', async () => {
+test('completion offers what the language server offers', { timeout: 60000 }, async () => {
   await clear(page);
   await paste(page, 'start:\njmp st');
   await page.keyboard.down('Control');
@@ -125,7 +129,7 @@ test('completion offers what the language server offers', async () => {
   assert.equal(await page.evaluate(() => window.quorvanePage.view.state.doc.toString()), 'start:\njmp start');
 });
 
-test('a quick fix repairs the line and its finding goes', async () => {
+test('a quick fix repairs the line and its finding goes', { timeout: 60000 }, async () => {
   await clear(page);
   await paste(page, faulty);
   await page.waitForSelector('#findings li[data-code="unknown-command"] .fix');
@@ -153,7 +157,7 @@ async function openAndSave(tab, name, bytes, edit) {
   return fs.readFileSync(saved);
 }
 
-test('a GBK file opens with its Chinese and saves back byte for byte, rare and invalid bytes too', async () => {
+test('a GBK file opens with its Chinese and saves back byte for byte, rare and invalid bytes too', { timeout: 60000 }, async () => {
   const files = [
     // "// 中文注释" and a log of "完成", CR LF
     ['chinese.txt', Buffer.from('2f2f20d6d0cec4d7a2cacd0d0a6d6f76206561782c20310d0a6c6f672022cde9b3c9220d0a', 'hex'), '// 中文注释'],
@@ -169,7 +173,7 @@ test('a GBK file opens with its Chinese and saves back byte for byte, rare and i
   }
 });
 
-test('an edit is saved in code page 936 and the rest of the file keeps its bytes', async () => {
+test('an edit is saved in code page 936 and the rest of the file keeps its bytes', { timeout: 60000 }, async () => {
   const tab = await openPage();
   const bytes = Buffer.from('6d6f76206561782c20310d0a2f2f20810a72657400', 'hex');
   const saved = await openAndSave(tab, 'edited.txt', bytes, () => {
@@ -180,7 +184,7 @@ test('an edit is saved in code page 936 and the rest of the file keeps its bytes
   await tab.close();
 });
 
-test('a link carries the script in its fragment and opens the page with it', async () => {
+test('a link carries the script in its fragment and opens the page with it', { timeout: 60000 }, async () => {
   const script = '// 链接\r\nmov eax, 1\nlog "😀"\n';
   await clear(page);
   await paste(page, script);
@@ -194,7 +198,7 @@ test('a link carries the script in its fragment and opens the page with it', asy
   await tab.close();
 });
 
-test('the controls are named, the findings are a list, and Tab leaves the editor', async () => {
+test('the controls are named, the findings are a list, and Tab leaves the editor', { timeout: 60000 }, async () => {
   await clear(page);
   await paste(page, faulty);
   await page.waitForSelector('#findings li[data-code]');
@@ -214,7 +218,7 @@ test('the controls are named, the findings are a list, and Tab leaves the editor
 });
 
 const samples = process.env.QUORVANE_SAMPLES;
-test('the page finds what --check finds in the sample scripts', { skip: !samples && 'no sample scripts' }, async () => {
+test('the page finds what --check finds in the sample scripts', { skip: !samples && 'no sample scripts', timeout: 120000 }, async () => {
   const files = fs.readdirSync(samples).filter((name) => fs.statSync(path.join(samples, name)).isFile()).sort();
   assert.ok(files.length >= 60, `${files.length} sample scripts`);
   for (const name of files) {
