@@ -1,5 +1,9 @@
 #include "table_code_page.h"
 
+#include "catalogue/catalogue_commands.h"
+#include "language/analyzer.h"
+#include "script/script_file.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -77,8 +81,8 @@ Json analysed(const std::string &text)
 
 TEST(TableCodePage, ConvertsUtf8AndUtf16AsTheDesktop)
 {
-    const std::string cases[] = {"", "abc", "\xE4\xB8\xAD\xF0\x9F\x98\x80", "a\xFFb\xE4\xB8",
-                                 "\xED\xA0\x80x", "\xC0\x80"};
+    const std::string cases[] = {
+        "", "abc", "\xE4\xB8\xAD\xF0\x9F\x98\x80", "a\xFFb\xE4\xB8", "\xED\xA0\x80x", "\xC0\x80"};
     for (const auto &text : cases) {
         EXPECT_EQ(web::toUtf16(text), utf8ToUtf16(text));
         EXPECT_EQ(web::toUtf8(web::toUtf16(text)), utf16ToUtf8(utf8ToUtf16(text)));
@@ -194,6 +198,32 @@ TEST(WebService, AnswersInUtf16Columns)
     const auto labels = Json::parse(qv_complete(2, 6));
     ASSERT_EQ(labels["items"].size(), 1u);
     EXPECT_EQ(labels["items"][0]["label"], "start");
+}
+
+TEST(WebService, FindsWhatTheDesktopFindsInAFileOfAnyEncoding)
+{
+    const auto commands = loadCommandSet(QUORVANE_CATALOGUE);
+    ASSERT_TRUE(commands);
+    // UTF-16 either way round, a UTF-8 mark, and code page 936 with a stray lead byte.
+    const std::string files[] = {
+        "\xFF\xFEm\0o\0v\0 \0e\0a\0x\0,\0 \0\x31\0\r\0\n\0"s,
+        "\xFE\xFF\0m\0o\0v\0 \0e\0a\0x\0,\0 \0\x31"s,
+        "\xEF\xBB\xBFmov eax, 1\r\njmp nowhere\r\n"s,
+        "log \"\x81\"\r\nmovv eax, 1\r\n"s,
+    };
+    for (const auto &file : files) {
+        const auto desktop =
+            language::analyseScript(*commands, decodeScript(CodePageBytes(file))).diagnostics;
+        std::vector<std::string> expected;
+        for (const auto &finding : desktop)
+            expected.push_back(std::to_string(finding.line) + " " + std::string(finding.code));
+        std::vector<std::string> actual;
+        for (const auto &finding : analysed(opened(file)))
+            actual.push_back(std::to_string(finding["line"].get<int>()) + " "
+                             + finding["code"].get<std::string>());
+        EXPECT_EQ(actual, expected);
+        EXPECT_FALSE(expected.empty());
+    }
 }
 
 TEST(WebService, ExplainsACode)
