@@ -81,13 +81,21 @@ Json analysed(const std::string &text)
 
 TEST(TableCodePage, ConvertsUtf8AndUtf16AsTheDesktop)
 {
-    const std::string cases[] = {
-        "", "abc", "\xE4\xB8\xAD\xF0\x9F\x98\x80", "a\xFFb\xE4\xB8", "\xED\xA0\x80x", "\xC0\x80"};
+    const std::string cases[] = {"",
+                                 "abc",
+                                 "\xE4\xB8\xAD\xF0\x9F\x98\x80",
+                                 "a\xFF"
+                                 "b\xE4\xB8",
+                                 "\xED\xA0\x80x",
+                                 "\xC0\x80"};
     for (const auto &text : cases) {
         EXPECT_EQ(web::toUtf16(text), utf8ToUtf16(text));
         EXPECT_EQ(web::toUtf8(web::toUtf16(text)), utf16ToUtf8(utf8ToUtf16(text)));
     }
-    EXPECT_EQ(web::toUtf8(u"a\xD800b"), utf16ToUtf8(u"a\xD800b"));
+    EXPECT_EQ(web::toUtf8(u"a\xD800"
+                          u"b"),
+              utf16ToUtf8(u"a\xD800"
+                          u"b"));
 }
 
 std::string opened(const std::string &bytes)
