@@ -173,6 +173,20 @@ test('a GBK file opens with its Chinese and saves back byte for byte, rare and i
   }
 });
 
+test('a file dropped on the editor opens through code page 936', { timeout: 60000 }, async () => {
+  const tab = await openPage();
+  await tab.evaluate(() => {
+    // "// 中文" and a stray lead byte
+    const file = new File([new Uint8Array([0x2f, 0x2f, 0x20, 0xd6, 0xd0, 0xce, 0xc4, 0x81])], 'dropped.txt');
+    const data = new DataTransfer();
+    data.items.add(file);
+    document.getElementById('editor-pane').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+  });
+  await tab.waitForFunction(() => document.getElementById('status').textContent.includes('dropped.txt'));
+  assert.equal(await tab.evaluate(() => window.quorvanePage.view.state.doc.toString()), '// 中文\u2881');
+  await tab.close();
+});
+
 test('an edit is saved in code page 936 and the rest of the file keeps its bytes', { timeout: 60000 }, async () => {
   const tab = await openPage();
   const bytes = Buffer.from('6d6f76206561782c20310d0a2f2f20810a72657400', 'hex');
