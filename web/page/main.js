@@ -40,74 +40,86 @@ function showExplanation(code) {
   panel.focus();
 }
 
-function listFindings(view, findings) {
-  const list = element('findings');
-  list.replaceChildren();
-  if (findings.length === 0) {
-    const item = document.createElement('li');
-    item.textContent = texts.noFindings;
-    list.append(item);
-  }
-  for (const finding of findings) {
-    const item = document.createElement('li');
-    item.className = finding.severity;
-    item.dataset.code = finding.code;
-    item.dataset.line = finding.line + 1;
-    const go = document.createElement('button');
-    go.type = 'button';
-    go.className = 'finding';
-    go.textContent = `${texts.line(finding.line + 1)}：${finding.message} [${finding.code}]`;
-    go.addEventListener('click', () => {
-      const doc = view.state.doc;
-      const from = position(doc, finding.line, finding.from);
-      view.dispatch({
-        selection: EditorSelection.range(from, position(doc, finding.line, finding.to)),
-        effects: EditorView.scrollIntoView(from, { y: 'center' }),
-      });
-      view.focus();
+function findingItem(view, finding) {
+  const item = document.createElement('li');
+  item.className = finding.severity;
+  item.dataset.code = finding.code;
+  item.dataset.line = finding.line + 1;
+  const go = document.createElement('button');
+  go.type = 'button';
+  go.className = 'finding';
+  go.textContent = `${texts.line(finding.line + 1)}：${finding.message} [${finding.code}]`;
+  go.addEventListener('click', () => {
+    const doc = view.state.doc;
+    const from = position(doc, finding.line, finding.from);
+    view.dispatch({
+      selection: EditorSelection.range(from, position(doc, finding.line, finding.to)),
+      effects: EditorView.scrollIntoView(from, { y: 'center' }),
     });
-    const explain = document.createElement('button');
-    explain.type = 'button';
-    explain.className = 'explain';
-    explain.textContent = texts.explain;
-    explain.setAttribute('aria-label', `${texts.explain} ${finding.code}`);
-    explain.addEventListener('click', () => showExplanation(finding.code));
-    item.append(go, ' ', explain);
-    for (const fix of finding.fixes) {
-      const apply = document.createElement('button');
-      apply.type = 'button';
-      apply.className = 'fix';
-      apply.textContent = texts.fix + fix.title;
-      apply.addEventListener('click', () => { applyFix(view, fix); view.focus(); });
-      item.append(' ', apply);
-    }
-    list.append(item);
+    view.focus();
+  });
+  const explain = document.createElement('button');
+  explain.type = 'button';
+  explain.className = 'explain';
+  explain.textContent = texts.explain;
+  explain.setAttribute('aria-label', `${texts.explain} ${finding.code}`);
+  explain.addEventListener('click', () => showExplanation(finding.code));
+  item.append(go, ' ', explain);
+  for (const fix of finding.fixes) {
+    const apply = document.createElement('button');
+    apply.type = 'button';
+    apply.className = 'fix';
+    apply.textContent = texts.fix + fix.title;
+    apply.addEventListener('click', () => { applyFix(view, fix); view.focus(); });
+    item.append(' ', apply);
   }
+  return item;
+}
+
+// The keys of the findings the list shows, in its order.
+let listed = [];
+
+// Only the entries that changed are replaced: a keystroke changes one or two of a long list.
+function listFindings(view, findings, keys) {
+  const list = element('findings');
+  let head = 0;
+  while (head < keys.length && head < listed.length && keys[head] === listed[head])
+    ++head;
+  let tail = 0;
+  while (tail < keys.length - head && tail < listed.length - head
+         && keys[keys.length - 1 - tail] === listed[listed.length - 1 - tail])
+    ++tail;
+  for (let i = listed.length - tail - 1; i >= head; --i)
+    list.children[i].remove();
+  const entries = document.createDocumentFragment();
+  for (let i = head; i < keys.length - tail; ++i)
+    entries.append(findingItem(view, findings[i]));
+  list.insertBefore(entries, list.children[head] ?? null);
+  listed = keys;
+  element('no-findings').hidden = findings.length > 0;
   element('findings-heading').textContent = `${texts.findings}（${texts.findingsCount(findings.length)}）`;
 }
 
 function publish(view, findings) {
   // Unchanged findings need no new marks: the editor maps those it has through the edit.
-  const key = JSON.stringify(findings);
-  if (key === shown)
-    return;
-  shown = key;
-  const doc = view.state.doc;
-  view.dispatch(setDiagnostics(view.state, findings.map((finding) => ({
-    from: position(doc, finding.line, finding.from),
-    to: position(doc, finding.line, finding.to),
-    severity: finding.severity,
-    message: `${finding.message} [${finding.code}]`,
-    source: finding.code,
-    actions: finding.fixes.map((fix) => ({ name: fix.title, apply: (v) => applyFix(v, fix) })),
-  }))));
-  listFindings(view, findings);
+  const keys = findings.map((finding) => JSON.stringify(finding));
+  if (keys.length !== listed.length || keys.some((key, i) => key !== listed[i])) {
+    const doc = view.state.doc;
+    view.dispatch(setDiagnostics(view.state, findings.map((finding) => ({
+      from: position(doc, finding.line, finding.from),
+      to: position(doc, finding.line, finding.to),
+      severity: finding.severity,
+      message: `${finding.message} [${finding.code}]`,
+      source: finding.code,
+      actions: finding.fixes.map((fix) => ({ name: fix.title, apply: (v) => applyFix(v, fix) })),
+    }))));
+    listFindings(view, findings, keys);
+  }
   if (window.quorvanePage.firstFindingsAt === undefined)
     window.quorvanePage.firstFindingsAt = performance.now();
 }
 
 let service;
-let shown = '';
 
 // Every edit is checked at once: the findings, the colours and the answers to hover and
 // completion all come from the module's analysis of the text as it stands.
@@ -264,6 +276,8 @@ async function start() {
   element('link').textContent = texts.link;
   element('link-text').setAttribute('aria-label', texts.linkText);
   element('explanation-heading').textContent = texts.explanation;
+  element('no-findings').textContent = texts.noFindings;
+  element('findings-heading').textContent = `${texts.findings}（${texts.findingsCount(0)}）`;
   element('explanation').setAttribute('aria-labelledby', 'explanation-heading');
   window.quorvanePage = {};
   try {
