@@ -56,15 +56,28 @@ function script() {
     await page.waitForFunction(() => !document.getElementById('link-text').hidden);
     const link = await page.$eval('#link-text', (field) => field.value);
 
-    const loads = [];
+    // Each load in a new tab, which starts a renderer process for it...
+    const fresh = [];
     for (let i = 0; i < 11; ++i) {
       const tab = await browser.newPage();
       await tab.goto(link);
       await tab.waitForFunction(() => window.quorvanePage?.firstFindingsAt !== undefined);
-      loads.push(await tab.evaluate(() => window.quorvanePage.firstFindingsAt));
+      fresh.push(await tab.evaluate(() => window.quorvanePage.firstFindingsAt));
       await tab.close();
     }
-    console.log(`10,000 lines, load to first findings: median ${median(loads).toFixed(0)} ms of ${loads.length}`);
+    console.log(`10,000 lines, load to first findings in a new tab: median ${median(fresh).toFixed(0)} ms of ${fresh.length}`);
+    // ...and again and again in one tab, whose renderer is running, and whose browser may
+    // keep the script's compiled code.
+    const loads = [];
+    const tab = await browser.newPage();
+    for (let i = 0; i < 11; ++i) {
+      await tab.goto('about:blank');
+      await tab.goto(link);
+      await tab.waitForFunction(() => window.quorvanePage?.firstFindingsAt !== undefined);
+      loads.push(await tab.evaluate(() => window.quorvanePage.firstFindingsAt));
+    }
+    await tab.close();
+    console.log(`10,000 lines, load to first findings in the same tab: median ${median(loads).toFixed(0)} ms of ${loads.length}`);
 
     const keystrokes = await page.evaluate(async () => {
       const { view, service } = window.quorvanePage;
