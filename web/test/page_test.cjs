@@ -195,6 +195,13 @@ test('an edit is saved in code page 936 and the rest of the file keeps its bytes
     view.dispatch({ changes: { from: 4, to: 7, insert: '中' } });
   });
   assert.equal(saved.toString('hex'), '6d6f7620d6d02c20310d0a2f2f20810a72657400');
+  // A character that code page 936 has no code for is refused, with where it is.
+  await tab.evaluate(() => {
+    const { view } = window.quorvanePage;
+    view.dispatch({ changes: { from: view.state.doc.line(2).to, insert: '😀' } });
+  });
+  await tab.click('#save');
+  assert.match(await tab.$eval('#status', (s) => s.textContent), /第 2 行.*U\+1F600/);
   await tab.close();
 });
 
