@@ -8,7 +8,9 @@
 #include "language/columns.h"
 #include "language/completion.h"
 #include "language/diagnostic_codes.h"
+#include "language/editor_lines.h"
 #include "language/lexer.h"
+#include "language/line_index.h"
 
 #include <nlohmann/json.hpp>
 #include <unicode/utf16.h>
@@ -49,11 +51,12 @@ const language::CommandSet &commands()
     return set;
 }
 
-// The script last analysed, for the questions asked about it until the next edit.
+// The script last analysed, for the questions asked about it until the next edit. Its lines
+// are the editor's, in which a lone CR ends a line too.
 struct Script
 {
     std::string text;
-    std::vector<std::string_view> lines; // split as the engine splits them
+    language::LineIndex lines;
     language::ScriptAnalysis analysis;
     std::optional<language::DocumentTokens> tokens;
 };
@@ -64,34 +67,9 @@ Script &script()
     return current;
 }
 
-std::vector<std::string_view> splitLines(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    std::size_t begin = 0;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        if (text[at] != '\r' && text[at] != '\n')
-            continue;
-        lines.push_back(text.substr(begin, at - begin));
-        if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n')
-            ++at;
-        begin = at + 1;
-    }
-    lines.push_back(text.substr(begin));
-    return lines;
-}
-
 std::string_view lineOf(int line)
 {
-    const auto &lines = script().lines;
-    return line >= 0 && static_cast<std::size_t>(line) < lines.size() ? lines[line]
-                                                                      : std::string_view();
-}
-
-int utf16Column(int line, int codePoint)
-{
-    const std::string_view text = lineOf(line);
-    return static_cast<int>(language::convertColumn(text, static_cast<std::size_t>(codePoint),
-                                                    ColumnUnit::CodePoint, ColumnUnit::Utf16));
+    return line < 0 ? std::string_view() : script().lines.line(static_cast<std::size_t>(line));
 }
 
 // The results live here until the next call.
@@ -112,11 +90,45 @@ const char *answer(const Json &json)
     return answer(json.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
-Json rangeJson(const language::SourceRange &range)
+// A place in code points of a line, in UTF-16 units of that line.
+Json rangeJson(const language::LineIndex &lines, int line, int start, int end)
 {
-    return {{"line", range.line},
-            {"from", utf16Column(range.line, range.startColumn)},
-            {"to", utf16Column(range.line, range.endColumn)}};
+    const std::string_view text = lines.line(static_cast<std::size_t>(std::max(line, 0)));
+    const auto utf16 = [&](int column) {
+        return language::convertColumn(text, static_cast<std::size_t>(column),
+                                       ColumnUnit::CodePoint, ColumnUnit::Utf16);
+    };
+    return {{"line", line}, {"from", utf16(start)}, {"to", utf16(end)}};
+}
+
+Json findingsJson(const language::ScriptAnalysis &analysis, const language::LineIndex &lines)
+{
+    Json findings = Json::array();
+    for (const auto &finding : analysis.diagnostics) {
+        const auto &range = finding.range;
+        Json item = rangeJson(lines, range.line, range.startColumn, range.endColumn);
+        item["severity"] = language::severityName(finding.severity);
+        item["code"] = finding.code;
+        item["message"] = finding.message;
+        Json fixes = Json::array();
+        for (const auto &fix : finding.fixes) {
+            Json edits = Json::array();
+            for (const auto &edit : fix.edits) {
+                const auto &place = edit.range;
+                Json change = rangeJson(lines, place.line, place.startColumn, place.endColumn);
+                change["text"] = edit.newText;
+                edits.push_back(std::move(change));
+            }
+            fixes.push_back(
+                {{"title", fix.title},
+                 {"applicability",
+                  fix.applicability == language::Applicability::Certain ? "certain" : "suggestion"},
+                 {"edits", std::move(edits)}});
+        }
+        item["fixes"] = std::move(fixes);
+        findings.push_back(std::move(item));
+    }
+    return findings;
 }
 
 std::string decodeScriptBytes(std::string_view bytes)
@@ -246,34 +258,25 @@ const char *qv_refusal()
     return result().c_str();
 }
 
-// Analyses the script and keeps it for the questions below: its findings.
+// Analyses the script and keeps it for the questions below: its findings, on the editor's
+// lines.
 const char *qv_analyse(const char *text, std::size_t size)
 {
     Script &current = script();
     current.text.assign(text, size);
-    current.lines = splitLines(current.text);
-    current.analysis = language::analyseScript(commands(), current.text);
+    current.lines = language::LineIndex(current.text, language::LineBreaks::Editor);
+    current.analysis =
+        language::onEditorLines(language::analyseScript(commands(), current.text), current.text);
     current.tokens.reset();
-    Json findings = Json::array();
-    for (const auto &finding : current.analysis.diagnostics) {
-        Json item = rangeJson({{}, finding.line, finding.startColumn, finding.endColumn});
-        item["severity"] = finding.severity == language::Severity::Error ? "error" : "warning";
-        item["code"] = finding.code;
-        item["message"] = finding.message;
-        Json fixes = Json::array();
-        for (const auto &fix : finding.fixes) {
-            Json edits = Json::array();
-            for (const auto &edit : fix.edits) {
-                Json change = rangeJson(edit.range);
-                change["text"] = edit.newText;
-                edits.push_back(std::move(change));
-            }
-            fixes.push_back({{"title", fix.title}, {"edits", std::move(edits)}});
-        }
-        item["fixes"] = std::move(fixes);
-        findings.push_back(std::move(item));
-    }
-    return answer(findings);
+    return answer(findingsJson(current.analysis, current.lines));
+}
+
+// The findings as --check reports them, on the engine's lines; nothing is kept.
+const char *qv_check(const char *text, std::size_t size)
+{
+    const std::string_view script(text, size);
+    return answer(findingsJson(language::analyseScript(commands(), script),
+                               language::LineIndex(script, language::LineBreaks::Engine)));
 }
 
 // The script's tokens as 32-bit numbers, four for each: line, start, length, kind.

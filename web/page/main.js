@@ -69,7 +69,7 @@ function findingItem(view, finding) {
     const apply = document.createElement('button');
     apply.type = 'button';
     apply.className = 'fix';
-    apply.textContent = texts.fix + fix.title;
+    apply.textContent = (fix.applicability === 'certain' ? texts.fix : texts.suggestion) + fix.title;
     apply.addEventListener('click', () => { applyFix(view, fix); view.focus(); });
     item.append(' ', apply);
   }

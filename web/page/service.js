@@ -33,8 +33,11 @@ export async function loadService() {
       const pointer = m._qv_save(p, n, t, tn);
       return pointer ? { bytes: resultBytes(pointer) } : { refused: resultJson(m._qv_refusal()) };
     })),
-    // Analyses the text and keeps it for tokens, hover and completion: its findings.
+    // Analyses the text and keeps it for tokens, hover and completion: its findings, on the
+    // editor's lines.
     analyse: (text) => withText(text, (p, n) => resultJson(m._qv_analyse(p, n))),
+    // The findings as --check reports them, on the engine's lines, where a lone CR ends none.
+    check: (text) => withText(text, (p, n) => resultJson(m._qv_check(p, n))),
     // Four numbers a token: line, start, length, kind.
     tokens: () => {
       const pointer = m._qv_tokens();

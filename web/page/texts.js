@@ -13,7 +13,8 @@ const texts = {
     explanation: '说明',
     noFindings: '没有发现',
     explain: '说明',
-    fix: '修复：',
+    fix: '修复：', // a certain repair
+    suggestion: '建议：', // a guess, or one that changes what a working line does
     line: (n) => `第 ${n} 行`,
     opened: (name) => `已打开 ${name}`,
     saved: (name) => `已保存 ${name}`,

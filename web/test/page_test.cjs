@@ -129,14 +129,21 @@ test('completion offers what the language server offers', { timeout: 60000 }, as
   assert.equal(await page.evaluate(() => window.quorvanePage.view.state.doc.toString()), 'start:\njmp start');
 });
 
-test('a quick fix repairs the line and its finding goes', { timeout: 60000 }, async () => {
-  await clear(page);
-  await paste(page, faulty);
-  await page.waitForSelector('#findings li[data-code="unknown-command"] .fix');
-  await page.click('#findings li[data-code="unknown-command"] .fix');
-  await page.waitForFunction(() => !document.querySelector('#findings li[data-code="unknown-command"]'));
-  assert.deepEqual(await listed(page), faults.slice(1));
-  assert.equal(await page.evaluate(() => window.quorvanePage.view.state.doc.line(2).text), 'mov eax, 1');
+test('a quick fix, certain or suggested, repairs the line and its finding goes', { timeout: 60000 }, async () => {
+  // The code, the label the language service's applicability gives the fix, the repaired line.
+  const cases = [
+    ['unknown-command', '建议：改为 mov', 2, 'mov eax, 1'],
+    ['register-case', '修复：改为 ebx', 3, 'mov ebx, 1'],
+  ];
+  for (const [code, label, line, repaired] of cases) {
+    await clear(page);
+    await paste(page, 'start:\nmovv eax, 1\nmov EBX, 1\n');
+    const fix = await page.waitForSelector(`#findings li[data-code="${code}"] .fix`);
+    assert.equal(await fix.evaluate((button) => button.textContent), label);
+    await fix.click();
+    await page.waitForFunction((c) => !document.querySelector(`#findings li[data-code="${c}"]`), {}, code);
+    assert.equal(await page.evaluate((n) => window.quorvanePage.view.state.doc.line(n).text, line), repaired);
+  }
 });
 
 async function openAndSave(tab, name, bytes, edit) {
@@ -251,7 +258,7 @@ test('the page finds what --check finds in the sample scripts', { skip: !samples
     const actual = await page.evaluate((hex) => {
       const { service } = window.quorvanePage;
       const bytes = Uint8Array.from(hex.match(/../g) || [], (h) => parseInt(h, 16));
-      return service.analyse(service.open(bytes)).map((f) => `${f.line + 1} ${f.severity} ${f.code}`);
+      return service.check(service.open(bytes)).map((f) => `${f.line + 1} ${f.severity} ${f.code}`);
     }, fs.readFileSync(file).toString('hex'));
     assert.deepEqual(actual, expected, name);
   }

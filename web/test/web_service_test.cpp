@@ -16,6 +16,7 @@ const char *qv_open(const char *bytes, std::size_t size);
 const char *qv_save(const char *original, std::size_t size, const char *text, std::size_t textSize);
 const char *qv_refusal();
 const char *qv_analyse(const char *text, std::size_t size);
+const char *qv_check(const char *text, std::size_t size);
 const char *qv_hover(int line, int column);
 const char *qv_complete(int line, int column);
 const char *qv_explain(const char *name);
@@ -77,6 +78,11 @@ TEST(TableCodePage, RefusesWhatTheConverterRefusesWhereTheConverterDoes)
 Json analysed(const std::string &text)
 {
     return Json::parse(qv_analyse(text.data(), text.size()));
+}
+
+Json checked(const std::string &text)
+{
+    return Json::parse(qv_check(text.data(), text.size()));
 }
 
 TEST(TableCodePage, ConvertsUtf8AndUtf16AsTheDesktop)
@@ -184,6 +190,7 @@ TEST(WebService, AnswersInUtf16Columns)
     EXPECT_EQ(findings[0]["line"], 0);
     EXPECT_EQ(findings[0]["to"], 4);
     EXPECT_EQ(findings[0]["fixes"][0]["edits"][0]["text"], "mov");
+    EXPECT_EQ(findings[0]["fixes"][0]["applicability"], "suggestion");
     EXPECT_EQ(findings[1]["line"], 1);
     EXPECT_EQ(findings[1]["from"], 0);
     EXPECT_EQ(findings[1]["to"], 3);
@@ -218,20 +225,38 @@ TEST(WebService, FindsWhatTheDesktopFindsInAFileOfAnyEncoding)
         "\xFE\xFF\0m\0o\0v\0 \0e\0a\0x\0,\0 \0\x31"s,
         "\xEF\xBB\xBFmov eax, 1\r\njmp nowhere\r\n"s,
         "log \"\x81\"\r\nmovv eax, 1\r\n"s,
+        "log 1\rmovv eax, 1\r\nmovv\n"s,
     };
     for (const auto &file : files) {
         const auto desktop =
             language::analyseScript(*commands, decodeScript(CodePageBytes(file))).diagnostics;
         std::vector<std::string> expected;
         for (const auto &finding : desktop)
-            expected.push_back(std::to_string(finding.line) + " " + std::string(finding.code));
+            expected.push_back(std::to_string(finding.range.line) + " "
+                               + std::string(finding.code));
         std::vector<std::string> actual;
-        for (const auto &finding : analysed(opened(file)))
+        for (const auto &finding : checked(opened(file)))
             actual.push_back(std::to_string(finding["line"].get<int>()) + " "
                              + finding["code"].get<std::string>());
         EXPECT_EQ(actual, expected);
         EXPECT_FALSE(expected.empty());
     }
+}
+
+TEST(WebService, CountsTheEditorsLinesForThePageAndTheEnginesForCheck)
+{
+    // A lone CR ends an editor line but no engine line.
+    const std::string text = "mov \xF0\x9F\x98\x80\r, 0x10\n";
+    const auto page = analysed(text);
+    const auto engine = checked(text);
+    ASSERT_EQ(page.size(), 1u) << page.dump();
+    ASSERT_EQ(engine.size(), 1u) << engine.dump();
+    EXPECT_EQ(page[0]["line"], 1);
+    EXPECT_EQ(engine[0]["line"], 0);
+    EXPECT_EQ(page[0]["code"], engine[0]["code"]);
+    // Columns in UTF-16 units of each one's line.
+    EXPECT_EQ(page[0]["from"], 2);
+    EXPECT_EQ(engine[0]["from"], 9);
 }
 
 TEST(WebService, ExplainsACode)
