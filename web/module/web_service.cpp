@@ -8,7 +8,6 @@
 #include "language/columns.h"
 #include "language/completion.h"
 #include "language/diagnostic_codes.h"
-#include "language/editor_lines.h"
 #include "language/lexer.h"
 #include "language/line_index.h"
 
@@ -52,7 +51,7 @@ const language::CommandSet &commands()
 }
 
 // The script last analysed, for the questions asked about it until the next edit. Its lines
-// are the editor's, in which a lone CR ends a line too.
+// are the engine's: the page's editor keeps a lone CR inside its line, as the engine does.
 struct Script
 {
     std::string text;
@@ -131,16 +130,9 @@ Json findingsJson(const language::ScriptAnalysis &analysis, const language::Line
     return findings;
 }
 
-std::string decodeScriptBytes(std::string_view bytes)
-{
-    // As the desktop reads a script: a UTF-8 mark stays, as U+FEFF, and the rest is the code page.
-    const bool marked = bytes.starts_with(utf8Mark);
-    const auto decoded = web::decodeTableCodePage(marked ? bytes.substr(utf8Mark.size()) : bytes);
-    return (marked ? std::string(utf8Mark) : std::string()) + web::toUtf8(decoded.text);
-}
-
-// The original text with every line break as one LF, as the editor holds it, and for each of
-// its bytes the offset of the original byte it came from.
+// A file's text as the page's editor holds it: decoded as the desktop decodes a script (a UTF-8
+// mark stays, as U+FEFF), every line break (CR LF or LF, the engine's) as one LF, a lone CR
+// kept; and for each of its units the offset of the original byte it came from.
 struct EditorForm
 {
     std::u16string text;
@@ -161,11 +153,11 @@ EditorForm editorForm(std::string_view bytes)
     bool seenBreak = false;
     for (std::size_t i = 0; i < decoded.text.size(); ++i) {
         const char16_t unit = decoded.text[i];
-        if (unit == u'\r' || unit == u'\n') {
-            const bool pair =
-                unit == u'\r' && i + 1 < decoded.text.size() && decoded.text[i + 1] == u'\n';
+        const bool pair =
+            unit == u'\r' && i + 1 < decoded.text.size() && decoded.text[i + 1] == u'\n';
+        if (pair || unit == u'\n') {
             if (!seenBreak)
-                form.lineBreak = pair ? "\r\n" : unit == u'\r' ? "\r" : "\n";
+                form.lineBreak = pair ? "\r\n" : "\n";
             seenBreak = true;
             form.text += u'\n';
             form.offsets.push_back(decoded.offsets[i] + skip);
@@ -200,10 +192,10 @@ std::size_t qv_result_size()
     return result().size();
 }
 
-// The text of a file's bytes, as the desktop decodes it.
+// The text of a file's bytes for the editor.
 const char *qv_open(const char *bytes, std::size_t size)
 {
-    return answer(decodeScriptBytes(std::string_view(bytes, size)));
+    return answer(web::toUtf8(editorForm(std::string_view(bytes, size)).text));
 }
 
 // The bytes to save: the original bytes where the text is unchanged, the code page's where it
@@ -258,25 +250,15 @@ const char *qv_refusal()
     return result().c_str();
 }
 
-// Analyses the script and keeps it for the questions below: its findings, on the editor's
-// lines.
+// Analyses the script and keeps it for the questions below: its findings.
 const char *qv_analyse(const char *text, std::size_t size)
 {
     Script &current = script();
     current.text.assign(text, size);
-    current.lines = language::LineIndex(current.text, language::LineBreaks::Editor);
-    current.analysis =
-        language::onEditorLines(language::analyseScript(commands(), current.text), current.text);
+    current.lines = language::LineIndex(current.text, language::LineBreaks::Engine);
+    current.analysis = language::analyseScript(commands(), current.text);
     current.tokens.reset();
     return answer(findingsJson(current.analysis, current.lines));
-}
-
-// The findings as --check reports them, on the engine's lines; nothing is kept.
-const char *qv_check(const char *text, std::size_t size)
-{
-    const std::string_view script(text, size);
-    return answer(findingsJson(language::analyseScript(commands(), script),
-                               language::LineIndex(script, language::LineBreaks::Engine)));
 }
 
 // The script's tokens as 32-bit numbers, four for each: line, start, length, kind.
@@ -284,7 +266,8 @@ const char *qv_tokens()
 {
     Script &current = script();
     if (!current.tokens)
-        current.tokens = language::lexDocument(commands(), current.text, ColumnUnit::Utf16);
+        current.tokens = language::lexDocument(commands(), current.text, ColumnUnit::Utf16,
+                                               language::LineBreaks::Engine);
     const auto &tokens = *current.tokens;
     std::vector<std::int32_t> numbers;
     numbers.reserve(tokens.tokens.size() * 4);

@@ -18,6 +18,10 @@ const status = (text) => { element('status').textContent = text; };
 let original = new Uint8Array();
 let fileName = 'script.txt';
 
+// The editor's lines are the engine's: LF ends one, a CR before it goes with it, and a lone CR
+// stays inside its line.
+const editorText = (text) => text.replace(/\r\n/g, '\n');
+
 function position(doc, line, column) {
   const at = doc.line(Math.min(line + 1, doc.lines));
   return Math.min(at.from + column, at.to);
@@ -27,7 +31,7 @@ function applyFix(view, fix) {
   const doc = view.state.doc;
   view.dispatch({
     changes: fix.edits.map((edit) => ({
-      from: position(doc, edit.line, edit.from), to: position(doc, edit.line, edit.to), insert: edit.text,
+      from: position(doc, edit.line, edit.from), to: position(doc, edit.line, edit.to), insert: editorText(edit.text),
     })),
   });
 }
@@ -138,7 +142,9 @@ const checker = ViewPlugin.fromClass(class {
 
   check(view) {
     const doc = view.state.doc;
-    const findings = service.analyse(doc.toString());
+    // Joined with CR LF, a CR that ends a line's own text stays in the line, as the engine
+    // reads it; the lines are the same either way.
+    const findings = service.analyse(doc.sliceString(0, doc.length, '\r\n'));
     this.tokens = service.tokens();
     this.decorations = this.colour(view);
     queueMicrotask(() => {
@@ -290,12 +296,14 @@ async function start() {
   const view = new EditorView({
     parent: element('editor-pane'),
     state: EditorState.create({
-      doc: fromLink ?? '',
+      doc: editorText(fromLink ?? ''),
       extensions: [
         lineNumbers(), highlightSpecialChars(), history(), drawSelection(), highlightActiveLine(),
         checker, commandHover, autocompletion({ override: [complete] }),
         keymap.of([...defaultKeymap, ...historyKeymap, ...completionKeymap, ...lintKeymap]),
         EditorView.contentAttributes.of({ 'aria-label': texts.editor }),
+        EditorState.lineSeparator.of('\n'),
+        EditorView.clipboardInputFilter.of(editorText),
       ],
     }),
   });
@@ -330,8 +338,8 @@ async function start() {
   });
   window.addEventListener('hashchange', async () => {
     const text = await scriptFromLink(location.hash);
-    if (text !== null && text !== view.state.doc.toString())
-      setText(view, text);
+    if (text !== null && editorText(text) !== view.state.doc.toString())
+      setText(view, editorText(text));
   });
   window.quorvanePage.ready = true;
 }

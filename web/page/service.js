@@ -26,18 +26,16 @@ export async function loadService() {
 
   return {
     tokenKinds,
-    // A file's bytes as text, decoded as the desktop decodes code page 936.
+    // A file's bytes as the editor holds them: decoded as the desktop decodes code page 936,
+    // each line break one LF, a lone CR kept inside its line as the engine keeps it.
     open: (bytes) => withBytes(bytes, (p, n) => resultText(m._qv_open(p, n))),
     // The bytes to write for the edited text, or {refused: {character, line}}.
     save: (original, text) => withBytes(original, (p, n) => withText(text, (t, tn) => {
       const pointer = m._qv_save(p, n, t, tn);
       return pointer ? { bytes: resultBytes(pointer) } : { refused: resultJson(m._qv_refusal()) };
     })),
-    // Analyses the text and keeps it for tokens, hover and completion: its findings, on the
-    // editor's lines.
+    // Analyses the text and keeps it for tokens, hover and completion: its findings.
     analyse: (text) => withText(text, (p, n) => resultJson(m._qv_analyse(p, n))),
-    // The findings as --check reports them, on the engine's lines, where a lone CR ends none.
-    check: (text) => withText(text, (p, n) => resultJson(m._qv_check(p, n))),
     // Four numbers a token: line, start, length, kind.
     tokens: () => {
       const pointer = m._qv_tokens();

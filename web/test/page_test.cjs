@@ -246,20 +246,23 @@ test('the controls are named, the findings are a list, and Tab leaves the editor
 });
 
 const samples = process.env.QUORVANE_SAMPLES;
-test('the page finds what --check finds in the sample scripts', { skip: !samples && 'no sample scripts', timeout: 120000 }, async () => {
+test('the page finds what --check finds in the sample scripts', { skip: !samples && 'no sample scripts', timeout: 180000 }, async () => {
   const files = fs.readdirSync(samples).filter((name) => fs.statSync(path.join(samples, name)).isFile()).sort();
   assert.ok(files.length >= 60, `${files.length} sample scripts`);
+  const tab = await openPage();
+  const input = await tab.$('#file');
   for (const name of files) {
     const file = path.join(samples, name);
     // From standard input, as the page has it: no folder to find #inc files in.
     const run = spawnSync(process.env.QUORVANE, ['--check', '--format=json', '-'],
       { input: fs.readFileSync(file), encoding: 'utf8' });
     const expected = JSON.parse(run.stdout).map((f) => `${f.line} ${f.severity} ${f.code}`);
-    const actual = await page.evaluate((hex) => {
-      const { service } = window.quorvanePage;
-      const bytes = Uint8Array.from(hex.match(/../g) || [], (h) => parseInt(h, 16));
-      return service.check(service.open(bytes)).map((f) => `${f.line + 1} ${f.severity} ${f.code}`);
-    }, fs.readFileSync(file).toString('hex'));
+    // Opened as a person opens it, and read from the findings list.
+    await input.uploadFile(file);
+    await tab.waitForFunction((n) => document.getElementById('status').textContent.endsWith(n), {}, name);
+    const actual = await tab.$$eval('#findings li[data-code]',
+      (items) => items.map((item) => `${item.dataset.line} ${item.className} ${item.dataset.code}`));
     assert.deepEqual(actual, expected, name);
   }
+  await tab.close();
 });

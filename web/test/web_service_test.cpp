@@ -16,7 +16,6 @@ const char *qv_open(const char *bytes, std::size_t size);
 const char *qv_save(const char *original, std::size_t size, const char *text, std::size_t textSize);
 const char *qv_refusal();
 const char *qv_analyse(const char *text, std::size_t size);
-const char *qv_check(const char *text, std::size_t size);
 const char *qv_hover(int line, int column);
 const char *qv_complete(int line, int column);
 const char *qv_explain(const char *name);
@@ -80,50 +79,18 @@ Json analysed(const std::string &text)
     return Json::parse(qv_analyse(text.data(), text.size()));
 }
 
-Json checked(const std::string &text)
-{
-    return Json::parse(qv_check(text.data(), text.size()));
-}
-
-TEST(TableCodePage, ConvertsUtf8AndUtf16AsTheDesktop)
-{
-    const std::string cases[] = {"",
-                                 "abc",
-                                 "\xE4\xB8\xAD\xF0\x9F\x98\x80",
-                                 "a\xFF"
-                                 "b\xE4\xB8",
-                                 "\xED\xA0\x80x",
-                                 "\xC0\x80"};
-    for (const auto &text : cases) {
-        EXPECT_EQ(web::toUtf16(text), utf8ToUtf16(text));
-        EXPECT_EQ(web::toUtf8(web::toUtf16(text)), utf16ToUtf8(utf8ToUtf16(text)));
-    }
-    EXPECT_EQ(web::toUtf8(u"a\xD800"
-                          u"b"),
-              utf16ToUtf8(u"a\xD800"
-                          u"b"));
-}
-
 std::string opened(const std::string &bytes)
 {
     const char *text = qv_open(bytes.data(), bytes.size());
     return std::string(text, qv_result_size());
 }
 
-// As the editor holds a text: every line break one LF.
+// As the editor holds a text: each line break one LF, a lone CR kept, as the engine keeps it.
 std::string editorText(std::string text)
 {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r') {
-            out += '\n';
-            if (i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
+        text.erase(at, 1);
+    return text;
 }
 
 std::optional<std::string> saved(const std::string &original, const std::string &text)
@@ -147,11 +114,9 @@ TEST(WebService, OpensAndSavesBackByteForByte)
     };
     for (const auto &file : files) {
         const std::string text = opened(file);
-        EXPECT_EQ(saved(file, editorText(text)), file);
-        EXPECT_EQ(
-            text,
-            decodeCodePage(CodePageBytes(file.substr(file.starts_with("\xEF\xBB\xBF") ? 3 : 0)))
-                .insert(0, file.starts_with("\xEF\xBB\xBF") ? "\xEF\xBB\xBF" : ""));
+        EXPECT_EQ(saved(file, text), file);
+        // The desktop's reading of the script, with its line breaks as the editor holds them.
+        EXPECT_EQ(text, editorText(decodeScript(CodePageBytes(file))));
     }
 }
 
@@ -160,7 +125,8 @@ TEST(WebService, SplicesAnEditIntoTheOriginalBytes)
     // Mixed line breaks and a placeholder stay as they were around the edited word; a new
     // line gets the file's first line break.
     const std::string file = "mov eax, 1\r\n// \x81\nlog eax\rret\r\n";
-    const std::string text = editorText(opened(file));
+    const std::string text = opened(file);
+    EXPECT_EQ(text, "mov eax, 1\n// \xE2\xA2\x81\nlog eax\rret\n");
     std::string edited = text;
     edited.replace(edited.find("eax, 1"), 3, "\xE4\xB8\xAD\nebx"); // 中
     EXPECT_EQ(saved(file, edited), "mov \xD6\xD0\r\nebx, 1\r\n// \x81\nlog eax\rret\r\n");
@@ -235,7 +201,7 @@ TEST(WebService, FindsWhatTheDesktopFindsInAFileOfAnyEncoding)
             expected.push_back(std::to_string(finding.range.line) + " "
                                + std::string(finding.code));
         std::vector<std::string> actual;
-        for (const auto &finding : checked(opened(file)))
+        for (const auto &finding : analysed(opened(file)))
             actual.push_back(std::to_string(finding["line"].get<int>()) + " "
                              + finding["code"].get<std::string>());
         EXPECT_EQ(actual, expected);
@@ -243,20 +209,25 @@ TEST(WebService, FindsWhatTheDesktopFindsInAFileOfAnyEncoding)
     }
 }
 
-TEST(WebService, CountsTheEditorsLinesForThePageAndTheEnginesForCheck)
+TEST(WebService, KeepsALoneCrInsideItsLineAsTheEngineDoes)
 {
-    // A lone CR ends an editor line but no engine line.
-    const std::string text = "mov \xF0\x9F\x98\x80\r, 0x10\n";
-    const auto page = analysed(text);
-    const auto engine = checked(text);
-    ASSERT_EQ(page.size(), 1u) << page.dump();
-    ASSERT_EQ(engine.size(), 1u) << engine.dump();
-    EXPECT_EQ(page[0]["line"], 1);
-    EXPECT_EQ(engine[0]["line"], 0);
-    EXPECT_EQ(page[0]["code"], engine[0]["code"]);
-    // Columns in UTF-16 units of each one's line.
-    EXPECT_EQ(page[0]["from"], 2);
-    EXPECT_EQ(engine[0]["from"], 9);
+    // 中 in code page 936; a CR before a CR LF is the line's own too.
+    const std::string file = "mov \xD6\xD0\r, 0x10\r\nmovv\r\r\nmov eax, 1\n";
+    const std::string text = opened(file);
+    EXPECT_EQ(text, "mov \xE4\xB8\xAD\r, 0x10\nmovv\r\nmov eax, 1\n");
+    // The page joins its lines with CR LF for the analysis.
+    const auto findings = analysed("mov \xE4\xB8\xAD\r, 0x10\r\nmovv\r\r\nmov eax, 1\r\n");
+    ASSERT_EQ(findings.size(), 2u) << findings.dump();
+    EXPECT_EQ(findings[0]["code"], "hex-prefix");
+    EXPECT_EQ(findings[0]["line"], 0);
+    EXPECT_EQ(findings[0]["from"], 8);
+    EXPECT_EQ(findings[1]["code"], "unknown-command");
+    EXPECT_EQ(findings[1]["line"], 1);
+    EXPECT_EQ(findings[1]["to"], 5); // the CR is part of the word the engine does not know
+    EXPECT_EQ(saved(file, text), file);
+    const auto hover = Json::parse(qv_hover(2, 1));
+    ASSERT_TRUE(hover.is_object());
+    EXPECT_EQ(hover["name"], "MOV");
 }
 
 TEST(WebService, ExplainsACode)
