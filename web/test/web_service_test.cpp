@@ -223,7 +223,7 @@ TEST(WebService, KeepsALoneCrInsideItsLineAsTheEngineDoes)
     EXPECT_EQ(findings[0]["from"], 8);
     EXPECT_EQ(findings[1]["code"], "unknown-command");
     EXPECT_EQ(findings[1]["line"], 1);
-    EXPECT_EQ(findings[1]["to"], 5); // the CR is part of the word the engine does not know
+    EXPECT_EQ(findings[1]["to"], 4); // the engine ends a command word at a CR
     EXPECT_EQ(saved(file, text), file);
     const auto hover = Json::parse(qv_hover(2, 1));
     ASSERT_TRUE(hover.is_object());
