@@ -17,12 +17,13 @@ namespace {
 
 const std::string catalogue = cataloguePath(QUORVANE_PROGRAM_DIR).string();
 
-int runCheck(const std::vector<std::string> &arguments)
+int runCheck(const std::vector<std::string> &arguments, unsigned workers = 0)
 {
-    std::istringstream in;
     std::ostringstream out;
     std::ostringstream err;
-    const int status = runCheckCommand(arguments, QUORVANE_PROGRAM_DIR, in, out, err);
+    const InputReader noInput = [](std::error_code &) { return std::optional<std::string>(); };
+    const int status = runCheckCommand(parseCommandLine(arguments), QUORVANE_PROGRAM_DIR, noInput,
+                                       out, err, workers);
     benchmark::DoNotOptimize(out.str().size());
     return status;
 }

@@ -30,12 +30,13 @@ struct CheckRun
 };
 
 CheckRun check(const std::vector<std::string> &arguments, const std::filesystem::path &folder,
-               const std::string &input = {})
+               const std::string &input = {}, unsigned workers = 0)
 {
-    std::istringstream in(input);
     std::ostringstream out;
     std::ostringstream err;
-    const int status = runCheckCommand(arguments, folder, in, out, err);
+    const InputReader read = [&](std::error_code &) { return std::optional<std::string>(input); };
+    const int status =
+        runCheckCommand(parseCommandLine(arguments), folder, read, out, err, workers);
     return {status, out.str(), err.str()};
 }
 
@@ -193,13 +194,6 @@ TEST_F(CheckCommand, RefusesBadUsageAndDescribesItself)
     const CheckRun version = check({"--version"}, m_folder.path());
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, std::string("quorvane ") + QUORVANE_VERSION + "\n");
-
-    EXPECT_TRUE(isCheckCommandLine({"--check", "a.txt"}));
-    EXPECT_TRUE(isCheckCommandLine({"--help"}));
-    EXPECT_TRUE(isCheckCommandLine({"--version"}));
-    EXPECT_TRUE(isCheckCommandLine({"--explain", "x"}));
-    EXPECT_FALSE(isCheckCommandLine({}));
-    EXPECT_FALSE(isCheckCommandLine({"a.txt"}));
 }
 
 TEST_F(CheckCommand, ExplainsEveryCode)
