@@ -165,7 +165,7 @@ ScriptOutcome checkSource(const language::CommandSet &commands, ScriptSource sou
             outcome.fixedInput = fixed;
         } else if (fixed != *bytes && !replaceFileContent(source.path, fixed)) {
             outcome.problem =
-                SourceProblem {source.name, "无法写入修正：" + readFailure(source.path)};
+                SourceProblem {source.name, "无法写入修正：" + writeFailure(source.path)};
             text = decodeScript(CodePageBytes(*bytes));
             analysis = analyse(commands, source, text, options);
         }

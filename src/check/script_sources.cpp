@@ -133,6 +133,21 @@ std::string readFailure(const std::filesystem::path &file)
     return "无法读取";
 }
 
+std::string writeFailure(const std::filesystem::path &file)
+{
+    std::error_code error;
+    const auto status = std::filesystem::status(file, error);
+    if (error)
+        return systemErrorText(error);
+    if (status.type() != std::filesystem::file_type::regular)
+        return "不是普通文件";
+    using std::filesystem::perms;
+    if ((status.permissions() & (perms::owner_write | perms::group_write | perms::others_write))
+        == perms::none)
+        return "文件只读";
+    return "无法写入";
+}
+
 ScriptSources collectScripts(const std::vector<std::string> &arguments,
                              const std::optional<std::string> &stdinName)
 {

@@ -45,5 +45,7 @@ std::string utf8FromPath(const std::filesystem::path &path);
 
 // Why a file could not be read, in Chinese, as the reader should be told.
 std::string readFailure(const std::filesystem::path &file);
+// Why a file could not be replaced, likewise.
+std::string writeFailure(const std::filesystem::path &file);
 
 } // namespace quorvane

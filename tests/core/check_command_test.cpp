@@ -31,6 +31,8 @@ struct CheckRun
     int status;
     std::string out;
     std::string err;
+
+    friend bool operator==(const CheckRun &, const CheckRun &) = default;
 };
 
 CheckRun check(const std::vector<std::string> &arguments, const std::filesystem::path &folder,
@@ -302,6 +304,67 @@ TEST_F(CheckCommand, ReportsOnlyTheLevelsAsked)
         EXPECT_EQ(all.out, check({"--check", path("warned.txt")}, m_folder.path()).out);
         EXPECT_NE(all.out.find("warning"), std::string::npos);
     }
+}
+
+// Fixes that make a failing line do what it plainly means, in files whose other bytes --fix
+// must keep: GBK text, LF or mixed line ends, no final line break.
+struct FixedFile
+{
+    const char *what;
+    std::string before;
+    std::string after;
+};
+
+const FixedFile fixedFiles[] = {
+    {"hex prefix and suffix, LF, no final break", "mov x, 0x10\nmov y, 10h",
+     "mov x, 10\nmov y, 10"},
+    {"register case after GBK text", "// \xCC\xE1\xCA\xBE\r\nmov EAX, 1\r\n",
+     "// \xCC\xE1\xCA\xBE\r\nmov eax, 1\r\n"},
+    {"typographic quotes around GBK text, mixed ends", "msg \xA1\xB0\xCC\xE1\xA1\xB1\nmov x, 1\r\n",
+     "msg \"\xCC\xE1\"\nmov x, 1\r\n"},
+    {"nothing to fix", "mov x, 1\n\x81", "mov x, 1\n\x81"},
+};
+
+TEST_F(CheckCommand, FixesFilesByteForByteAndReportsWhatRemains)
+{
+    for (const auto &file : fixedFiles) {
+        SCOPED_TRACE(file.what);
+        writeBytes(m_folder / "fixed.txt", file.before);
+        const CheckRun first = check({"--check", "--fix", path("fixed.txt")}, m_folder.path());
+        EXPECT_EQ(test::readBytes(m_folder / "fixed.txt"), file.after);
+        EXPECT_EQ(first.err, "");
+        EXPECT_EQ(first, check({"--check", path("fixed.txt")}, m_folder.path()))
+            << "what remains is reported";
+        const CheckRun second = check({"--check", "--fix", path("fixed.txt")}, m_folder.path());
+        EXPECT_EQ(test::readBytes(m_folder / "fixed.txt"), file.after)
+            << "a second run changes nothing";
+        EXPECT_EQ(second, first);
+
+        // From standard input the fixed script is the output, and the report goes beside it.
+        const CheckRun piped = check({"--check", "--fix", "-"}, m_folder.path(), file.before);
+        EXPECT_EQ(piped.out, file.after);
+        const CheckRun unfixed = check({"--check", "-"}, m_folder.path(), file.after);
+        EXPECT_EQ(piped.err, unfixed.out);
+        EXPECT_EQ(piped.status, unfixed.status);
+    }
+}
+
+TEST_F(CheckCommand, LeavesAFileItCannotWriteAsItWas)
+{
+    const std::string before = "mov x, 0x10\r\n";
+    writeBytes(m_folder / "locked.txt", before);
+    // A file without a write permission bit is refused by the file layer, also to root.
+    std::filesystem::permissions(m_folder / "locked.txt",
+                                 std::filesystem::perms::owner_read
+                                     | std::filesystem::perms::group_read
+                                     | std::filesystem::perms::others_read);
+    const CheckRun run =
+        check({"--check", "--fix", path("locked.txt"), path("bad.txt")}, m_folder.path());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "quorvane: " + path("locked.txt") + ": 无法写入修正：文件只读\n");
+    EXPECT_EQ(test::readBytes(m_folder / "locked.txt"), before);
+    EXPECT_EQ(run.out, check({"--check", path("locked.txt"), path("bad.txt")}, m_folder.path()).out)
+        << "the findings of the file as it is";
 }
 
 TEST_F(CheckCommand, UsesTheNamedCatalogueAndFailsWithoutOne)
