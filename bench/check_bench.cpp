@@ -181,6 +181,7 @@ void checkOnEveryCore(benchmark::State &state, const char *format)
     state.counters["speed-up"] = seconds[0] / seconds[1];
 }
 BENCHMARK_CAPTURE(checkOnEveryCore, text, "text")->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(checkOnEveryCore, json, "json")->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(checkOnEveryCore, sarif, "sarif")->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(checkScript, sarif, "sarif")->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
 

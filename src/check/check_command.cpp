@@ -112,6 +112,8 @@ struct ScriptOutcome
 {
     std::optional<SourceProblem> problem; // it could not be read, or not fixed
     std::optional<CheckedScript> script;
+    // Its part of a text or JSON report, written out on the worker's thread too.
+    std::string report;
     std::optional<std::string> fixedInput; // --fix on "-": the script as fixed
 };
 
@@ -172,6 +174,10 @@ ScriptOutcome checkSource(const language::CommandSet &commands, ScriptSource sou
     }
     outcome.script = CheckedScript {std::move(source), std::move(text),
                                     std::move(analysis.includes), std::move(analysis.findings)};
+    if (options.format == ReportFormat::Text)
+        outcome.report = textReport(*outcome.script);
+    else if (options.format == ReportFormat::Json)
+        outcome.report = jsonFindings(*outcome.script);
     return outcome;
 }
 
@@ -251,6 +257,7 @@ int runCheck(const CommandLine &line, const std::filesystem::path &programFolder
     std::ostream &report = fixingInput ? err : out;
     bool written = true;
     std::vector<CheckedScript> checked;
+    std::vector<std::string> jsonParts;
     const auto emit = [&](ScriptOutcome &outcome) {
         if (outcome.problem) {
             err << problemLine(*outcome.problem);
@@ -269,7 +276,9 @@ int runCheck(const CommandLine &line, const std::filesystem::path &programFolder
                 status = 1;
         }
         if (options.format == ReportFormat::Text)
-            written = written && (report << textReport(*outcome.script));
+            written = written && (report << outcome.report);
+        else if (options.format == ReportFormat::Json)
+            jsonParts.push_back(std::move(outcome.report));
         else
             checked.push_back(std::move(*outcome.script));
         return written;
@@ -283,7 +292,7 @@ int runCheck(const CommandLine &line, const std::filesystem::path &programFolder
         },
         emit);
     if (written && options.format == ReportFormat::Json) {
-        written = static_cast<bool>(report << jsonReport(checked));
+        written = static_cast<bool>(report << jsonReport(jsonParts));
     } else if (written && options.format == ReportFormat::Sarif) {
         std::error_code error;
         const std::filesystem::path working = std::filesystem::current_path(error);
