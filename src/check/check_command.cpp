@@ -23,6 +23,19 @@
 namespace quorvane {
 namespace {
 
+std::string_view severityTitle(language::Severity severity)
+{
+    switch (severity) {
+    case language::Severity::Error:
+        return "错误";
+    case language::Severity::Warning:
+        return "警告";
+    case language::Severity::Info:
+        break;
+    }
+    return "提示";
+}
+
 std::string codeList()
 {
     std::size_t width = 0;
@@ -33,7 +46,8 @@ std::string codeList()
         list += "  ";
         list += code.name;
         list.append(width + 2 - code.name.size(), ' ');
-        list += code.severity == language::Severity::Error ? "错误  " : "警告  ";
+        list += severityTitle(code.severity);
+        list += "  ";
         list += code.summary;
         list += '\n';
     }
@@ -43,7 +57,9 @@ std::string codeList()
 std::string explanation(const language::DiagnosticCode &code)
 {
     std::string text(code.name);
-    text += code.severity == language::Severity::Error ? "（错误）\n" : "（警告）\n";
+    text += "（";
+    text += severityTitle(code.severity);
+    text += "）\n";
     text += code.summary;
     text += "\n\n";
     text += codeExplanation(code);
@@ -64,8 +80,10 @@ int severityRank(language::Severity severity)
         return 0;
     case language::Severity::Warning:
         return 1;
+    case language::Severity::Info:
+        break;
     }
-    return 1;
+    return 2;
 }
 
 // The findings that a script reports under the options. This is the place where a script's

@@ -242,7 +242,7 @@ bool takeOption(const OptionRule &rule, const std::vector<std::string> &argument
         } else if (value == "warning") {
             check.lowestSeverity = language::Severity::Warning;
         } else if (value == "info") {
-            check.lowestSeverity.reset();
+            check.lowestSeverity = language::Severity::Info;
         } else {
             line.problem = "未知级别 " + value + "（可用 error、warning、info）";
             return false;

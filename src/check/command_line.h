@@ -1,7 +1,7 @@
 #pragma once
 
 #include "check_report.h"
-#include "language/analyzer.h"
+#include "language/diagnostic.h"
 
 #include <filesystem>
 #include <optional>
@@ -23,7 +23,7 @@ struct CheckOptions
     std::string catalogueName; // as given, for messages
     ReportFormat format = ReportFormat::Text;
     bool warningsAreErrors = false;
-    // The lowest level reported; nullopt reports every level.
+    // The lowest level reported; nullopt reports every level, as Info does.
     std::optional<language::Severity> lowestSeverity;
     bool fix = false;
     std::optional<std::string> stdinName;

@@ -1,6 +1,6 @@
 #include "script_fixes.h"
 
-#include "language/columns.h"
+#include "language/line_index.h"
 #include "platform/code_page.h"
 
 #include <algorithm>
@@ -8,19 +8,6 @@
 
 namespace quorvane {
 namespace {
-
-// Where each line starts, as the analyzer counts lines: CR LF, LF and a lone CR end one.
-std::vector<std::size_t> lineStarts(std::string_view text)
-{
-    std::vector<std::size_t> starts {0};
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-        if (text[i] == '\r' || text[i] == '\n')
-            starts.push_back(i + 1);
-    }
-    return starts;
-}
 
 struct Splice
 {
@@ -30,27 +17,18 @@ struct Splice
 };
 
 // The UTF-8 offset of a place in the text; nullopt for a line the text does not have.
-std::optional<std::size_t> textOffset(std::string_view text, const std::vector<std::size_t> &starts,
-                                      int line, int column)
+std::optional<std::size_t> textOffset(const language::LineIndex &lines, int line, int column)
 {
-    if (line < 0 || static_cast<std::size_t>(line) >= starts.size() || column < 0)
+    if (line < 0 || column < 0 || static_cast<std::size_t>(line) >= lines.lineCount())
         return std::nullopt;
-    const std::size_t start = starts[static_cast<std::size_t>(line)];
-    std::size_t end = static_cast<std::size_t>(line) + 1 < starts.size()
-        ? starts[static_cast<std::size_t>(line) + 1]
-        : text.size();
-    while (end > start && (text[end - 1] == '\n' || text[end - 1] == '\r'))
-        --end;
-    return start
-        + language::byteOfColumn(text.substr(start, end - start), static_cast<std::size_t>(column),
-                                 language::ColumnUnit::CodePoint);
+    return lines.offsetOf(static_cast<std::size_t>(line), static_cast<std::size_t>(column));
 }
 
 } // namespace
 
 bool isAppliedByFixing(const language::Fix &fix)
 {
-    return !fix.edits.empty()
+    return fix.applicability == language::Applicability::Certain && !fix.edits.empty()
         && std::all_of(fix.edits.begin(), fix.edits.end(),
                        [](const language::TextEdit &edit) { return edit.range.file.empty(); });
 }
@@ -58,14 +36,14 @@ bool isAppliedByFixing(const language::Fix &fix)
 SplicedFixes spliceFixes(std::string_view fileBytes, std::string_view text,
                          const std::vector<const language::Fix *> &fixes)
 {
-    const auto starts = lineStarts(text);
+    const language::LineIndex lines(text, language::LineBreaks::Engine);
     std::vector<Splice> splices;
     SplicedFixes result;
     for (const language::Fix *fix : fixes) {
         std::vector<Splice> own;
         for (const auto &edit : fix->edits) {
-            const auto begin = textOffset(text, starts, edit.range.line, edit.range.startColumn);
-            const auto end = textOffset(text, starts, edit.range.line, edit.range.endColumn);
+            const auto begin = textOffset(lines, edit.range.line, edit.range.startColumn);
+            const auto end = textOffset(lines, edit.range.line, edit.range.endColumn);
             auto bytes = encodeCodePage(edit.newText);
             if (!begin || !end || *end < *begin || !bytes) {
                 own.clear();

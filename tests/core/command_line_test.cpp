@@ -72,7 +72,8 @@ TEST(CommandLine, TakesOptionsInAnyOrder)
     EXPECT_FALSE(plain.check.lowestSeverity);
     EXPECT_FALSE(plain.check.fix || plain.check.warningsAreErrors || plain.ignoreSettingsFiles);
     EXPECT_EQ(plain.language, InterfaceLanguage::Chinese);
-    EXPECT_FALSE(parseCommandLine({"--check", "--severity=info", "a.txt"}).check.lowestSeverity);
+    EXPECT_EQ(parseCommandLine({"--check", "--severity=info", "a.txt"}).check.lowestSeverity,
+              language::Severity::Info);
     EXPECT_EQ(parseCommandLine({"--check", "--severity=error", "a.txt"}).check.lowestSeverity,
               language::Severity::Error);
 }
