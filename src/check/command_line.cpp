@@ -20,7 +20,7 @@ constexpr std::string_view usage =
     "  --check               检查脚本文件（代码页 936），不打开窗口；文件夹中的 *.txt 和\n"
     "                        *.osc 文件逐个检查（不跟随链接）；- 从标准输入读取一个脚本\n"
     "  --catalogue 文件      使用指定的命令目录，默认为程序所在文件夹中的 Chinese.lst\n"
-    "  --format=格式         text（默认，每个发现一行：文件:行:列: error|warning: 说明 [代码]）、\n"
+    "  --format=格式         text（默认，每个发现一行：文件:行:列: error|warning|info: 说明 [代码]）、\n"
     "                        json 或 sarif（SARIF 2.1.0）\n"
     "  --werror              警告也算作错误（影响退出状态）\n"
     "  --severity=级别       只报告这个级别及以上的发现：error、warning 或 info（默认全部）\n"
