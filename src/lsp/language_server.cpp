@@ -13,6 +13,7 @@
 #include "language/lexer.h"
 #include "language/syntax_line.h"
 #include "script/script_file.h"
+#include "translation/translation.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -361,7 +362,8 @@ std::shared_ptr<const language::CommandSet> LanguageServer::commands()
         const std::string shown(name.begin(), name.end());
         m_log << "quorvane: cannot read the catalogue " << shown << '\n';
         notify("window/showMessage",
-               {{"type", 2}, {"message", "无法读取命令目录 " + shown + "：只检查引擎自带的命令"}});
+               {{"type", 2},
+                {"message", translated("无法读取命令目录 {0}：只检查引擎自带的命令", {shown})}});
     }
     now.commands = std::make_shared<const language::CommandSet>(loaded ? std::move(*loaded)
                                                                        : language::CommandSet());
@@ -917,7 +919,7 @@ Json LanguageServer::rename(const Json &params)
     const std::string newName = params.at("newName").get<std::string>();
     const auto place = symbolAt(params);
     if (!place)
-        throw RequestRefused("这里没有可以重命名的标签或变量");
+        throw RequestRefused(translated("这里没有可以重命名的标签或变量"));
     const language::RenameCheck check =
         language::checkRename(analysed(*place->document).result.symbols, *place->symbol, newName);
     if (!check.allowed)

@@ -1,0 +1,115 @@
+#include "translation.h"
+
+#include "text_tables.h"
+
+#include <atomic>
+#include <unordered_map>
+
+namespace quorvane {
+namespace {
+
+std::atomic<Language> chosenLanguage {Language()};
+
+using TextMap = std::unordered_map<std::string_view, std::string_view>;
+
+struct LanguageMaps
+{
+    TextMap messages;
+    TextMap descriptions; // by upper-case name
+};
+
+// Built at the first lookup in a language other than Chinese, once for the whole run.
+const LanguageMaps &mapsOf(Language language)
+{
+    static const std::vector<LanguageMaps> maps = [] {
+        std::vector<LanguageMaps> all;
+        for (const translation::LanguageTexts &texts : translation::languageTexts()) {
+            LanguageMaps one;
+            for (const translation::TextPair &pair : texts.messages)
+                one.messages.emplace(pair.source, pair.text);
+            for (const translation::TextPair &pair : texts.descriptions)
+                one.descriptions.emplace(pair.source, pair.text);
+            all.push_back(std::move(one));
+        }
+        return all;
+    }();
+    return maps[language.index()];
+}
+
+std::string substituted(std::string_view text, std::initializer_list<std::string_view> arguments)
+{
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '{' && i + 2 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '9'
+            && text[i + 2] == '}') {
+            const auto argument = static_cast<std::size_t>(text[i + 1] - '0');
+            if (argument < arguments.size()) {
+                result.append(arguments.begin()[argument]);
+                i += 2;
+                continue;
+            }
+        }
+        result.push_back(text[i]);
+    }
+    return result;
+}
+
+} // namespace
+
+void setTextLanguage(Language language)
+{
+    chosenLanguage = language;
+}
+
+Language textLanguage()
+{
+    return chosenLanguage;
+}
+
+std::string translatedIn(Language language, std::string_view source,
+                         std::initializer_list<std::string_view> arguments)
+{
+    std::string_view text = source;
+    if (!language.isChinese()) {
+        const TextMap &messages = mapsOf(language).messages;
+        if (const auto found = messages.find(source); found != messages.end())
+            text = found->second;
+    }
+    return substituted(text, arguments);
+}
+
+std::string translated(std::string_view source, std::initializer_list<std::string_view> arguments)
+{
+    return translatedIn(textLanguage(), source, arguments);
+}
+
+std::string_view commandDescriptionIn(Language language, std::string_view name)
+{
+    if (language.isChinese())
+        return {};
+    const auto begin = name.find_first_not_of(" \t");
+    if (begin == std::string_view::npos)
+        return {};
+    name = name.substr(begin, name.find_last_not_of(" \t") - begin + 1);
+    std::string upper(name);
+    for (char &c : upper)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    const TextMap &descriptions = mapsOf(language).descriptions;
+    const auto found = descriptions.find(upper);
+    return found == descriptions.end() ? std::string_view() : found->second;
+}
+
+std::string_view commandDescription(std::string_view name)
+{
+    return commandDescriptionIn(textLanguage(), name);
+}
+
+std::string describedCommand(std::string_view name, std::string_view catalogueDescription)
+{
+    const std::string_view description = commandDescription(name);
+    return std::string(description.empty() ? catalogueDescription : description);
+}
+
+} // namespace quorvane

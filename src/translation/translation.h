@@ -1,0 +1,30 @@
+#pragma once
+
+#include "language.h"
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace quorvane {
+
+// The language every later text is given in; chosen once, before anything is shown.
+void setTextLanguage(Language language);
+Language textLanguage();
+
+// A message in the chosen language: its translation, else the Chinese source itself. "{0}",
+// "{1}"... in the text stand for the arguments, in whatever order the translation has them.
+std::string translated(std::string_view source,
+                       std::initializer_list<std::string_view> arguments = {});
+std::string translatedIn(Language language, std::string_view source,
+                         std::initializer_list<std::string_view> arguments = {});
+
+// A catalogue command's description in the chosen language, looked up by name in any letter
+// case; empty when that language has none (Chinese descriptions are the catalogue file's own).
+std::string_view commandDescription(std::string_view name);
+std::string_view commandDescriptionIn(Language language, std::string_view name);
+
+// The description to show for a command: the chosen language's, else the catalogue's.
+std::string describedCommand(std::string_view name, std::string_view catalogueDescription);
+
+} // namespace quorvane
