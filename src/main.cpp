@@ -4,6 +4,7 @@
 #include "platform/process.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/translations.h"
+#include "translation/translation.h"
 
 #include <QApplication>
 
@@ -24,7 +25,10 @@ int runChecker(const std::vector<std::string> &arguments, const char *argv0)
 int runWindow(int argc, char *argv[])
 {
     QApplication application(argc, argv);
-    quorvane::installChineseTranslations(application);
+    const quorvane::Language language =
+        quorvane::windowLanguage(quorvane::commandLineArguments(argc, argv));
+    quorvane::setTextLanguage(language);
+    quorvane::installTranslations(application, language);
     quorvane::MainWindow window(quorvane::toPath(QCoreApplication::applicationDirPath()));
     window.show();
     return QApplication::exec();
@@ -37,6 +41,8 @@ int main(int argc, char *argv[])
     // The command-line front ends run without a display, so no application object is made
     // for them.
     const std::vector<std::string> arguments = quorvane::commandLineArguments(argc, argv);
+    if (quorvane::lsp::isLspCommandLine(arguments) || quorvane::isCheckCommandLine(arguments))
+        quorvane::setTextLanguage(quorvane::commandLineLanguage(arguments));
     if (quorvane::lsp::isLspCommandLine(arguments))
         return quorvane::lsp::runLspCommand(arguments, quorvane::executableFolder(argv[0]));
     if (quorvane::isCheckCommandLine(arguments))

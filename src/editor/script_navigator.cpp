@@ -23,8 +23,6 @@ namespace {
 // Enough to walk back through a chain of jumps; older places are dropped.
 constexpr std::size_t backLimit = 32;
 
-const QString renameTitle = QStringLiteral("重命名");
-
 int positionOf(const QString &text, int column)
 {
     return static_cast<int>(
@@ -37,7 +35,7 @@ QString markMessage(const language::Diagnostic &finding)
 {
     QString text = toQString(finding.message);
     if (!finding.fixes.empty())
-        text += QStringLiteral("\n按 Ctrl+. ") + toQString(finding.fixes.front().title);
+        text += ScriptNavigator::tr("\n按 Ctrl+. ") + toQString(finding.fixes.front().title);
     return text;
 }
 
@@ -181,8 +179,8 @@ void ScriptNavigator::goToLine()
     const int count = document->blockCount();
     QInputDialog dialog(m_editor);
     dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.setWindowTitle(QStringLiteral("转到行"));
-    dialog.setLabelText(QStringLiteral("行号（1 - %1）：").arg(count));
+    dialog.setWindowTitle(tr("转到行"));
+    dialog.setLabelText(tr("行号（1 - %1）：").arg(count));
     dialog.setInputMode(QInputDialog::IntInput);
     dialog.setIntRange(1, count);
     dialog.setIntValue(m_editor->textCursor().blockNumber() + 1);
@@ -200,7 +198,7 @@ bool ScriptNavigator::refuseRename(const language::RenameTarget &target)
         showNote(toQString(target.text));
         return true;
     case language::RenameStatus::InIncludes:
-        showMessage(m_editor, toQString(target.text), renameTitle, MessageStyle::Error);
+        showMessage(m_editor, toQString(target.text), tr("重命名"), MessageStyle::Error);
         return true;
     case language::RenameStatus::Possible:
         break;
@@ -218,7 +216,7 @@ void ScriptNavigator::rename()
         return;
     QInputDialog dialog(m_editor);
     dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.setWindowTitle(renameTitle);
+    dialog.setWindowTitle(tr("重命名"));
     dialog.setLabelText(toQString(target.text));
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setTextValue(toQString(target.symbol->name));
@@ -238,11 +236,11 @@ void ScriptNavigator::renameTo(const QString &newName)
     const language::RenamePlan plan =
         language::planRename(m_editor->analysis().symbols, *target.symbol, toUtf8(newName));
     if (!plan.allowed) {
-        showMessage(m_editor, toQString(plan.refusal), renameTitle, MessageStyle::Error);
+        showMessage(m_editor, toQString(plan.refusal), tr("重命名"), MessageStyle::Error);
         return;
     }
     if (!plan.question.empty()
-        && showMessage(m_editor, toQString(plan.question), renameTitle, MessageStyle::YesNo)
+        && showMessage(m_editor, toQString(plan.question), tr("重命名"), MessageStyle::YesNo)
             != MessageAnswer::Yes)
         return;
     applyEdits(plan.edits);
@@ -255,7 +253,7 @@ void ScriptNavigator::applyFix()
     const language::Fix *fix = language::fixAt(m_editor->analysis(), caret.line, caret.column);
     const auto edits = fix ? language::scriptEdits(fix->edits) : std::nullopt;
     if (!edits || edits->empty()) {
-        showNote(QStringLiteral("光标处没有能自动修正的标记"));
+        showNote(tr("光标处没有能自动修正的标记"));
         return;
     }
     applyEdits(*edits);
