@@ -67,16 +67,19 @@ Language textLanguage()
     return chosenLanguage;
 }
 
+std::string_view translationOf(Language language, std::string_view source)
+{
+    if (language.isChinese())
+        return source;
+    const TextMap &messages = mapsOf(language).messages;
+    const auto found = messages.find(source);
+    return found == messages.end() ? source : found->second;
+}
+
 std::string translatedIn(Language language, std::string_view source,
                          std::initializer_list<std::string_view> arguments)
 {
-    std::string_view text = source;
-    if (!language.isChinese()) {
-        const TextMap &messages = mapsOf(language).messages;
-        if (const auto found = messages.find(source); found != messages.end())
-            text = found->second;
-    }
-    return substituted(text, arguments);
+    return substituted(translationOf(language, source), arguments);
 }
 
 std::string translated(std::string_view source, std::initializer_list<std::string_view> arguments)

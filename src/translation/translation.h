@@ -19,6 +19,10 @@ std::string translated(std::string_view source,
 std::string translatedIn(Language language, std::string_view source,
                          std::initializer_list<std::string_view> arguments = {});
 
+// A text without arguments in the language, for tables built once: it stays valid for the
+// whole run.
+std::string_view translationOf(Language language, std::string_view source);
+
 // A catalogue command's description in the chosen language, looked up by name in any letter
 // case; empty when that language has none (Chinese descriptions are the catalogue file's own).
 std::string_view commandDescription(std::string_view name);
