@@ -950,21 +950,21 @@ int completionKind(language::CandidateKind kind)
     return 1;
 }
 
-std::string_view kindName(language::CandidateKind kind)
+std::string kindName(language::CandidateKind kind)
 {
     switch (kind) {
     case language::CandidateKind::Command:
-        return "命令";
+        return translated("命令");
     case language::CandidateKind::Label:
-        return "标签";
+        return translated("标签");
     case language::CandidateKind::Variable:
-        return "变量";
+        return translated("变量");
     case language::CandidateKind::Register:
-        return "寄存器";
+        return translated("寄存器");
     case language::CandidateKind::Flag:
-        return "标志";
+        return translated("标志");
     case language::CandidateKind::Reserved:
-        return "保留变量";
+        return translated("保留变量");
     }
     return {};
 }
@@ -1005,8 +1005,7 @@ Json LanguageServer::completion(const Json &params)
         Json &item = items.emplace_back(Json::object());
         item["label"] = candidate.name;
         item["kind"] = completionKind(candidate.kind);
-        item["detail"] =
-            candidate.detail.empty() ? std::string(kindName(candidate.kind)) : candidate.detail;
+        item["detail"] = candidate.detail.empty() ? kindName(candidate.kind) : candidate.detail;
         if (!m_completionEditRange) {
             Json &edit = item["textEdit"];
             edit["range"] = range;
