@@ -42,7 +42,7 @@ int main(int argc, char *argv[])
     // for them.
     const std::vector<std::string> arguments = quorvane::commandLineArguments(argc, argv);
     if (quorvane::lsp::isLspCommandLine(arguments) || quorvane::isCheckCommandLine(arguments))
-        quorvane::setTextLanguage(quorvane::commandLineLanguage(arguments));
+        quorvane::chooseCommandLineLanguage(arguments);
     if (quorvane::lsp::isLspCommandLine(arguments))
         return quorvane::lsp::runLspCommand(arguments, quorvane::executableFolder(argv[0]));
     if (quorvane::isCheckCommandLine(arguments))

@@ -298,6 +298,9 @@ Json LanguageServer::initialize(const Json &params)
                                 .value("hierarchicalDocumentSymbolSupport", false);
     if (params.contains("trace") && params["trace"].is_string())
         m_trace = params["trace"].get<std::string>();
+    // The client's display language, before anything is said in one.
+    if (params.contains("locale") && params["locale"].is_string())
+        takeClientLanguage(params["locale"].get<std::string>());
     const Json options = params.value("initializationOptions", Json::object());
     if (options.is_object() && options.contains("catalogue"))
         setCatalogue(options["catalogue"]);

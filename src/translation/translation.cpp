@@ -9,6 +9,7 @@ namespace quorvane {
 namespace {
 
 std::atomic<Language> chosenLanguage {Language()};
+std::atomic<bool> chosenByOption = false;
 
 using TextMap = std::unordered_map<std::string_view, std::string_view>;
 
@@ -65,6 +66,18 @@ void setTextLanguage(Language language)
 Language textLanguage()
 {
     return chosenLanguage;
+}
+
+void chooseCommandLineLanguage(const std::vector<std::string> &arguments)
+{
+    setTextLanguage(commandLineLanguage(arguments));
+    chosenByOption = languageOption(arguments).has_value();
+}
+
+void takeClientLanguage(std::string_view locale)
+{
+    if (!chosenByOption)
+        setTextLanguage(localeLanguage(locale));
 }
 
 std::string_view translationOf(Language language, std::string_view source)

@@ -5,12 +5,18 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorvane {
 
 // The language every later text is given in; chosen once, before anything is shown.
 void setTextLanguage(Language language);
 Language textLanguage();
+
+// The command-line front ends' choice: --lang's language, else the user's. A language a client
+// asks for later (the server's "locale") counts only where --lang gave none.
+void chooseCommandLineLanguage(const std::vector<std::string> &arguments);
+void takeClientLanguage(std::string_view locale);
 
 // A message in the chosen language: its translation, else the Chinese source itself. "{0}",
 // "{1}"... in the text stand for the arguments, in whatever order the translation has them.

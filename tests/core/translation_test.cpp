@@ -88,6 +88,21 @@ TEST(Language, OfTheWindowIsChineseUnlessAskedForEnglish)
     EXPECT_EQ(english.code(), "en");
 }
 
+TEST(Language, OfAClientOnlyWhereTheCommandLineGaveNone)
+{
+    chooseCommandLineLanguage({"--lsp", "--lang=zh"});
+    takeClientLanguage("en");
+    EXPECT_EQ(textLanguage(), Language());
+    chooseCommandLineLanguage({"--lsp", "--lang=en"});
+    takeClientLanguage("zh-cn");
+    EXPECT_EQ(textLanguage(), english);
+    chooseCommandLineLanguage({"--lsp"});
+    takeClientLanguage("en");
+    EXPECT_EQ(textLanguage(), english);
+    takeClientLanguage("zh-cn");
+    EXPECT_EQ(textLanguage(), Language());
+}
+
 TEST(Translation, GivesTheLanguagesTextWithItsArguments)
 {
     EXPECT_EQ(translatedIn(english, "把{0}改名为：", {"标签“a”"}), "Rename 标签“a” to:");

@@ -285,6 +285,25 @@ TEST_F(Server, AnswersInEnglishWhenEnglishIsChosen)
         << refused.dump();
 }
 
+TEST_F(Server, SpeaksTheLanguageTheClientAsksFor)
+{
+    const std::string uri = uriOf("a.osc");
+    for (const auto &[locale, details] : {std::pair {"en", "Syntax:MOV dest, src [, maxsize]"},
+                                          {"zh-cn", "语法:MOV dest, src"},
+                                          {"en-GB", "Syntax:MOV"}}) {
+        LspClient client(m_program);
+        client.result(
+            "initialize",
+            {{"processId", nullptr}, {"capabilities", Json::object()}, {"locale", locale}});
+        client.notify("initialized");
+        client.open(uri, "mov x, 1\r\n");
+        const std::string value =
+            client.result("textDocument/hover", LspClient::place(uri, 0, 1))["contents"]["value"];
+        EXPECT_NE(value.find(details), std::string::npos) << locale << ": " << value;
+    }
+    setTextLanguage(Language());
+}
+
 TEST_F(Server, HoversOverCommandsAndFindings)
 {
     m_client.initialize();
