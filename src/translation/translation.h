@@ -25,6 +25,13 @@ std::string translated(std::string_view source,
 std::string translatedIn(Language language, std::string_view source,
                          std::initializer_list<std::string_view> arguments = {});
 
+// Marks a text of a table as one to translate; the table's reader looks it up with
+// translationOf.
+constexpr std::string_view translatable(std::string_view source)
+{
+    return source;
+}
+
 // A text without arguments in the language, for tables built once: it stays valid for the
 // whole run.
 std::string_view translationOf(Language language, std::string_view source);
