@@ -40,6 +40,14 @@ Language Language::english()
     return fromCode("en").value_or(Language());
 }
 
+std::vector<Language> Language::all()
+{
+    std::vector<Language> languages;
+    for (std::size_t index = 0; index < translation::languageTexts().size(); ++index)
+        languages.push_back(Language(index));
+    return languages;
+}
+
 std::string_view Language::code() const
 {
     return translation::languageTexts()[m_index].code;

@@ -20,6 +20,7 @@ public:
     // program has no translations for it.
     static std::optional<Language> fromCode(std::string_view code);
     static Language english();
+    static std::vector<Language> all(); // Chinese first, each at its index()
 
     std::string_view code() const;
     bool isChinese() const { return m_index == 0; }

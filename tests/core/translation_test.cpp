@@ -86,6 +86,11 @@ TEST(Language, OfTheWindowIsChineseUnlessAskedForEnglish)
     EXPECT_EQ(commandLineLanguage({"--check", "--lang=en", "a.txt"}), english);
     EXPECT_EQ(commandLineLanguage({"--lang=zh"}), Language());
     EXPECT_EQ(english.code(), "en");
+    const auto all = Language::all();
+    ASSERT_GE(all.size(), 2u);
+    for (std::size_t index = 0; index < all.size(); ++index)
+        EXPECT_EQ(all[index].index(), index);
+    EXPECT_EQ(all.front(), Language());
 }
 
 TEST(Language, OfAClientOnlyWhereTheCommandLineGaveNone)
