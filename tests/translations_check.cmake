@@ -1,8 +1,9 @@
 # Fails when a text of the program has no translation in a language, or a translation no text,
 # or when a translation's arguments differ from its source's:
 #   cmake -DCORE_SOURCES=dir,... -DPO_DIR=po -DUI_SOURCES=dir,... -DTS_DIR=dir -P this file
-# The core's texts are the literals passed to translated() or marked translatable() in a table;
-# the window's are those passed to tr(). A PO entry's arguments are {0}, {1}...; a TS entry's %1, %2...
+# The core's texts are the literals passed to translated() or marked translatable() in a
+# table; the window's are those passed to tr(). A PO entry's arguments are {0}, {1}...; a TS
+# entry's %1, %2...
 cmake_policy(VERSION 3.25)
 
 string(ASCII 2 semicolon_mark)
@@ -57,6 +58,7 @@ function(source_texts folders call out)
     endforeach()
     list(REMOVE_DUPLICATES texts)
     set(${out} "${texts}" PARENT_SCOPE)
+    set(problems "${problems}" PARENT_SCOPE)
 endfunction()
 
 # The arguments a text takes, sorted, as one string.
