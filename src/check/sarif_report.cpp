@@ -3,6 +3,7 @@
 #include "language/columns.h"
 #include "language/diagnostic_codes.h"
 #include "language/display_text.h"
+#include "language/line_index.h"
 
 #include <nlohmann/json.hpp>
 
@@ -94,8 +95,7 @@ private:
     std::unordered_map<std::filesystem::path::string_type, Json> m_locations;
 };
 
-// Lines of the script and its #inc files, split as far as asked for: findings come in line
-// order, and a long script need not be split past its last one.
+// Lines of the script and its #inc files, each file's indexed on first need.
 class ScriptLines
 {
 public:
@@ -105,56 +105,36 @@ public:
 
     std::string_view line(std::string_view file, int index)
     {
-        Split *split = file.empty() ? &m_main : nullptr;
-        if (!split) {
-            auto found = m_includes.find(file);
-            if (found == m_includes.end())
-                found = m_includes.emplace(std::string(file), Split()).first;
-            split = &found->second;
+        auto found = m_files.find(file);
+        if (found == m_files.end()) {
+            // A byte-order mark is a character of line 1, as the analyzer counts it; the
+            // engine's lines, as the analyzer's findings count them.
+            const std::string *text = m_script.fileText(file);
+            found = m_files
+                        .emplace(std::string(file),
+                                 text ? language::LineIndex(*text, language::LineBreaks::Engine)
+                                      : language::LineIndex())
+                        .first;
         }
-        if (!split->started) {
-            split->started = true;
-            if (const std::string *text = m_script.fileText(file)) {
-                // A byte-order mark is a character of line 1, as the analyzer counts it.
-                split->rest = *text;
-                split->more = true;
-            }
-        }
-        if (index < 0)
-            return {};
-        const auto wanted = static_cast<std::size_t>(index);
-        // CR LF, LF and a lone CR end a line, as the analyzer reads them.
-        while (split->lines.size() <= wanted && split->more) {
-            const std::size_t end = split->rest.find_first_of("\r\n");
-            split->lines.push_back(split->rest.substr(0, end));
-            if (end == std::string_view::npos) {
-                split->more = false;
-                break;
-            }
-            const bool crlf = split->rest[end] == '\r' && end + 1 < split->rest.size()
-                && split->rest[end + 1] == '\n';
-            split->rest.remove_prefix(end + (crlf ? 2 : 1));
-        }
-        return wanted < split->lines.size() ? split->lines[wanted] : std::string_view();
+        return index < 0 ? std::string_view() : found->second.line(static_cast<std::size_t>(index));
     }
 
 private:
-    struct Split
-    {
-        bool started = false;
-        bool more = false;
-        std::string_view rest;
-        std::vector<std::string_view> lines;
-    };
-
     const CheckedScript &m_script;
-    Split m_main;
-    std::map<std::string, Split, std::less<>> m_includes;
+    std::map<std::string, language::LineIndex, std::less<>> m_files;
 };
 
 std::string_view levelOf(language::Severity severity)
 {
-    return severity == language::Severity::Error ? "error" : "warning";
+    switch (severity) {
+    case language::Severity::Error:
+        return "error";
+    case language::Severity::Warning:
+        return "warning";
+    case language::Severity::Info:
+        break;
+    }
+    return "note";
 }
 
 // Text made from a script or a file name: escaped for display.
@@ -241,8 +221,9 @@ Json resultJson(ArtifactLocations &artifacts, const CheckedScript &script, Scrip
     result["message"] = message(finding.message);
     result["locations"] = Json::array(
         {{{"physicalLocation",
-           physicalLocation(artifacts, script, lines,
-                            {{}, finding.line, finding.startColumn, finding.endColumn})}}});
+           physicalLocation(
+               artifacts, script, lines,
+               {{}, finding.range.line, finding.range.startColumn, finding.range.endColumn})}}});
     if (!finding.related.empty()) {
         Json related = Json::array();
         int id = 0;

@@ -1,8 +1,11 @@
 #include "script_editor.h"
 
+#include "language/analyzer.h"
+#include "language/editor_lines.h"
 #include "platform/qt/qt_text.h"
 #include "script/script_file.h"
 #include "script_catalogue.h"
+#include "script_editor_text.h"
 
 namespace quorvane {
 
@@ -21,11 +24,9 @@ bool ScriptEditor::isCheckPending() const
 
 std::string ScriptEditor::scriptForCheck() const
 {
-    // Block by block, so that lines are the editor's lines (toPlainText would split at
-    // U+2028 and turn U+00A0 into a space).
-    QString text = document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    return toUtf8(text);
+    // With the breaks as they were read, so that a lone CR stays inside the engine's line;
+    // the analysis comes back to the editor's lines in onEditorLines().
+    return editorScript(this);
 }
 
 language::IncludeResolver ScriptEditor::includeResolver() const
@@ -53,7 +54,8 @@ void ScriptEditor::startCheck()
     const auto commands = m_snapshot;
     m_checker.start(
         [this, revision, commands, text = scriptForCheck(), includes = includeResolver()] {
-            auto analysis = language::analyseScript(commands->commands, text, includes);
+            auto analysis = language::onEditorLines(
+                language::analyseScript(commands->commands, text, includes), text);
             QMetaObject::invokeMethod(
                 this,
                 [this, revision, commands, analysis = std::move(analysis)]() mutable {
@@ -69,9 +71,11 @@ void ScriptEditor::checkNow()
     m_checkTimer.stop();
     refreshCatalogue();
     const quint64 revision = m_revision;
+    const std::string text = document()->isEmpty() ? std::string() : scriptForCheck();
     auto analysis = document()->isEmpty()
         ? language::ScriptAnalysis {}
-        : language::analyseScript(snapshot().commands, scriptForCheck(), includeResolver());
+        : language::onEditorLines(
+            language::analyseScript(snapshot().commands, text, includeResolver()), text);
     finishCheck(revision, m_snapshot, std::move(analysis));
 }
 

@@ -41,7 +41,7 @@
     </message>
     <message>
         <source>无法打开论坛网页：</source>
-        <translation>Cannot open the forum's page: </translation>
+        <translation>Cannot open the forum&apos;s page: </translation>
     </message>
     <message>
         <source>提示</source>
@@ -222,16 +222,16 @@ Ctrl+.: </translation>
         <translation>Go to line</translation>
     </message>
     <message>
-        <source>行号（1 - %1）：</source>
-        <translation>Line (1 - %1):</translation>
-    </message>
-    <message>
         <source>重命名</source>
         <translation>Rename</translation>
     </message>
     <message>
         <source>光标处没有能自动修正的标记</source>
         <translation>There is no mark with an automatic fix at the cursor</translation>
+    </message>
+    <message>
+        <source>行号（1 - %1，按引擎的行计，单独的 CR 不换行）：</source>
+        <translation>Line (1 - %1, counted as the engine counts lines: a lone CR does not end one):</translation>
     </message>
 </context>
 </TS>
