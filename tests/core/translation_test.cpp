@@ -1,6 +1,7 @@
 #include "catalogue/catalogue_commands.h"
 #include "catalogue/catalogue_file.h"
 #include "catalogue/command_details.h"
+#include "language/diagnostic_codes.h"
 #include "translation/translation.h"
 
 #include <gtest/gtest.h>
@@ -157,4 +158,20 @@ TEST(Translation, DetailsInEnglishTakeTheCataloguesWhereEnglishHasNone)
     const auto commands = loadCommandSet(shippedCatalogue, true);
     ASSERT_TRUE(commands);
     EXPECT_EQ(commands->catalogue()[131].description, commandDescription("MOV"));
+}
+
+TEST(Translation, GivesTheCodesInTheChosenLanguage)
+{
+    const auto chinese = language::diagnosticCodes();
+    const SpokenLanguage spoken(english);
+    const auto codes = language::diagnosticCodes();
+    ASSERT_EQ(codes.size(), chinese.size());
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        EXPECT_EQ(codes[i].name, chinese[i].name);
+        EXPECT_NE(codes[i].summary, chinese[i].summary) << codes[i].name;
+        EXPECT_NE(codes[i].explanation, chinese[i].explanation) << codes[i].name;
+        EXPECT_EQ(codes[i].wrong, chinese[i].wrong) << codes[i].name;
+    }
+    EXPECT_EQ(language::findDiagnosticCode("hex-prefix")->summary,
+              "The number has a 0x prefix or an h suffix");
 }
