@@ -1,5 +1,6 @@
 #include "language.h"
 
+#include "language/ascii_text.h"
 #include "platform/user_language.h"
 #include "text_tables.h"
 
@@ -8,19 +9,10 @@
 namespace quorvane {
 namespace {
 
-std::string lowerAscii(std::string_view text)
-{
-    std::string lower(text);
-    for (char &c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return lower;
-}
-
 // "en_US.UTF-8@euro" and "zh-Hans-CN" name their language before the first separator.
 std::string primaryCode(std::string_view locale)
 {
-    return lowerAscii(locale.substr(0, locale.find_first_of("_-.@")));
+    return language::toLowerAscii(locale.substr(0, locale.find_first_of("_-.@")));
 }
 
 } // namespace

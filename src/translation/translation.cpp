@@ -1,5 +1,6 @@
 #include "translation.h"
 
+#include "language/ascii_text.h"
 #include "text_tables.h"
 
 #include <atomic>
@@ -104,16 +105,8 @@ std::string_view commandDescriptionIn(Language language, std::string_view name)
 {
     if (language.isChinese())
         return {};
-    const auto begin = name.find_first_not_of(" \t");
-    if (begin == std::string_view::npos)
-        return {};
-    name = name.substr(begin, name.find_last_not_of(" \t") - begin + 1);
-    std::string upper(name);
-    for (char &c : upper)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
     const TextMap &descriptions = mapsOf(language).descriptions;
-    const auto found = descriptions.find(upper);
+    const auto found = descriptions.find(language::toUpperAscii(language::trimmed(name)));
     return found == descriptions.end() ? std::string_view() : found->second;
 }
 
