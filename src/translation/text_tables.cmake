@@ -1,6 +1,8 @@
 # The core's translations as C++ tables: one language for each po/<code>.po, with the command
 # descriptions of data/descriptions/<code>.tsv where there is one. A new language is new files.
-function(quorvane_text_tables target root)
+
+# Sets out to the generated source, written in the current build folder.
+function(quorvane_text_tables_source out root)
     file(GLOB po_files CONFIGURE_DEPENDS "${root}/po/*.po")
     set(languages "")
     set(inputs "${root}/cmake/make_text_tables.cmake")
@@ -22,5 +24,10 @@ function(quorvane_text_tables target root)
         DEPENDS ${inputs}
         COMMENT "Writing text_tables.cpp"
         VERBATIM)
+    set(${out} "${output}" PARENT_SCOPE)
+endfunction()
+
+function(quorvane_text_tables target root)
+    quorvane_text_tables_source(output "${root}")
     target_sources(${target} PRIVATE "${output}")
 endfunction()
