@@ -6,6 +6,7 @@ set(QUORVANE_CORE_SOURCES
     platform/file_exists.h
     platform/file_io.h
     platform/process.h
+    platform/user_language.h
     platform/profile_string.cpp
     platform/profile_string.h
     platform/system_error_text.cpp
@@ -88,11 +89,17 @@ set(QUORVANE_CORE_SOURCES
     language/nearest_name.h
     language/typographic_quotes.cpp
     language/typographic_quotes.h
+    translation/language.cpp
+    translation/language.h
+    translation/text_tables.h
+    translation/translation.cpp
+    translation/translation.h
 )
 if(WIN32)
     list(APPEND QUORVANE_CORE_SOURCES platform/extended_path.h platform/extended_path_windows.cpp
-         platform/file_exists_windows.cpp platform/file_io_windows.cpp platform/process_windows.cpp)
+         platform/file_exists_windows.cpp platform/file_io_windows.cpp platform/process_windows.cpp
+         platform/user_language_windows.cpp)
 else()
     list(APPEND QUORVANE_CORE_SOURCES platform/file_exists.cpp platform/file_io.cpp
-         platform/process.cpp)
+         platform/process.cpp platform/user_language.cpp)
 endif()

@@ -7,6 +7,7 @@
 #include "platform/qt/qt_text.h"
 #include "platform/qt/translations.h"
 #include "platform/window_platform.h"
+#include "translation/translation.h"
 
 #include <QApplication>
 
@@ -63,7 +64,9 @@ int runWindow(char *argv0, const quorvane::CommandLine &line)
     qtHandler = qInstallMessageHandler(endOnFatalMessage);
     QApplication application(qtArgc, qtArgv.data());
     qInstallMessageHandler(qtHandler);
-    quorvane::installChineseTranslations(application);
+    const quorvane::Language language = line.language.value_or(quorvane::Language());
+    quorvane::setTextLanguage(language);
+    quorvane::installTranslations(application, language);
     quorvane::MainWindow window(quorvane::toPath(QCoreApplication::applicationDirPath()));
     if (line.script) {
         std::error_code error;
@@ -85,6 +88,7 @@ int main(int argc, char *argv[])
     // for them.
     if (line.problem.empty() && line.mode == quorvane::ProgramMode::Window)
         return runWindow(argv[0], line);
+    quorvane::chooseCommandLineLanguage(line.language);
     if (line.problem.empty() && line.mode == quorvane::ProgramMode::Server)
         return quorvane::lsp::runLspCommand(quorvane::executableFolder(argv[0]));
     quorvane::useParentConsole();

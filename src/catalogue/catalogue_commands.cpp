@@ -3,6 +3,7 @@
 #include "catalogue_file.h"
 #include "platform/file_io.h"
 #include "platform/profile_string.h"
+#include "translation/translation.h"
 
 namespace quorvane {
 
@@ -21,9 +22,13 @@ std::optional<language::CommandSet> loadCommandSet(const std::filesystem::path &
         descriptions = readIndexedValues(document, infoSection, infoLimit, count);
     std::vector<language::CatalogueCommand> commands;
     commands.reserve(count);
-    for (std::size_t index = 0; index < count; ++index)
-        commands.push_back({std::move(names[index]), std::move(syntaxes[index]),
-                            withDescriptions ? std::move(descriptions[index]) : std::string()});
+    for (std::size_t index = 0; index < count; ++index) {
+        std::string description;
+        if (withDescriptions)
+            description = describedCommand(names[index], descriptions[index]);
+        commands.push_back(
+            {std::move(names[index]), std::move(syntaxes[index]), std::move(description)});
+    }
     return language::CommandSet(commands);
 }
 

@@ -29,7 +29,7 @@ constexpr std::string_view usage =
     "                        对 - 把修正后的脚本写到标准输出，报告写到标准错误\n"
     "  --no-config           不读取设置文件\n"
     "  --stdin-name 名称     标准输入的脚本在输出中的名称，其 #inc 文件在该名称所在的文件夹中查找\n"
-    "  --lang=语言           界面语言：zh（默认）或 en\n"
+    "  --lang=语言           界面语言：zh 或 en；不给时按环境的语言（窗口为 zh）\n"
     "  --explain 代码        说明一种发现：原因、错误的写法和正确的写法\n"
     "  --lsp                 作为语言服务器（Language Server Protocol）在标准输入和输出上\n"
     "                        为编辑器检查、补全和导航脚本，不打开窗口\n"
@@ -256,11 +256,8 @@ bool takeOption(const OptionRule &rule, const std::vector<std::string> &argument
     } else if (rule.name == "--no-config") {
         line.ignoreSettingsFiles = true;
     } else if (rule.name == "--lang") {
-        if (value == "zh") {
-            line.language = InterfaceLanguage::Chinese;
-        } else if (value == "en") {
-            line.language = InterfaceLanguage::English;
-        } else {
+        line.language = Language::fromCode(value);
+        if (!line.language || line.language->code() != value) {
             line.problem = "未知语言 " + value + "（可用 zh、en）";
             return false;
         }

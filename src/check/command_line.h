@@ -2,6 +2,7 @@
 
 #include "check_report.h"
 #include "language/diagnostic.h"
+#include "translation/language.h"
 
 #include <filesystem>
 #include <optional>
@@ -12,8 +13,6 @@
 namespace quorvane {
 
 enum class ProgramMode { Window, Check, Explain, Server, Version, Help };
-
-enum class InterfaceLanguage { Chinese, English };
 
 // What --check is asked to do. The options hold for every script; settings of a script's own
 // folder would narrow them per script where the findings are filtered.
@@ -33,7 +32,7 @@ struct CheckOptions
 struct CommandLine
 {
     ProgramMode mode = ProgramMode::Window;
-    InterfaceLanguage language = InterfaceLanguage::Chinese;
+    std::optional<Language> language; // --lang's, nullopt without it
     CheckOptions check;
     std::string code; // --explain's
     bool ignoreSettingsFiles = false; // --no-config, for --check and --lsp

@@ -106,17 +106,17 @@ AboutBox::AboutBox(const QIcon &icon)
     picture->adjustSize();
 
     const QColor black(0, 0, 0);
-    addLabel(this, "Label1", QStringLiteral("程序名称：Quorvane"), 1800, 120, black);
-    addLabel(this, "Label3", QStringLiteral("程序版本：V1.0"), 1800, 480, black);
-    addLabel(this, "Label4", QStringLiteral("制作日期：2006-8-23"), 1800, 840, black);
-    addLabel(this, "Label9", QStringLiteral("支持论坛："), 1800, 1200, std::nullopt);
-    addLabel(this, "Label2", QStringLiteral("作  者：Halvestre"), 480, 1800, black);
-    addLabel(this, "Label7", QStringLiteral("联系QQ：") + QString::fromUtf8(aboutContactQq), 480,
-             2160, std::nullopt);
-    addLabel(this, "Label8", QStringLiteral("E-mail：") + QString::fromUtf8(aboutContactEmail), 480,
-             2520, std::nullopt);
+    addLabel(this, "Label1", tr("程序名称：Quorvane"), 1800, 120, black);
+    addLabel(this, "Label3", tr("程序版本：V1.0"), 1800, 480, black);
+    addLabel(this, "Label4", tr("制作日期：2006-8-23"), 1800, 840, black);
+    addLabel(this, "Label9", tr("支持论坛："), 1800, 1200, std::nullopt);
+    addLabel(this, "Label2", tr("作  者：Halvestre"), 480, 1800, black);
+    addLabel(this, "Label7", tr("联系QQ：") + QString::fromUtf8(aboutContactQq), 480, 2160,
+             std::nullopt);
+    addLabel(this, "Label8", tr("E-mail：") + QString::fromUtf8(aboutContactEmail), 480, 2520,
+             std::nullopt);
 
-    m_link = new LinkLabel(QStringLiteral("Miroquet论坛"), this);
+    m_link = new LinkLabel(tr("Miroquet论坛"), this);
     m_link->setObjectName(QStringLiteral("Label5"));
     m_link->move(twips(2685), twips(1200));
     setLinkColour(palette().color(QPalette::ButtonText));
@@ -126,7 +126,7 @@ AboutBox::AboutBox(const QIcon &icon)
 
     new SeparatorLine(this, QPoint(twips(120), twips(1560)), twips(4560) - twips(120));
 
-    auto *close = new QPushButton(QStringLiteral("关闭"), this);
+    auto *close = new QPushButton(tr("关闭"), this);
     close->setObjectName(QStringLiteral("Command1"));
     close->setGeometry(twipsRect(3360, 2000, 975, 375));
     // Not the default button, but Return presses it while it has the focus.
@@ -159,8 +159,7 @@ void AboutBox::openForum()
     const QString url = QString::fromUtf8(aboutForumUrl);
     // The browser is started without a shell, and nothing waits for it.
     if (!QDesktopServices::openUrl(QUrl(url)))
-        showMessage(this, QStringLiteral("无法打开论坛网页：") + url, QStringLiteral("提示"),
-                    MessageStyle::Error);
+        showMessage(this, tr("无法打开论坛网页：") + url, tr("提示"), MessageStyle::Error);
 }
 
 } // namespace quorvane

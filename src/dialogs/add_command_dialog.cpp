@@ -25,7 +25,7 @@ AddCommandDialog::AddCommandDialog(std::filesystem::path programFolder, CommandL
 {
     setObjectName(QStringLiteral("Form3"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("添加函数"));
+    setWindowTitle(tr("添加函数"));
     setWindowIcon(icon);
     setFixedSize(twips(3480), twips(3105));
 
@@ -41,26 +41,26 @@ AddCommandDialog::AddCommandDialog(std::filesystem::path programFolder, CommandL
         edit->setGeometry(place);
         return edit;
     };
-    label("Label1", QStringLiteral("编  号"), 120, 170);
+    label("Label1", tr("编  号"), 120, 170);
     QLineEdit *index = box("Text1", twipsRect(720, 120, 2655, 255));
     index->setText(QString::number(m_commandList.count()));
     index->setReadOnly(true);
     index->setEnabled(false);
-    label("Label2", QStringLiteral("函数名"), 120, 530);
+    label("Label2", tr("函数名"), 120, 530);
     m_name = box("Text2", twipsRect(720, 480, 2655, 270));
-    label("Label3", QStringLiteral("参  数"), 120, 880);
-    label("Label4", QStringLiteral("相关信息"), 120, 1200);
+    label("Label3", tr("参  数"), 120, 880);
+    label("Label4", tr("相关信息"), 120, 1200);
     m_syntax = box("Text3", twipsRect(720, 840, 2655, 270));
     m_description = box("Text4", twipsRect(120, 1440, 3255, 1095));
     // A tall single-line box keeps its line at the top.
     m_description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    auto *saveButton = new QPushButton(QStringLiteral("保存"), this);
+    auto *saveButton = new QPushButton(tr("保存"), this);
     saveButton->setObjectName(QStringLiteral("Command1"));
     saveButton->setGeometry(twipsRect(480, 2640, 975, 375));
     saveButton->setDefault(true);
     connect(saveButton, &QPushButton::clicked, this, &AddCommandDialog::save);
-    auto *quitButton = new QPushButton(QStringLiteral("退出"), this);
+    auto *quitButton = new QPushButton(tr("退出"), this);
     quitButton->setObjectName(QStringLiteral("Command2"));
     quitButton->setGeometry(twipsRect(2040, 2640, 975, 375));
     connect(quitButton, &QPushButton::clicked, this, &QWidget::close);
@@ -94,7 +94,7 @@ void AddCommandDialog::save()
         addCommand(cataloguePath(m_programFolder), m_commandList.count(), toUtf8(name),
                    toUtf8(m_syntax->text()), toUtf8(m_description->text()));
     const auto refuse = [this](const QString &text) {
-        showMessage(this, text, QStringLiteral("提示"), MessageStyle::Error);
+        showMessage(this, text, tr("提示"), MessageStyle::Error);
     };
     switch (added.result) {
     case AddCommand::Added:
@@ -103,24 +103,23 @@ void AddCommandDialog::save()
         for (const auto &stored : added.caughtUp)
             m_commandList.append(toQString(stored));
         m_commandList.append(name);
-        showMessage(this, QStringLiteral("函数添加成功！"), QStringLiteral("恭喜"),
-                    MessageStyle::Information);
+        showMessage(this, tr("函数添加成功！"), tr("恭喜"), MessageStyle::Information);
         close();
         break;
     case AddCommand::Incomplete:
-        refuse(QStringLiteral("请输入完整信息！"));
+        refuse(tr("请输入完整信息！"));
         break;
     case AddCommand::CatalogueFull:
-        refuse(QStringLiteral("函数数量已达上限，不能再添加！"));
+        refuse(tr("函数数量已达上限，不能再添加！"));
         break;
     case AddCommand::Unrepresentable:
-        refuse(QStringLiteral("输入中含有 GBK 编码无法表示的字符！"));
+        refuse(tr("输入中含有 GBK 编码无法表示的字符！"));
         break;
     case AddCommand::LineBreak:
-        refuse(QStringLiteral("函数名、参数和相关信息中不能含有换行符！"));
+        refuse(tr("函数名、参数和相关信息中不能含有换行符！"));
         break;
     case AddCommand::WriteFailed:
-        refuse(QStringLiteral("函数添加失败：无法写入 Chinese.lst！"));
+        refuse(tr("函数添加失败：无法写入 Chinese.lst！"));
         break;
     }
 }

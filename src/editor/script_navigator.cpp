@@ -25,8 +25,6 @@ namespace {
 // Enough to walk back through a chain of jumps; older places are dropped.
 constexpr std::size_t backLimit = 32;
 
-const QString renameTitle = QStringLiteral("重命名");
-
 int positionOf(const QString &text, int column)
 {
     return static_cast<int>(
@@ -39,7 +37,7 @@ QString markMessage(const language::Diagnostic &finding)
 {
     QString text = toQString(finding.message);
     if (!finding.fixes.empty())
-        text += QStringLiteral("\n按 Ctrl+. ") + toQString(finding.fixes.front().title);
+        text += ScriptNavigator::tr("\n按 Ctrl+. ") + toQString(finding.fixes.front().title);
     return text;
 }
 
@@ -189,9 +187,8 @@ void ScriptNavigator::goToLine()
     const auto caretBlock = static_cast<std::size_t>(m_editor->textCursor().blockNumber());
     QInputDialog dialog(m_editor);
     dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.setWindowTitle(QStringLiteral("转到行"));
-    dialog.setLabelText(
-        QStringLiteral("行号（1 - %1，按引擎的行计，单独的 CR 不换行）：").arg(count));
+    dialog.setWindowTitle(tr("转到行"));
+    dialog.setLabelText(tr("行号（1 - %1，按引擎的行计，单独的 CR 不换行）：").arg(count));
     dialog.setInputMode(QInputDialog::IntInput);
     dialog.setIntRange(1, count);
     dialog.setIntValue(engineLines.positionOf(editorLines.lineStart(caretBlock)).line + 1);
@@ -212,7 +209,7 @@ bool ScriptNavigator::refuseRename(const language::RenameTarget &target)
         showNote(toQString(target.text));
         return true;
     case language::RenameStatus::InIncludes:
-        showMessage(m_editor, toQString(target.text), renameTitle, MessageStyle::Error);
+        showMessage(m_editor, toQString(target.text), tr("重命名"), MessageStyle::Error);
         return true;
     case language::RenameStatus::Possible:
         break;
@@ -230,7 +227,7 @@ void ScriptNavigator::rename()
         return;
     QInputDialog dialog(m_editor);
     dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.setWindowTitle(renameTitle);
+    dialog.setWindowTitle(tr("重命名"));
     dialog.setLabelText(toQString(target.text));
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setTextValue(toQString(target.symbol->name));
@@ -250,11 +247,11 @@ void ScriptNavigator::renameTo(const QString &newName)
     const language::RenamePlan plan =
         language::planRename(m_editor->analysis().symbols, *target.symbol, toUtf8(newName));
     if (!plan.allowed) {
-        showMessage(m_editor, toQString(plan.refusal), renameTitle, MessageStyle::Error);
+        showMessage(m_editor, toQString(plan.refusal), tr("重命名"), MessageStyle::Error);
         return;
     }
     if (!plan.question.empty()
-        && showMessage(m_editor, toQString(plan.question), renameTitle, MessageStyle::YesNo)
+        && showMessage(m_editor, toQString(plan.question), tr("重命名"), MessageStyle::YesNo)
             != MessageAnswer::Yes)
         return;
     applyEdits(plan.edits);
@@ -267,7 +264,7 @@ void ScriptNavigator::applyFix()
     const language::Fix *fix = language::fixAt(m_editor->analysis(), caret.line, caret.column);
     const auto edits = fix ? language::scriptEdits(fix->edits) : std::nullopt;
     if (!edits || edits->empty()) {
-        showNote(QStringLiteral("光标处没有能自动修正的标记"));
+        showNote(tr("光标处没有能自动修正的标记"));
         return;
     }
     applyEdits(*edits);

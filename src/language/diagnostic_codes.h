@@ -13,13 +13,14 @@ struct DiagnosticCode
 {
     std::string_view name; // kebab-case, such as "unknown-command"
     Severity severity; // the usual severity of findings of this kind
-    std::string_view summary; // one Chinese line
-    std::string_view explanation; // Chinese, a paragraph or two
+    std::string_view summary; // one line, in the chosen language
+    std::string_view explanation; // a paragraph or two, in the chosen language
     std::string_view wrong; // a script line that draws the finding
     std::string_view right; // the same line written as the engine wants it
 };
 
-std::span<const DiagnosticCode> diagnosticCodes(); // in name order
+// In name order, with the texts in the language chosen when they are asked for.
+std::span<const DiagnosticCode> diagnosticCodes();
 const DiagnosticCode *findDiagnosticCode(std::string_view name);
 
 } // namespace quorvane::language

@@ -1,5 +1,7 @@
 #include "language_rules.h"
 
+#include "translation/translation.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -341,29 +343,32 @@ std::string nameCharacterRefusal(std::string_view name, bool label)
         case NameBreak::None:
             continue;
         case NameBreak::Blank:
-            return "名字不能含空格或制表符：引擎读操作数时在空白处把它断开";
+            return translated("名字不能含空格或制表符：引擎读操作数时在空白处把它断开");
         case NameBreak::Control:
-            return "名字不能含控制字符";
+            return translated("名字不能含控制字符");
         case NameBreak::Operator:
-            return "名字不能含运算符" + character
-                + (label ? "：引擎对跳转的操作数求值，这样的标签不能作为跳转目标"
-                         : "：引擎在运算符处拆开表达式，读不到这个变量");
+            return label
+                ? translated(
+                    "名字不能含运算符{0}：引擎对跳转的操作数求值，这样的标签不能作为跳转目标",
+                    {character})
+                : translated("名字不能含运算符{0}：引擎在运算符处拆开表达式，读不到这个变量",
+                             {character});
         case NameBreak::Quote:
-            return "名字不能含双引号：引号标出字符串";
+            return translated("名字不能含双引号：引号标出字符串");
         case NameBreak::Comma:
-            return "名字不能含逗号：引擎在逗号处拆分操作数";
+            return translated("名字不能含逗号：引擎在逗号处拆分操作数");
         case NameBreak::Bracket:
-            return "名字不能含" + character + "：方括号标出内存操作数";
+            return translated("名字不能含{0}：方括号标出内存操作数", {character});
         case NameBreak::Brace:
-            return "名字不能含" + character + "：EVAL 与 EXEC 中的 {名字} 由花括号标出";
+            return translated("名字不能含{0}：EVAL 与 EXEC 中的 {名字} 由花括号标出", {character});
         case NameBreak::Hash:
-            return "名字不能含“#”：# 标出字节串，行中的 #inc 与 #log 还会被当作指令";
+            return translated("名字不能含“#”：# 标出字节串，行中的 #inc 与 #log 还会被当作指令");
         case NameBreak::Semicolon:
-            return "名字不能含“;”：分号开始注释";
+            return translated("名字不能含“;”：分号开始注释");
         }
     }
     if (!name.empty() && name.back() == ':')
-        return "名字不能以冒号结尾：以冒号结尾的行是标签定义";
+        return translated("名字不能以冒号结尾：以冒号结尾的行是标签定义");
     return {};
 }
 

@@ -1,6 +1,7 @@
 #include "navigation.h"
 
 #include "ascii_text.h"
+#include "translation/translation.h"
 
 #include <algorithm>
 #include <tuple>
@@ -8,11 +9,11 @@
 namespace quorvane::language {
 namespace {
 
-constexpr char noName[] = "光标处没有标签或变量";
-
 std::string named(const Symbol &symbol)
 {
-    return (symbol.kind == SymbolKind::Label ? "标签" : "变量") + quoted(symbol.name);
+    if (symbol.kind == SymbolKind::Label)
+        return translated("标签{0}", {quoted(symbol.name)});
+    return translated("变量{0}", {quoted(symbol.name)});
 }
 
 // The symbol at a place of the script.
@@ -35,9 +36,12 @@ std::string includeRefusal(const Symbol &symbol)
         return {};
     std::string names;
     for (const std::string_view file : files)
-        names += (names.empty() ? "" : "、") + quoted(file);
-    return named(symbol) + "也出现在 #inc 文件" + names
-        + "中：那里的文字不在编辑器里，只改脚本中的会让两处不再是同一个名字，所以不能在这里改名";
+        names += (names.empty() ? std::string() : translated("、")) + quoted(file);
+    return translated(
+        "{0}也出现在 #inc "
+        "文件{1}"
+        "中：那里的文字不在编辑器里，只改脚本中的会让两处不再是同一个名字，所以不能在这里改名",
+        {named(symbol), names});
 }
 
 } // namespace
@@ -46,14 +50,15 @@ DefinitionTarget findDefinition(const SymbolIndex &symbols, int line, int column
 {
     const auto hit = scriptSymbolAt(symbols, line, column);
     if (!hit)
-        return {std::nullopt, noName};
+        return {std::nullopt, translated("光标处没有标签或变量")};
     const Occurrence *definition = hit->symbol->definition();
     if (!definition)
-        return {std::nullopt, named(*hit->symbol) + "没有定义"};
+        return {std::nullopt, translated("{0}没有定义", {named(*hit->symbol)})};
     if (!definition->range.file.empty())
         return {std::nullopt,
-                named(*hit->symbol) + "定义在 #inc 文件" + quoted(definition->range.file) + "第 "
-                    + std::to_string(definition->range.line + 1) + " 行"};
+                translated("{0}定义在 #inc 文件{1}第 {2} 行",
+                           {named(*hit->symbol), quoted(definition->range.file),
+                            std::to_string(definition->range.line + 1)})};
     return {definition->range, {}};
 }
 
@@ -77,12 +82,12 @@ RenameTarget findRenameTarget(const SymbolIndex &symbols, int line, int column)
 {
     const auto hit = scriptSymbolAt(symbols, line, column);
     if (!hit)
-        return {RenameStatus::NoName, nullptr, noName};
+        return {RenameStatus::NoName, nullptr, translated("光标处没有标签或变量")};
     const Symbol &symbol = *hit->symbol;
     std::string refusal = includeRefusal(symbol);
     if (!refusal.empty())
         return {RenameStatus::InIncludes, &symbol, std::move(refusal)};
-    return {RenameStatus::Possible, &symbol, "把" + named(symbol) + "改名为："};
+    return {RenameStatus::Possible, &symbol, translated("把{0}改名为：", {named(symbol)})};
 }
 
 RenamePlan planRename(const SymbolIndex &symbols, const Symbol &symbol, std::string_view newName)
@@ -90,7 +95,7 @@ RenamePlan planRename(const SymbolIndex &symbols, const Symbol &symbol, std::str
     RenameCheck check = checkRename(symbols, symbol, newName);
     RenamePlan plan;
     if (!check.allowed) {
-        plan.refusal = "不能改名为" + quoted(newName) + "：" + check.reason;
+        plan.refusal = translated("不能改名为{0}：{1}", {quoted(newName), check.reason});
         return plan;
     }
     auto edits = scriptEdits(std::move(check.edits));
@@ -100,7 +105,7 @@ RenamePlan planRename(const SymbolIndex &symbols, const Symbol &symbol, std::str
     }
     plan.allowed = true;
     if (!check.warning.empty())
-        plan.question = check.warning + "。\n仍要改名为" + quoted(newName) + "吗？";
+        plan.question = translated("{0}。\n仍要改名为{1}吗？", {check.warning, quoted(newName)});
     plan.edits = std::move(*edits);
     return plan;
 }

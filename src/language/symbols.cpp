@@ -3,6 +3,7 @@
 #include "ascii_text.h"
 #include "command_set.h"
 #include "language_rules.h"
+#include "translation/translation.h"
 
 #include <algorithm>
 #include <numeric>
@@ -24,34 +25,36 @@ std::string labelRefusal(std::string_view name)
 std::string variableRefusal(std::string_view name)
 {
     if (isReservedVariable(name))
-        return quoted(name) + "是引擎保留的变量名";
+        return translated("{0}是引擎保留的变量名", {quoted(name)});
     if (isFlag(name))
-        return quoted(name) + "是标志名：引擎把它读作标志，不是变量";
+        return translated("{0}是标志名：引擎把它读作标志，不是变量", {quoted(name)});
     if (isRegisterInAnyCase(name))
-        return quoted(name) + "是寄存器名：引擎不分大小写地先把它当作寄存器，读不到这个变量";
+        return translated("{0}是寄存器名：引擎不分大小写地先把它当作寄存器，读不到这个变量",
+                          {quoted(name)});
     std::string refusal = nameCharacterRefusal(name, false);
     if (!refusal.empty())
         return refusal;
     if (static_cast<unsigned char>(name.front()) < 'A')
-        return "变量名须以字母、_ 或汉字开头：MOV 与 POP 不创建以" + quoted(name.substr(0, 1))
-            + "开头的名字";
+        return translated("变量名须以字母、_ 或汉字开头：MOV 与 POP 不创建以{0}开头的名字",
+                          {quoted(name.substr(0, 1))});
     return {};
 }
 
 std::string variableWarning(std::string_view name)
 {
     if (isHexDigits(name))
-        return "变量名" + quoted(name) + "也是十六进制数：引擎先查变量，写成 " + std::string(name)
-            + " 的常数和算得 " + toLowerAscii(name) + " 的算式都读到这个变量";
+        return translated(
+            "变量名{0}也是十六进制数：引擎先查变量，写成 {1} 的常数和算得 {2} 的算式都读到这个变量",
+            {quoted(name), name, toLowerAscii(name)});
     if (toLowerAscii(name) == "sp")
-        return "sp 不是引擎认识的寄存器：它是一个普通变量，看上去却像栈指针";
+        return translated("sp 不是引擎认识的寄存器：它是一个普通变量，看上去却像栈指针");
     return {};
 }
 
 std::string labelWarning(std::string_view name)
 {
     if (startsWithIf(name, true))
-        return "标签以 if 开头：跳过 IF 块时引擎把这一行当作嵌套的 IF，配错 ENDIF";
+        return translated("标签以 if 开头：跳过 IF 块时引擎把这一行当作嵌套的 IF，配错 ENDIF");
     return {};
 }
 
@@ -60,7 +63,7 @@ void addWarning(std::string &warning, std::string more)
     if (more.empty())
         return;
     if (!warning.empty())
-        warning += "；";
+        warning += translated("；");
     warning += more;
 }
 
@@ -167,7 +170,7 @@ RenameCheck checkRename(const SymbolIndex &symbols, const Symbol &symbol, std::s
     RenameCheck check;
     const bool label = symbol.kind == SymbolKind::Label;
     if (newName.empty()) {
-        check.reason = "名字不能为空";
+        check.reason = translated("名字不能为空");
         return check;
     }
     check.reason = label ? labelRefusal(newName) : variableRefusal(newName);
@@ -176,11 +179,12 @@ RenameCheck checkRename(const SymbolIndex &symbols, const Symbol &symbol, std::s
     if (newName != symbol.name) {
         if (const Symbol *other = symbols.find(symbol.kind, newName)) {
             if (!label)
-                check.reason = "已有变量" + quoted(newName);
+                check.reason = translated("已有变量{0}", {quoted(newName)});
             else if (other->definition())
-                check.reason = "已有标签" + quoted(newName);
+                check.reason = translated("已有标签{0}", {quoted(newName)});
             else
-                check.reason = "已有跳转以" + quoted(newName) + "为目标：改名后它们会跳到这个标签";
+                check.reason =
+                    translated("已有跳转以{0}为目标：改名后它们会跳到这个标签", {quoted(newName)});
             return check;
         }
     }
@@ -188,9 +192,10 @@ RenameCheck checkRename(const SymbolIndex &symbols, const Symbol &symbol, std::s
     check.warning = label ? labelWarning(newName) : variableWarning(newName);
     if (symbols.find(label ? SymbolKind::Variable : SymbolKind::Label, newName))
         addWarning(check.warning,
-                   label ? "已有同名变量" + quoted(newName) + "：以它为操作数的跳转会转到这个标签"
-                         : "已有同名标签" + quoted(newName) + "：跳转到“" + std::string(newName)
-                           + "”时引擎找的是标签");
+                   label ? translated("已有同名变量{0}：以它为操作数的跳转会转到这个标签",
+                                      {quoted(newName)})
+                         : translated("已有同名标签{0}：跳转到“{1}”时引擎找的是标签",
+                                      {quoted(newName), newName}));
     if (newName == symbol.name)
         return check;
     check.edits.reserve(symbol.occurrences.size());

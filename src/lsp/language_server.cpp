@@ -17,6 +17,7 @@
 #include "language/syntax_line.h"
 #include "platform/file_io.h"
 #include "script/script_file.h"
+#include "translation/translation.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -298,6 +299,9 @@ Json LanguageServer::initialize(const Json &params)
     m_hierarchicalSymbols = capabilities.value("textDocument", Json::object())
                                 .value("documentSymbol", Json::object())
                                 .value("hierarchicalDocumentSymbolSupport", false);
+    // The client's display language, before anything is said in one.
+    if (params.contains("locale") && params["locale"].is_string())
+        takeClientLanguage(params["locale"].get<std::string>());
     const Json options = params.value("initializationOptions", Json::object());
     if (options.is_object() && options.contains("catalogue"))
         setCatalogue(options["catalogue"]);
@@ -370,7 +374,7 @@ std::shared_ptr<const language::CommandSet> LanguageServer::commands()
         m_log << "quorvane: cannot read the catalogue " << shown << '\n';
         notify("window/showMessage",
                {{"type", protocol::MessageType::Warning},
-                {"message", "无法读取命令目录 " + shown + "：只检查引擎自带的命令"}});
+                {"message", translated("无法读取命令目录 {0}：只检查引擎自带的命令", {shown})}});
     }
     now.commands = std::make_shared<const language::CommandSet>(loaded ? std::move(*loaded)
                                                                        : language::CommandSet());
@@ -965,7 +969,7 @@ Json LanguageServer::rename(const Json &params)
     const std::string newName = params.at("newName").get<std::string>();
     const auto place = symbolAt(params);
     if (!place)
-        throw RequestRefused("这里没有可以重命名的标签或变量");
+        throw RequestRefused(translated("这里没有可以重命名的标签或变量"));
     const language::RenameCheck check =
         language::checkRename(analysed(*place->document).result.symbols, *place->symbol, newName);
     if (!check.allowed)
@@ -978,23 +982,23 @@ Json LanguageServer::rename(const Json &params)
 
 namespace {
 
-std::string_view kindName(language::CandidateKind kind)
+std::string kindName(language::CandidateKind kind)
 {
     switch (kind) {
     case language::CandidateKind::Command:
-        return "命令";
+        return translated("命令");
     case language::CandidateKind::Label:
-        return "标签";
+        return translated("标签");
     case language::CandidateKind::Variable:
-        return "变量";
+        return translated("变量");
     case language::CandidateKind::Register:
-        return "寄存器";
+        return translated("寄存器");
     case language::CandidateKind::Flag:
-        return "标志";
+        return translated("标志");
     case language::CandidateKind::Reserved:
-        return "保留变量";
+        return translated("保留变量");
     case language::CandidateKind::Keyword:
-        return "关键字";
+        return translated("关键字");
     }
     return {};
 }
@@ -1037,8 +1041,7 @@ Json LanguageServer::completion(const Json &params)
         Json &item = items.emplace_back(Json::object());
         item["label"] = candidate.name;
         item["kind"] = protocol::completionItemKindOf(candidate.kind);
-        item["detail"] =
-            candidate.detail.empty() ? std::string(kindName(candidate.kind)) : candidate.detail;
+        item["detail"] = candidate.detail.empty() ? kindName(candidate.kind) : candidate.detail;
         // Clients that match the label case-sensitively, or take insertText as the word to
         // match, find "msg" when "ms" is typed.
         if (candidate.filterText != candidate.name)

@@ -44,9 +44,6 @@ void bringForward(QWidget *window)
     window->activateWindow();
 }
 
-const QString ordinaryOrderCaption = QStringLiteral("总在最前(&O)");
-const QString onTopCaption = QStringLiteral("取消置顶(&C)");
-
 // List1 answers as a single-selection list box does: only the left button selects or
 // inserts, and the user can move the selection but not empty it.
 class CommandListWidget : public QListWidget
@@ -156,7 +153,7 @@ void MainWindow::buildControls()
     client->setFixedSize(twips(9360), twips(6825));
     setCentralWidget(client);
 
-    auto *listFrame = new QGroupBox(QStringLiteral("函数列表"), client);
+    auto *listFrame = new QGroupBox(tr("函数列表"), client);
     listFrame->setObjectName(QStringLiteral("Frame1"));
     listFrame->setGeometry(twipsRect(120, 120, 2295, 4875));
 
@@ -174,7 +171,7 @@ void MainWindow::buildControls()
     m_script->setObjectName(QStringLiteral("Text2"));
     m_script->setGeometry(twipsRect(2520, 240, 6735, 4755));
 
-    auto *detailsFrame = new QGroupBox(QStringLiteral("相关信息"), client);
+    auto *detailsFrame = new QGroupBox(tr("相关信息"), client);
     detailsFrame->setObjectName(QStringLiteral("Frame2"));
     detailsFrame->setGeometry(twipsRect(120, 5040, 9135, 1695));
 
@@ -209,35 +206,34 @@ QAction *MainWindow::addAction(QMenu *menu, const char *name, const QString &cap
 
 void MainWindow::buildMenus()
 {
-    QMenu *file = menuBar()->addMenu(QStringLiteral("文件(&F)"));
+    QMenu *file = menuBar()->addMenu(tr("文件(&F)"));
     file->setObjectName(QStringLiteral("file"));
-    connect(addAction(file, "new", QStringLiteral("新建文件"), QKeySequence(Qt::CTRL | Qt::Key_N)),
+    connect(addAction(file, "new", tr("新建文件"), QKeySequence(Qt::CTRL | Qt::Key_N)),
             &QAction::triggered, this, &MainWindow::newScript);
-    connect(addAction(file, "open", QStringLiteral("打开文件"), QKeySequence(Qt::CTRL | Qt::Key_O)),
+    connect(addAction(file, "open", tr("打开文件"), QKeySequence(Qt::CTRL | Qt::Key_O)),
             &QAction::triggered, this, &MainWindow::openScript);
-    connect(addAction(file, "save", QStringLiteral("保存文件"), QKeySequence(Qt::CTRL | Qt::Key_S)),
+    connect(addAction(file, "save", tr("保存文件"), QKeySequence(Qt::CTRL | Qt::Key_S)),
             &QAction::triggered, this, &MainWindow::saveScript);
     file->addSeparator()->setObjectName(QStringLiteral("fengefu"));
-    QAction *exit =
-        addAction(file, "exit", QStringLiteral("退出"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QAction *exit = addAction(file, "exit", tr("退出"), QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(exit, &QAction::triggered, this, &QWidget::close);
 
-    QMenu *other = menuBar()->addMenu(QStringLiteral("其它(&O)"));
+    QMenu *other = menuBar()->addMenu(tr("其它(&O)"));
     other->setObjectName(QStringLiteral("other"));
-    m_onTop = addAction(other, "ontop", ordinaryOrderCaption);
+    m_onTop = addAction(other, "ontop", tr("总在最前(&O)"));
     connect(m_onTop, &QAction::triggered, this, &MainWindow::toggleOnTop);
-    connect(addAction(other, "add", QStringLiteral("添加函数(&T)")), &QAction::triggered, this,
+    connect(addAction(other, "add", tr("添加函数(&T)")), &QAction::triggered, this,
             &MainWindow::openAddCommandDialog);
-    QMenu *examples = other->addMenu(QStringLiteral("事例脚本(&E)"));
+    QMenu *examples = other->addMenu(tr("事例脚本(&E)"));
     examples->setObjectName(QStringLiteral("explame"));
     for (const ExampleScript &example : exampleScripts) {
         QAction *entry = addAction(examples, example.entryName.data(), toQString(example.caption));
         connect(entry, &QAction::triggered, this, [this, &example] { loadExample(example); });
     }
 
-    QMenu *help = menuBar()->addMenu(QStringLiteral("帮助(&H)"));
+    QMenu *help = menuBar()->addMenu(tr("帮助(&H)"));
     help->setObjectName(QStringLiteral("help"));
-    connect(addAction(help, "about", QStringLiteral("关于(&A)")), &QAction::triggered, this,
+    connect(addAction(help, "about", tr("关于(&A)")), &QAction::triggered, this,
             &MainWindow::openAboutBox);
 }
 
@@ -245,8 +241,7 @@ void MainWindow::loadCatalogue()
 {
     const auto catalogue = cataloguePath(m_programFolder);
     if (!fileExists(catalogue)) {
-        showMessage(nullptr,
-                    QStringLiteral("OllyDBG Script脚本文件 Chinese.lst 不存在，请重新安装程序！"),
+        showMessage(nullptr, tr("OllyDBG Script脚本文件 Chinese.lst 不存在，请重新安装程序！"),
                     QStringLiteral("QuorvaneV1.0"), MessageStyle::Error);
         m_commandList->clear();
         return;
@@ -333,25 +328,22 @@ void MainWindow::saveScript()
                                  .arg(static_cast<uint>(script.refused), 4, 16, QLatin1Char('0'))
                                  .toUpper();
         showMessage(this,
-                    QStringLiteral("脚本第 %1 行的字符“%2”（%3）无法用 GBK 编码表示，文件未保存！")
+                    tr("脚本第 %1 行的字符“%2”（%3）无法用 GBK 编码表示，文件未保存！")
                         .arg(script.refusedLine)
                         .arg(character, code),
-                    QStringLiteral("提示"), MessageStyle::Error);
+                    tr("提示"), MessageStyle::Error);
         return;
     }
     if (fileExists(file)
-        && showMessage(this, *path + QStringLiteral("已经存在，是否覆盖？"), QStringLiteral("提示"),
-                       MessageStyle::YesNo)
+        && showMessage(this, *path + tr("已经存在，是否覆盖？"), tr("提示"), MessageStyle::YesNo)
             != MessageAnswer::Yes)
         return;
     if (writeScriptFile(file, *script.bytes) == ScriptSave::Saved) {
         // The script now lives beside its #inc files.
         m_script->setScriptFolder(file.parent_path());
-        showMessage(this, QStringLiteral("文件保存成功！"), QStringLiteral("恭喜"),
-                    MessageStyle::Information);
+        showMessage(this, tr("文件保存成功！"), tr("恭喜"), MessageStyle::Information);
     } else
-        showMessage(this, QStringLiteral("文件保存失败！"), QStringLiteral("提示"),
-                    MessageStyle::Error);
+        showMessage(this, tr("文件保存失败！"), tr("提示"), MessageStyle::Error);
 }
 
 void MainWindow::loadExample(const ExampleScript &example)
@@ -362,8 +354,7 @@ void MainWindow::loadExample(const ExampleScript &example)
         setScriptText(load.text);
         break;
     case ExampleLoad::Result::Missing:
-        showMessage(this, QStringLiteral("事例文件不存在！"), QStringLiteral("提示"),
-                    MessageStyle::Error);
+        showMessage(this, tr("事例文件不存在！"), tr("提示"), MessageStyle::Error);
         newScript();
         break;
     case ExampleLoad::Result::Unreadable:
@@ -377,7 +368,7 @@ void MainWindow::toggleOnTop()
     m_keptOnTop = !m_keptOnTop;
     if (m_keptOnTop)
         setStaysOnTop(this, true);
-    m_onTop->setText(m_keptOnTop ? onTopCaption : ordinaryOrderCaption);
+    m_onTop->setText(m_keptOnTop ? tr("取消置顶(&C)") : tr("总在最前(&O)"));
     if (!m_keptOnTop)
         setStaysOnTop(this, false);
 }

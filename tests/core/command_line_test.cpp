@@ -66,12 +66,13 @@ TEST(CommandLine, TakesOptionsInAnyOrder)
     EXPECT_TRUE(check.check.warningsAreErrors);
     EXPECT_TRUE(check.ignoreSettingsFiles);
     EXPECT_EQ(check.check.catalogueName, "c.lst");
-    EXPECT_EQ(check.language, InterfaceLanguage::English);
+    EXPECT_EQ(check.language, Language::english());
     const CommandLine plain = parseCommandLine({"--check", "a.txt"});
     EXPECT_EQ(plain.check.format, ReportFormat::Text);
     EXPECT_FALSE(plain.check.lowestSeverity);
     EXPECT_FALSE(plain.check.fix || plain.check.warningsAreErrors || plain.ignoreSettingsFiles);
-    EXPECT_EQ(plain.language, InterfaceLanguage::Chinese);
+    EXPECT_FALSE(plain.language);
+    EXPECT_EQ(parseCommandLine({"--lang", "zh", "--check", "a"}).language, Language());
     EXPECT_EQ(parseCommandLine({"--check", "--severity=info", "a.txt"}).check.lowestSeverity,
               language::Severity::Info);
     EXPECT_EQ(parseCommandLine({"--check", "--severity=error", "a.txt"}).check.lowestSeverity,

@@ -3,6 +3,7 @@
 #include "lsp_client.h"
 
 #include "lsp/file_uri.h"
+#include "translation/translation.h"
 
 #include <gtest/gtest.h>
 
@@ -363,6 +364,43 @@ TEST_F(Server, TakesTheCatalogueFromTheInitializationOptions)
     m_client.initialize(Json::object(), {{"catalogue", std::string(name.begin(), name.end())}});
     m_client.open(uriOf("a.osc"), "newcmd 1\r\n");
     EXPECT_EQ(m_client.diagnostics(uriOf("a.osc"))["diagnostics"], Json::array());
+}
+
+TEST_F(Server, AnswersInEnglishWhenEnglishIsChosen)
+{
+    setTextLanguage(Language::english());
+    m_client.initialize();
+    const std::string uri = uriOf("a.osc");
+    m_client.open(uri, "mov x, 1\r\n");
+    const Json hover = m_client.result("textDocument/hover", LspClient::place(uri, 0, 1));
+    const std::string value = hover["contents"]["value"];
+    Json rename = LspClient::place(uri, 0, 0);
+    rename["newName"] = "y";
+    const Json refused = m_client.request("textDocument/rename", rename);
+    setTextLanguage(Language());
+    EXPECT_NE(value.find("Syntax:MOV dest, src [, maxsize]"), std::string::npos) << value;
+    EXPECT_NE(value.find("Description:Copies src to dest"), std::string::npos) << value;
+    EXPECT_EQ(refused["error"]["message"], "There is no label or variable here to rename")
+        << refused.dump();
+}
+
+TEST_F(Server, SpeaksTheLanguageTheClientAsksFor)
+{
+    const std::string uri = uriOf("a.osc");
+    for (const auto &[locale, details] : {std::pair {"en", "Syntax:MOV dest, src [, maxsize]"},
+                                          {"zh-cn", "语法:MOV dest, src"},
+                                          {"en-GB", "Syntax:MOV"}}) {
+        LspClient client(m_program);
+        client.result(
+            "initialize",
+            {{"processId", nullptr}, {"capabilities", Json::object()}, {"locale", locale}});
+        client.notify("initialized");
+        client.open(uri, "mov x, 1\r\n");
+        const std::string value =
+            client.result("textDocument/hover", LspClient::place(uri, 0, 1))["contents"]["value"];
+        EXPECT_NE(value.find(details), std::string::npos) << locale << ": " << value;
+    }
+    setTextLanguage(Language());
 }
 
 TEST_F(Server, HoversOverCommandsAndFindings)

@@ -35,7 +35,7 @@ std::optional<QString> ScriptFileDialog::choose(bool save)
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setNameFilter(QStringLiteral("文本文档(*.txt)"));
+    dialog.setNameFilter(tr("文本文档(*.txt)"));
     dialog.setDefaultSuffix(QStringLiteral("ini"));
     if (!m_fileName.isEmpty())
         dialog.selectFile(m_fileName);

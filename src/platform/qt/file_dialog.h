@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <optional>
@@ -12,6 +13,8 @@ namespace quorvane {
 // either direction and starts there; a cancelled dialog leaves it.
 class ScriptFileDialog
 {
+    Q_DECLARE_TR_FUNCTIONS(quorvane::ScriptFileDialog)
+
 public:
     explicit ScriptFileDialog(QWidget *owner)
         : m_owner(owner)

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "translation/language.h"
+
 class QCoreApplication;
 
 namespace quorvane {
 
-// Qt's own texts (buttons, file dialogs) in Simplified Chinese.
+// The window's texts and Qt's own (buttons, file dialogs) in the language: Chinese as the
+// program has always shown them, or a translation compiled into the program.
+void installTranslations(QCoreApplication &application, Language language);
 void installChineseTranslations(QCoreApplication &application);
 
 } // namespace quorvane
