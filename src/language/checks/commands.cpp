@@ -107,19 +107,6 @@ bool isExpression(std::string_view text)
     return true;
 }
 
-// A jump target that the engine looks up whole although it holds blanks or brackets ("not
-// found", "short back", "lab[2]"): nothing in it is evaluated. One that starts with [ may be
-// a memory operand.
-bool isLiteralTarget(std::string_view text)
-{
-    return !text.empty() && text.front() != '['
-        && std::all_of(text.begin(), text.end(), [](char c) {
-               const NameBreak breaks = nameBreak(c);
-               return breaks == NameBreak::None || breaks == NameBreak::Blank
-                   || breaks == NameBreak::Bracket;
-           });
-}
-
 // GPI's keywords and RBP's STRICT are compared in upper case: the keyword as it must be
 // written, nullopt for a word that is none of them.
 std::optional<std::string> keywordInCase(std::string_view text, const std::string &word)
@@ -562,12 +549,10 @@ private:
     void checkLabel(LineRef at, Span span, std::string_view text, const std::string &name,
                     Findings &findings)
     {
-        const bool plain = isPlainName(text);
-        if ((!plain && !isLiteralTarget(text)) || m_context.labels.contains(text)
-            || m_context.isDeclared(text) || m_context.maybeLabels.contains(text)
-            || m_context.includesUnknown)
+        if (!isLiteralTarget(text) || m_context.labels.contains(text) || m_context.isDeclared(text)
+            || m_context.maybeLabels.contains(text) || m_context.includesUnknown)
             return;
-        if (!plain) {
+        if (!isPlainName(text)) {
             findings.report(at, span, Severity::Error, codes::missingLabel,
                             name + " 的目标是整段文字" + quoted(text)
                                 + "（空白和方括号也算在内），本脚本没有这个标签：跳转时引擎报错");
