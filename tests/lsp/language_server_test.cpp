@@ -499,6 +499,7 @@ TEST_F(Server, OffersTheFixesOfTheFindingsInRange)
     ASSERT_EQ(actions.size(), 1u) << actions.dump();
     EXPECT_EQ(actions[0]["kind"], "quickfix");
     EXPECT_EQ(actions[0]["diagnostics"][0]["code"], "unknown-command");
+    EXPECT_EQ(actions[0]["isPreferred"], false) << "the nearest command is a suggestion";
     EXPECT_EQ(actions[0]["edit"]["changes"][uri],
               (Json {{{"range", range(1, 0, 3)}, {"newText", "mov"}}}));
 
@@ -519,6 +520,15 @@ TEST_F(Server, OffersTheFixesOfTheFindingsInRange)
                                {"range", range(1, 0, 0)},
                                {"context", {{"only", {"refactor"}}}}}),
               Json::array());
+
+    const std::string certain = uriOf("b.osc");
+    m_client.open(certain, "mov x, 0x10\r\n");
+    const Json hex = m_client.result("textDocument/codeAction",
+                                     {{"textDocument", {{"uri", certain}}},
+                                      {"range", range(0, 0, 11)},
+                                      {"context", Json::object()}});
+    ASSERT_EQ(hex.size(), 1u) << hex.dump();
+    EXPECT_EQ(hex[0]["isPreferred"], true) << "a certain fix";
 }
 
 TEST_F(Server, PointsToRelatedPlaces)
