@@ -426,6 +426,12 @@ TEST(Analyzer, OffersTheCertainFixes)
         {"two labels as near", "ab1:\nab2:\njmp ab3", "missing-label", ""},
         {"two labels differing in case", "Start:\nSTART:\njmp start", "missing-label", ""},
         {"no label near", "start:\njmp finish", "missing-label", ""},
+        {"near label that is jumped to", "start:\njmp start\njmp strat", "missing-label", ""},
+        {"a nearer and a farther label", "start:\nstark:\njmp startx", "missing-label", ""},
+        {"label case, though jumped to", "start:\njmp start\njmp Start", "missing-label",
+         "改为“start”", "start", 4, 9},
+        {"label case before a near label", "start:\nstarts:\njmp Start", "missing-label",
+         "改为“start”", "start", 4, 9},
         {"register source", "mov x, EAX", "register-case", "改为 eax", "eax", 7, 10},
         {"register destination", "mov EAX, 1", "register-case", "改为 eax", "eax", 4, 7},
         {"register in memory", "mov x, [ESP+4]", "register-case", "改为 esp", "esp", 8, 11},
@@ -760,6 +766,46 @@ TEST(LineReader, MarksEachFlagAtItsOwnPlace)
             EXPECT_EQ(got.range.startColumn, want.start);
             EXPECT_EQ(got.range.endColumn, want.end);
             EXPECT_NE(got.message.find(want.fragment), std::string::npos) << got.message;
+        }
+    }
+}
+
+// The index finds exactly the names that comparing every pair finds: all words of up to four
+// letters over "aAbc" (so that case, repeats, swaps and every kind of edit occur), and one
+// name longer than the index files.
+TEST(NearNames, FindsWhatComparingEveryPairFinds)
+{
+    std::vector<std::string> words {""};
+    for (std::size_t begin = 0, length = 0; length < 4; ++length) {
+        const std::size_t end = words.size();
+        for (std::size_t i = begin; i < end; ++i) {
+            for (const char c : std::string_view("aAbc"))
+                words.push_back(words[i] + c);
+        }
+        begin = end;
+    }
+    const std::string longName(70, 'a');
+    std::vector<std::string_view> names;
+    for (std::size_t i = 1; i < words.size(); i += 3)
+        names.push_back(words[i]);
+    names.push_back(longName);
+    const NearNames index(names);
+    std::vector<std::string> queries = words;
+    queries.push_back(longName.substr(1));
+    queries.push_back(longName + "b");
+    for (const std::string &word : queries) {
+        for (int limit = 0; limit <= NearNames::maxLimit; ++limit) {
+            std::set<std::size_t> expected;
+            for (std::size_t n = 0; n < names.size(); ++n) {
+                if (editDistance(word, names[n], limit, true) <= limit)
+                    expected.insert(n);
+            }
+            const auto found = index.within(word, limit, names.size());
+            EXPECT_EQ(std::set<std::size_t>(found.begin(), found.end()), expected)
+                << word << " " << limit;
+            EXPECT_EQ(found.size(), expected.size()) << "each once: " << word;
+            EXPECT_EQ(index.within(word, limit, 1).size(),
+                      std::min<std::size_t>(1, expected.size()));
         }
     }
 }

@@ -496,54 +496,52 @@ private:
         return m_nearestCommands[word] = tied ? nullptr : nearest;
     }
 
-    // The one label nearest to a missing target: one that differs only in letter case first,
-    // then by edits (labels are case-sensitive); nullptr when none is near enough or two are
-    // equally near.
+    // The label to suggest for a missing target, where the evidence is strong: the one label
+    // that differs from it only in letter case, or else the only label within the distance,
+    // which no other jump of the script goes to (a label jumped to is most likely not the one
+    // meant). nullptr otherwise.
     const Place *nearestLabel(std::string_view target)
     {
         const std::string key(target);
         if (const auto known = m_nearestLabels.find(key); known != m_nearestLabels.end())
             return known->second;
-        if (m_labelSets.empty()) {
+        if (!m_labelNames) {
             for (const std::string_view label : m_context.labelOrder) {
                 if (isPlainName(label))
-                    m_labelSets.push_back({label, byteSet(label)});
+                    m_labelList.push_back(label);
             }
+            m_labelNames.emplace(m_labelList);
+            collectJumpTargets();
         }
         const Place *nearest = nullptr;
-        const int limit = suggestionDistance(target);
-        std::pair<int, int> best {limit + 1, limit + 1};
-        bool tied = false;
-        const std::uint64_t targetSet = byteSet(target);
-        // Those that may be nearest first: once a near one is found, the others are passed
-        // over by their bound alone.
-        std::array<std::vector<std::string_view>, 3> byBound; // limit is at most 2
-        for (const auto &[label, labelSet] : m_labelSets) {
-            const int bound = distanceBound(target, targetSet, label, labelSet);
-            if (bound <= limit)
-                byBound[static_cast<std::size_t>(bound)].push_back(label);
+        if (const auto inCase = m_labelNames->within(target, 0, 2); inCase.size() == 1) {
+            nearest = &m_context.labels.find(m_labelList[inCase.front()])->second;
+        } else if (inCase.empty()) {
+            const auto near = m_labelNames->within(target, suggestionDistance(target), 2);
+            if (near.size() == 1 && !m_jumpTargets.contains(m_labelList[near.front()]))
+                nearest = &m_context.labels.find(m_labelList[near.front()])->second;
         }
-        for (int bound = 0; bound <= std::min(best.first, limit); ++bound) {
-            for (const std::string_view label : byBound[static_cast<std::size_t>(bound)]) {
-                // As for commands: only a label as near as the best so far matters.
-                const int foldedWithin = std::min(best.first, limit);
-                if (bound > foldedWithin)
-                    break;
-                const int folded = editDistance(target, label, foldedWithin, true);
-                if (folded > foldedWithin)
-                    continue;
-                const int exactWithin =
-                    folded < best.first ? limit : (tied ? best.second - 1 : best.second);
-                const int exact = folded == 0 ? 0 : editDistance(target, label, exactWithin);
-                if (exact > exactWithin)
-                    continue;
-                const std::pair<int, int> distance {folded, exact};
-                tied = distance == best;
-                best = distance;
-                nearest = &m_context.labels.find(label)->second;
+        return m_nearestLabels[key] = nearest;
+    }
+
+    // The targets of the script's jumps, as written.
+    void collectJumpTargets()
+    {
+        std::vector<Span> operands;
+        for (std::size_t i = 0; i < m_context.lines.size(); ++i) {
+            const ScriptLine &line = m_context.lines[i];
+            if (line.read.kind != LineKind::Command || m_context.blocks.isAssembler(i))
+                continue;
+            const std::string word = toLowerAscii(view(line.text, line.read.word));
+            const CommandSet::Command *command = m_context.commands.find(word);
+            if (!command)
+                continue;
+            splitOperands(line.text, line.read.operands, !command->splitsAtCommas(), operands);
+            for (std::size_t n = 0; n < operands.size(); ++n) {
+                if (operandRole(word, static_cast<int>(n)) == OperandRole::Label)
+                    m_jumpTargets.insert(view(line.text, operands[n]));
             }
         }
-        return m_nearestLabels[key] = tied ? nullptr : nearest;
     }
 
     void checkLabel(LineRef at, Span span, std::string_view text, const std::string &name,
@@ -679,7 +677,10 @@ private:
     // Lower case, with their byte sets; built on first need.
     std::vector<std::pair<std::string, std::uint64_t>> m_commandNames;
     std::unordered_map<std::string, const std::string *> m_nearestCommands; // by unknown word
-    std::vector<std::pair<std::string_view, std::uint64_t>> m_labelSets; // built on first need
+    // The script's labels that a jump can name, and an index of them; built on first need.
+    std::vector<std::string_view> m_labelList;
+    std::optional<NearNames> m_labelNames;
+    std::unordered_set<std::string_view> m_jumpTargets;
     // By missing target, copied: a line tried by soundWithWord() lives only as it is tried.
     std::unordered_map<std::string, const Place *> m_nearestLabels;
 };
