@@ -266,6 +266,12 @@ const std::vector<Case> &cases()
          "\t//quorvane-disable-next-line  missing-label ,ignored-operands\njmp nowhere\n"
          "// quorvane-disable-next-line ignored-operands\npause 1",
          {}},
+        {"directive in a block comment",
+         "/*\n// quorvane-disable hex-prefix\n*/\nmov x, 0x10",
+         {{1, 3, 19, W, "misplaced-suppression", "块注释中"}, {3, 7, 11, W, "hex-prefix", ""}}},
+        {"directive after a lone * line, code again",
+         "/*\n*\n// quorvane-disable hex-prefix\n*/\nmov x, 0x10",
+         {{1, 0, 1, W, "block-closed-early", ""}}},
         {"misplaced directive silenced",
          "// quorvane-disable misplaced-suppression\nmov x, 1 // quorvane-disable hex-prefix",
          {}},
