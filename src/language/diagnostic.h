@@ -77,6 +77,7 @@ inline constexpr std::string_view directiveInCommand = "directive-in-command";
 inline constexpr std::string_view directiveInComment = "directive-in-comment";
 inline constexpr std::string_view duplicateLabel = "duplicate-label";
 inline constexpr std::string_view elseEndifWithText = "else-endif-with-text";
+inline constexpr std::string_view endOfFileMark = "end-of-file-mark";
 inline constexpr std::string_view endsInBlockClose = "ends-in-block-close";
 inline constexpr std::string_view hexLikeVariable = "hex-like-variable";
 inline constexpr std::string_view hexPrefix = "hex-prefix";
