@@ -88,6 +88,7 @@ inline constexpr std::string_view memoryFirst = "memory-first";
 inline constexpr std::string_view misplacedSuppression = "misplaced-suppression";
 inline constexpr std::string_view missingInclude = "missing-include";
 inline constexpr std::string_view missingLabel = "missing-label";
+inline constexpr std::string_view notAValue = "not-a-value";
 inline constexpr std::string_view oneCharacterLine = "one-character-line";
 inline constexpr std::string_view operandCount = "operand-count";
 inline constexpr std::string_view quotedKeyword = "quoted-keyword";

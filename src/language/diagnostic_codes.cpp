@@ -107,6 +107,11 @@ constexpr DiagnosticCode table[] = {
      "跳转和调用的目标，以及 EOB、EOE、BPGOTO 等的标签操作数，须是本脚本或其 #inc 文件中定义的"
      "标签，或存有标签名的变量。标签区分大小写。找不到这个标签时，执行到这一步引擎报错。",
      "start:\njmp Start", "start:\njmp start"},
+    {codes::notAValue, E, "操作数不是值",
+     "引擎计算的操作数由数、字符串、变量、寄存器、标志和 [内存] 以运算符连接而成。两个词并排"
+     "（如从调试器里抄来的汇编 dword ptr ds:[esi]），或含有冒号、反斜杠这样不属于任何值的字符时，"
+     "引擎算不出它，执行时出错。汇编指令请写在 EXEC 与 ENDE 之间。",
+     "mov x, dword ptr ds:[esi]", "mov x, [esi]"},
     {codes::oneCharacterLine, W, "只有一个字符的行不会执行",
      "去掉首尾空白后只剩一个字符的行，引擎当作注释，不执行。这样单独的一个字母或数字多半是没"
      "写完的命令。",

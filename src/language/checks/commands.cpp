@@ -602,6 +602,12 @@ private:
     void checkValue(LineRef at, const ScriptLine &line, Span span, Findings &findings)
     {
         const std::string_view text = line.text;
+        if (const auto piece = noValuePiece(text, span)) {
+            findings.report(at, *piece, Severity::Error, codes::notAValue,
+                            quoted(view(text, *piece))
+                                + "不是值：既非数、字符串、变量、寄存器，也非 [内存]，执行时出错");
+            return;
+        }
         if (!isExpression(view(text, span)))
             return;
 
@@ -645,6 +651,61 @@ private:
             checkTerm(at, {i, end}, text.substr(i, end - i), findings);
             i = end;
         }
+    }
+
+    // A part of an evaluated operand, between operators, that holds two words side by side or
+    // a character no value has (assembler text such as "dword ptr ds:[esi]"); quotes and
+    // brackets are passed over whole. A declared name may hold any of them.
+    std::optional<Span> noValuePiece(std::string_view text, Span span) const
+    {
+        const auto bad = [&](Span piece) {
+            while (piece.begin < piece.end && isBlank(text[piece.begin]))
+                ++piece.begin;
+            while (piece.end > piece.begin && isBlank(text[piece.end - 1]))
+                --piece.end;
+            const std::string_view part = view(text, piece);
+            if (part.empty() || m_context.mayBeVariable(part) || isRegisterInAnyCase(part))
+                return std::optional<Span>();
+            bool blank = false;
+            for (std::size_t i = 0; i < part.size(); ++i) {
+                const char c = part[i];
+                if (c == '"' || c == '#' || c == '[') {
+                    const std::size_t close = part.find(c == '[' ? ']' : c, i + 1);
+                    if (close == std::string_view::npos)
+                        return std::optional<Span>();
+                    i = close;
+                } else if (isBlank(c)) {
+                    blank = true;
+                    continue;
+                } else if (!isNameByte(c) && c != '!' && c != ']') {
+                    return std::optional<Span>(piece);
+                } else if (blank) {
+                    return std::optional<Span>(piece);
+                }
+                blank = false;
+            }
+            return std::optional<Span>();
+        };
+        std::size_t begin = span.begin;
+        int depth = 0;
+        for (std::size_t i = span.begin; i < span.end; ++i) {
+            const char c = text[i];
+            if (c == '"' || c == '#') {
+                const std::size_t close = text.find(c, i + 1);
+                if (close == std::string_view::npos || close >= span.end)
+                    return std::nullopt;
+                i = close;
+            } else if (c == '[') {
+                ++depth;
+            } else if (c == ']') {
+                --depth;
+            } else if (depth == 0 && isOperatorChar(c)) {
+                if (const auto piece = bad({begin, i}))
+                    return piece;
+                begin = i + 1;
+            }
+        }
+        return bad({begin, span.end});
     }
 
     void checkTerm(LineRef at, Span span, std::string_view term, Findings &findings)
