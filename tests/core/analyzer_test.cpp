@@ -113,6 +113,8 @@ const std::vector<Case> &cases()
         {"values of every kind",
          "var once?\nmov x, st(0)+!ZF+[esp+4]+\"a b\"+#90 90#+once?+5.0-1",
          {}},
+        {"VAR of a name with operators", "var ->>EP", {{0, 7, 9, E, "not-a-value", "VAR"}}},
+        {"VAR of a sum", "var a+1.5", {}},
         {"a name with a blank", "mov var count, 1\ninc var count", {}},
         {"jump without label", "jmp", {{0, 0, 3, E, "jump-without-label", "缺少标签"}}},
         {"unclosed string", "msg \"abc", {{0, 4, 8, E, "unclosed-string", "双引号"}}},

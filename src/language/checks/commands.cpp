@@ -328,6 +328,13 @@ private:
             checkValue(at, line, span, findings);
             break;
         case OperandRole::Declared:
+            // Since operators came in, VAR computes a name that holds one ("var ->>EP").
+            if (word == "var" && std::any_of(text.begin(), text.end(), isOperatorChar))
+                if (const auto piece = noValuePiece(line.text, span, true))
+                    findings.report(at, *piece, Severity::Error, codes::notAValue,
+                                    "VAR 的操作数含有运算符，引擎先计算它："
+                                        + quoted(view(line.text, *piece)) + "不是值，执行时出错");
+            break;
         case OperandRole::Other:
             // BPHWS takes its mode in lower case only.
             if (word == "bphws" && position == 1 && isQuotedWhole(text) && text != "\"r\""
@@ -655,8 +662,10 @@ private:
 
     // A part of an evaluated operand, between operators, that holds two words side by side or
     // a character no value has (assembler text such as "dword ptr ds:[esi]"); quotes and
-    // brackets are passed over whole. A declared name may hold any of them.
-    std::optional<Span> noValuePiece(std::string_view text, Span span) const
+    // brackets are passed over whole. A declared name may hold any of them. With namesKnown,
+    // also a name that is no variable, register, flag or number.
+    std::optional<Span> noValuePiece(std::string_view text, Span span,
+                                     bool namesKnown = false) const
     {
         const auto bad = [&](Span piece) {
             while (piece.begin < piece.end && isBlank(text[piece.begin]))
@@ -666,6 +675,10 @@ private:
             const std::string_view part = view(text, piece);
             if (part.empty() || m_context.mayBeVariable(part) || isRegisterInAnyCase(part))
                 return std::optional<Span>();
+            if (namesKnown && isPlainName(part) && !isFlag(part) && !isHexDigits(part)
+                && !std::all_of(part.begin(), part.end(),
+                                [](char c) { return (c >= '0' && c <= '9') || c == '.'; }))
+                return std::optional<Span>(piece);
             bool blank = false;
             for (std::size_t i = 0; i < part.size(); ++i) {
                 const char c = part[i];
