@@ -190,8 +190,13 @@ TEST_F(Server, PutsFindingsOnTheProtocolsLinesWhereALoneCrStands)
     // Engine lines: "mov x, 1\rjmp nowhere", "mov y, 0x10". Protocol lines: three.
     m_client.open(uri, "mov x, 1\rjmp nowhere\r\nmov y, 0x10\r\n", 1);
     const Json published = m_client.diagnostics(uri);
-    ASSERT_EQ(published["diagnostics"].size(), 1u) << published.dump();
-    const Json diagnostic = published["diagnostics"][0];
+    ASSERT_EQ(published["diagnostics"].size(), 2u) << published.dump();
+    // MOV's source is "1\rjmp nowhere", which spans two of the protocol's lines.
+    const Json source = published["diagnostics"][0];
+    EXPECT_EQ(source["code"], "not-a-value");
+    EXPECT_EQ(source["range"]["start"], LspClient::at(0, 7));
+    EXPECT_EQ(source["range"]["end"], LspClient::at(1, 11));
+    const Json diagnostic = published["diagnostics"][1];
     EXPECT_EQ(diagnostic["code"], "hex-prefix");
     EXPECT_EQ(diagnostic["range"]["start"], LspClient::at(2, 7));
     EXPECT_EQ(diagnostic["range"]["end"], LspClient::at(2, 11));
