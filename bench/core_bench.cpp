@@ -110,6 +110,28 @@ void analyseScriptWithMistakes(benchmark::State &state)
 }
 BENCHMARK(analyseScriptWithMistakes)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// 20,000 labels, each jumped to once: by its own name, or (argument 1) by a near miss, a name
+// with one letter dropped, whose "did you mean" search meets every other label.
+void analyseLabelNearMisses(benchmark::State &state)
+{
+    const bool nearMisses = state.range(0) != 0;
+    std::string script;
+    for (int i = 0; i < 20000; ++i) {
+        const std::string label = "loop_" + std::to_string(i) + "_x";
+        script += label + ":\r\n";
+        script += "  jmp " + (nearMisses ? label.substr(0, 1) + label.substr(2) : label) + "\r\n";
+    }
+    const auto &commands = shippedCommands();
+    std::size_t findings = 0;
+    for (auto _ : state) {
+        const auto analysis = language::analyseScript(commands, script);
+        findings = analysis.diagnostics.size();
+        benchmark::DoNotOptimize(findings);
+    }
+    state.counters["findings"] = static_cast<double>(findings);
+}
+BENCHMARK(analyseLabelNearMisses)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void lexLine(benchmark::State &state)
 {
     const std::string script = realisticScript(10);

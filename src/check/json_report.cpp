@@ -44,7 +44,11 @@ Json findingJson(const CheckedScript &script, const language::Diagnostic &findin
             item["newText"] = edit.newText;
             edits.push_back(std::move(item));
         }
-        fixes.push_back({{"title", language::escapeForDisplay(fix.title)}, {"edits", edits}});
+        fixes.push_back(
+            {{"title", language::escapeForDisplay(fix.title)},
+             {"applicability",
+              fix.applicability == language::Applicability::Certain ? "certain" : "suggestion"},
+             {"edits", edits}});
     }
     object["fixes"] = std::move(fixes);
     return object;

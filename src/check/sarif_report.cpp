@@ -234,12 +234,14 @@ Json resultJson(ArtifactLocations &artifacts, const CheckedScript &script, Scrip
                  {"physicalLocation", physicalLocation(artifacts, script, lines, place.range)}});
         result["relatedLocations"] = std::move(related);
     }
-    if (!finding.fixes.empty()) {
-        Json fixes = Json::array();
-        for (const auto &fix : finding.fixes)
+    // A suggestion is for a person to choose: only certain fixes may be applied unseen.
+    Json fixes = Json::array();
+    for (const auto &fix : finding.fixes) {
+        if (fix.applicability == language::Applicability::Certain)
             fixes.push_back(fixJson(artifacts, script, lines, fix));
-        result["fixes"] = std::move(fixes);
     }
+    if (!fixes.empty())
+        result["fixes"] = std::move(fixes);
     return result;
 }
 

@@ -10,6 +10,7 @@
 #include "line_reader.h"
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -59,6 +60,9 @@ struct AnalysisContext
     BlockModel blocks; // of the script's lines
 
     std::vector<MarkedFile> markedFiles; // files that start with a byte-order mark
+    // Where the script's text ends for the engine at a Ctrl+Z with text after it: the line
+    // and the byte of the mark. The lines hold only what comes before it.
+    std::optional<std::pair<std::size_t, std::size_t>> endOfFileMark;
     std::vector<std::pair<Source, std::string_view>> utf16Includes; // with their form
     std::vector<IncludeStatus> includeStatus; // of the script's #inc lines, in order
     bool includesUnknown = false; // an #inc file whose text is not known here

@@ -88,6 +88,20 @@ private:
     void collect(std::string_view text, const Source &source)
     {
         const bool main = source.isScript();
+        // The engine reads a file in text mode, where Ctrl+Z ends it.
+        if (const std::size_t end = text.find('\x1A'); end != std::string_view::npos) {
+            const std::string_view after = text.substr(end + 1);
+            if (main && std::any_of(after.begin(), after.end(), [](char c) {
+                    return !isBlank(c) && c != '\n' && c != '\x1A';
+                }))
+                m_context.endOfFileMark = {
+                    static_cast<std::size_t>(std::count(text.begin(), text.begin() + end, '\n')),
+                    end
+                        - (text.rfind('\n', end) == std::string_view::npos
+                               ? 0
+                               : text.rfind('\n', end) + 1)};
+            text = text.substr(0, end);
+        }
         const std::string_view file = source.file;
         LineState state = LineState::Normal;
         bool assembler = false;

@@ -72,6 +72,12 @@ constexpr DiagnosticCode table[] = {
          "条件不成立而跳过 IF 块时，引擎逐行查找恰好是 ELSE 或 ENDIF 的行（行尾可以有 // 或 ; "
          "注释）。写成 endif x 的行执行时不出错，跳过时却不会被找到，跳过的范围因此不对。"),
      "ifeq x, 1\nmsg \"相等\"\nendif x", "ifeq x, 1\nmsg \"相等\"\nendif"},
+    {codes::endOfFileMark, W, translatable("Ctrl+Z（0x1A）之后的文字不被载入"),
+     translatable(
+         "引擎以文本方式读取脚本。在 Windows 的文本方式下，Ctrl+Z 字节（0x1A，DOS 的文件结束标记）"
+         "表示文件到此结束：这一行在它之前的部分是脚本的最后一行，其后的各行都不被载入，跳到那里的"
+         "标签时引擎报错。请删去这个字节。例中 <1A> 这样写在尖括号里的是文件的字节。"),
+     "msg \"开始\"<1A>\nmsg \"结束\"", "msg \"开始\"\nmsg \"结束\""},
     {codes::endsInBlockClose, W, translatable("以 */ 结尾的行整行是注释"),
      translatable(
          "以 */ 结尾的行，引擎整行当作注释：mov x, 1 /* 说明 */ 中的命令不会执行。把说明写成 // "
@@ -126,6 +132,13 @@ constexpr DiagnosticCode table[] = {
          "跳转和调用的目标，以及 EOB、EOE、BPGOTO 等的标签操作数，须是本脚本或其 #inc 文件中定义的"
          "标签，或存有标签名的变量。标签区分大小写。找不到这个标签时，执行到这一步引擎报错。"),
      "start:\njmp Start", "start:\njmp start"},
+    {codes::notAValue, E, translatable("操作数不是值"),
+     translatable(
+         "引擎计算的操作数由数、字符串、变量、寄存器、标志和 [内存] 以运算符连接而成。两个词并排"
+         "（如从调试器里抄来的汇编 dword ptr "
+         "ds:[esi]），或含有冒号、反斜杠这样不属于任何值的字符时，"
+         "引擎算不出它，执行时出错。汇编指令请写在 EXEC 与 ENDE 之间。"),
+     "mov x, dword ptr ds:[esi]", "mov x, [esi]"},
     {codes::oneCharacterLine, W, translatable("只有一个字符的行不会执行"),
      translatable(
          "去掉首尾空白后只剩一个字符的行，引擎当作注释，不执行。这样单独的一个字母或数字多半是没"

@@ -335,6 +335,17 @@ bool isPlainName(std::string_view text)
     });
 }
 
+bool isLiteralTarget(std::string_view text)
+{
+    return !text.empty() && text.front() != '['
+        && std::all_of(text.begin(), text.end(), [](char c) {
+               const NameBreak breaks = nameBreak(c);
+               return breaks == NameBreak::None || breaks == NameBreak::Control
+                   || breaks == NameBreak::Semicolon || breaks == NameBreak::Blank
+                   || breaks == NameBreak::Bracket;
+           });
+}
+
 std::string nameCharacterRefusal(std::string_view name, bool label)
 {
     for (const char c : name) {

@@ -125,6 +125,11 @@ NameBreak nameBreak(char c);
 // operator, a quote, a comma, a bracket, a brace or # breaks it.
 bool isPlainName(std::string_view text);
 
+// A jump target as the engine looks it up: the whole operand, so blanks and brackets belong to
+// it ("not found", "short back", "lab[2]"). One that starts with [ may be a memory operand; an
+// operator, a quote, a comma, a brace or # makes one that is evaluated or built.
+bool isLiteralTarget(std::string_view text);
+
 // Why a name of a label (or, with label false, a variable) cannot be used, in Chinese, for a
 // character that breaks it or a closing colon; empty when none does. Rename's refusal.
 std::string nameCharacterRefusal(std::string_view name, bool label);

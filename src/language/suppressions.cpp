@@ -96,6 +96,8 @@ Directives readDirectives(std::string_view text)
     forEachLine(text, [&](std::string_view line, std::size_t index) {
         if (marked && index == 0)
             line.remove_prefix(3);
+        // Inside a /* */ block the engine never sees a line of its own.
+        const bool inBlock = state == LineState::InBlockComment;
         const ReadLine read = readLine(line, state);
         state = read.endState;
         const auto n = static_cast<int>(index);
@@ -107,7 +109,7 @@ Directives readDirectives(std::string_view text)
         const std::string_view rest = line.substr(first);
         const std::size_t marker = rest.starts_with("//") ? 2 : rest.starts_with(';') ? 1 : 0;
         bool nextLine = false;
-        if (read.kind == LineKind::Comment && marker > 0) {
+        if (read.kind == LineKind::Comment && marker > 0 && !inBlock) {
             std::size_t at = first + marker;
             while (at < line.size() && isBlank(line[at]))
                 ++at;
@@ -126,7 +128,9 @@ Directives readDirectives(std::string_view text)
             warn(directives, n, line, {at, at + (nextLine ? nextLineKeyword : keyword).size()},
                  codes::misplacedSuppression,
                  std::string(nextLine ? nextLineKeyword : keyword)
-                     + " 只在单独一行的 // 或 ; 注释中生效：写在这里不屏蔽任何发现");
+                     + (inBlock && read.kind == LineKind::Comment
+                            ? " 写在 /* */ 块注释中：引擎看不到这一行，它不屏蔽任何发现"
+                            : " 只在单独一行的 // 或 ; 注释中生效：写在这里不屏蔽任何发现"));
     });
     // The mark is a character of line 1, as the analyzer counts its columns.
     for (Diagnostic &warning : directives.warnings) {

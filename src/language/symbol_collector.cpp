@@ -110,7 +110,7 @@ void SymbolCollector::addCommand(std::string_view file, int line, std::string_vi
         case OperandRole::Keyword:
             break; // the engine quotes the keyword itself: no variable is read
         case OperandRole::Label:
-            if (isPlainName(operand))
+            if (isLiteralTarget(operand))
                 add(NameKind::LabelOperand, at, span);
             else
                 addTerms(at, span);

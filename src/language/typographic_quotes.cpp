@@ -11,6 +11,9 @@ namespace {
 
 constexpr char32_t leftQuote = 0x201C;
 constexpr char32_t rightQuote = 0x201D;
+// Single ones, GBK A1AE and A1AF: no string either.
+constexpr char32_t leftSingleQuote = 0x2018;
+constexpr char32_t rightSingleQuote = 0x2019;
 // What code page 936 makes of the bytes 0x93 and 0x94 where no second byte may follow.
 constexpr char32_t lonePlaceholder93 = 0x2893;
 constexpr char32_t lonePlaceholder94 = 0x2894;
@@ -47,7 +50,7 @@ std::optional<Character> lastCharacter(std::string_view text)
 
 bool isOpening(char32_t c)
 {
-    if (c == leftQuote || c == lonePlaceholder93)
+    if (c == leftQuote || c == leftSingleQuote || c == lonePlaceholder93)
         return true;
     const auto pair = curlyQuoteBytes(c);
     return pair && pair->lead == 0x93;
@@ -55,7 +58,7 @@ bool isOpening(char32_t c)
 
 bool isClosing(char32_t c)
 {
-    if (c == rightQuote || c == lonePlaceholder94)
+    if (c == rightQuote || c == rightSingleQuote || c == lonePlaceholder94)
         return true;
     const auto pair = curlyQuoteBytes(c);
     return pair && pair->lead == 0x94;
@@ -65,7 +68,7 @@ bool isClosing(char32_t c)
 
 bool mayOpenTypographicQuotes(std::string_view text)
 {
-    // U+201C and U+2893 begin with the byte E2 in UTF-8, the characters of 0x93 xx (U+63C1...
+    // U+2018, U+201C and U+2893 begin with the byte E2 in UTF-8, the characters of 0x93 xx (U+63C1...
     // U+64DA) with E6.
     if (text.empty())
         return false;
@@ -85,7 +88,7 @@ std::optional<TypographicQuotes> findTypographicQuotes(std::string_view operand)
     const bool closed = last && last->span.begin > 0 && isClosing(last->c);
     const auto merged = curlyQuoteBytes(first->c);
     TypographicQuotes quotes;
-    quotes.codePage1252 = first->c != leftQuote;
+    quotes.codePage1252 = first->c != leftQuote && first->c != leftSingleQuote;
     quotes.opening = first->span;
     if (merged && merged->trail == 0x94 && first->span.end == operand.size()) {
         // Both quotes of an empty string in one character.
@@ -120,8 +123,7 @@ std::optional<TypographicQuotes> findTypographicQuotes(std::string_view operand)
             const auto inner = characterAt(operand, at);
             if (!inner)
                 break;
-            if (inner->c == leftQuote || inner->c == rightQuote || inner->c == lonePlaceholder93
-                || inner->c == lonePlaceholder94 || curlyQuoteBytes(inner->c))
+            if (isOpening(inner->c) || isClosing(inner->c))
                 certain = false;
             at = inner->span.end;
         }

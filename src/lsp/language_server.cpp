@@ -778,11 +778,12 @@ Json LanguageServer::codeActions(const Json &params)
         if (end < from || to < start || finding.fixes.empty())
             continue;
         for (const auto &fix : finding.fixes) {
-            actions.push_back({{"title", fix.title},
-                               {"kind", "quickfix"},
-                               {"diagnostics", {diagnosticJson(*document, finding)}},
-                               {"isPreferred", finding.fixes.size() == 1},
-                               {"edit", workspaceEdit(*document, fix.edits)}});
+            actions.push_back(
+                {{"title", fix.title},
+                 {"kind", "quickfix"},
+                 {"diagnostics", {diagnosticJson(*document, finding)}},
+                 {"isPreferred", fix.applicability == language::Applicability::Certain},
+                 {"edit", workspaceEdit(*document, fix.edits)}});
         }
     }
     return actions;

@@ -87,6 +87,35 @@ const std::vector<Case> &cases()
         {"ignored operand", "pause 1", {{0, 6, 7, W, "ignored-operands", "被忽略"}}},
         {"missing label", "jmp nowhere", {{0, 4, 11, E, "missing-label", "“nowhere”"}}},
         {"label case", "start:\njmp Start", {{1, 4, 9, E, "missing-label", "是否想写“start”？"}}},
+        {"target with a blank",
+         "not:\nfound:\nje not found",
+         {{2, 3, 12, E, "missing-label", "整段文字“not found”"}}},
+        {"target after short",
+         "back:\njmp short back",
+         {{1, 4, 14, E, "missing-label", "“short back”"}}},
+        {"target with brackets", "lab:\njmp lab[2]", {{1, 4, 10, E, "missing-label", "“lab[2]”"}}},
+        {"target with a remark",
+         "loop:\njmp loop ( run to the next break )",
+         {{1, 4, 34, E, "missing-label", "整段文字"}}},
+        {"label with a blank", "not found:\nje not found", {}},
+        {"target through memory", "jmp [esp]", {}},
+        {"assembler as a value",
+         "dec byte ptr ds:[eax]",
+         {{0, 4, 21, E, "not-a-value", "“byte ptr ds:[eax]”不是值"}}},
+        {"assembler as a call target",
+         "call dword ptr ds:[esi]",
+         {{0, 5, 23, E, "missing-label", "整段文字"}}},
+        {"assembler as a source", "mov x, dword ptr [esi]", {{0, 7, 22, E, "not-a-value", ""}}},
+        {"text after a string",
+         "mov s, \"kernel32.dll\" <---- corrected here",
+         {{0, 28, 42, E, "not-a-value", "“corrected here”"}}},
+        {"escaped quotes as a value", "mov s, \\\"done\\\"", {{0, 7, 15, E, "not-a-value", ""}}},
+        {"values of every kind",
+         "var once?\nmov x, st(0)+!ZF+[esp+4]+\"a b\"+#90 90#+once?+5.0-1",
+         {}},
+        {"VAR of a name with operators", "var ->>EP", {{0, 7, 9, E, "not-a-value", "VAR"}}},
+        {"VAR of a sum", "var a+1.5", {}},
+        {"a name with a blank", "mov var count, 1\ninc var count", {}},
         {"jump without label", "jmp", {{0, 0, 3, E, "jump-without-label", "缺少标签"}}},
         {"unclosed string", "msg \"abc", {{0, 4, 8, E, "unclosed-string", "双引号"}}},
         {"odd pattern", "find eip, #9#", {{0, 10, 13, E, "bad-byte-string", "奇数"}}},
@@ -137,7 +166,8 @@ const std::vector<Case> &cases()
          {{1, 0, 4, W, "ends-in-block-close", "不会执行"}}},
         {"; before //",
          "mov x, 1 ; a // b",
-         {{0, 9, 10, W, "semicolon-not-comment", "; 不是注释"}}},
+         {{0, 7, 12, E, "not-a-value", "“1 ; a”"},
+          {0, 9, 10, W, "semicolon-not-comment", "; 不是注释"}}},
         {"; line with //", "; a // b", {{0, 0, 1, E, "semicolon-not-comment", "No such command"}}},
         {"// between quotes",
          "log \"a\" // say \"b\"",
@@ -177,6 +207,9 @@ const std::vector<Case> &cases()
         {"code page 1252 quotes",
          "log \u63CCello\u2894, \"x\"",
          {{0, 4, 10, E, "typographic-quotes", "应写 \"Hello\""}}},
+        {"single curly quotes",
+         "log \u2018text\u2019",
+         {{0, 4, 10, E, "typographic-quotes", "应写 \"text\""}}},
         {"curly quote without its pair",
          "mov s, \u201Cabc+1",
          {{0, 7, 13, E, "typographic-quotes", "不是字符串"}}},
@@ -184,6 +217,13 @@ const std::vector<Case> &cases()
          "mov x, 0x10 // quorvane-disable-next-line hex-prefix",
          {{0, 7, 11, W, "hex-prefix", "应写 10"},
           {0, 15, 41, W, "misplaced-suppression", "单独一行"}}},
+        {"Ctrl+Z ends the script",
+         "start:\r\nmsg \"a\"\x1A\r\nstop:\r\njmp stop\r\n",
+         {{1, 7, 8, W, "end-of-file-mark", "文件结束"}}},
+        {"Ctrl+Z hides a label",
+         "jmp stop\n\x1A\nstop:",
+         {{0, 4, 8, E, "missing-label", ""}, {1, 0, 1, W, "end-of-file-mark", ""}}},
+        {"Ctrl+Z at the end", "msg \"a\"\r\n\x1A", {}},
         {"directive in a block comment",
          "/* quorvane-disable hex-prefix */\nmov x, 0x10",
          {{0, 3, 19, W, "misplaced-suppression", "单独一行"}, {1, 7, 11, W, "hex-prefix", ""}}},
@@ -254,6 +294,12 @@ const std::vector<Case> &cases()
          "\t//quorvane-disable-next-line  missing-label ,ignored-operands\njmp nowhere\n"
          "// quorvane-disable-next-line ignored-operands\npause 1",
          {}},
+        {"directive in a block comment",
+         "/*\n// quorvane-disable hex-prefix\n*/\nmov x, 0x10",
+         {{1, 3, 19, W, "misplaced-suppression", "块注释中"}, {3, 7, 11, W, "hex-prefix", ""}}},
+        {"directive after a lone * line, code again",
+         "/*\n*\n// quorvane-disable hex-prefix\n*/\nmov x, 0x10",
+         {{1, 0, 1, W, "block-closed-early", ""}}},
         {"misplaced directive silenced",
          "// quorvane-disable misplaced-suppression\nmov x, 1 // quorvane-disable hex-prefix",
          {}},
@@ -414,6 +460,12 @@ TEST(Analyzer, OffersTheCertainFixes)
         {"two labels as near", "ab1:\nab2:\njmp ab3", "missing-label", ""},
         {"two labels differing in case", "Start:\nSTART:\njmp start", "missing-label", ""},
         {"no label near", "start:\njmp finish", "missing-label", ""},
+        {"near label that is jumped to", "start:\njmp start\njmp strat", "missing-label", ""},
+        {"a nearer and a farther label", "start:\nstark:\njmp startx", "missing-label", ""},
+        {"label case, though jumped to", "start:\njmp start\njmp Start", "missing-label",
+         "改为“start”", "start", 4, 9},
+        {"label case before a near label", "start:\nstarts:\njmp Start", "missing-label",
+         "改为“start”", "start", 4, 9},
         {"register source", "mov x, EAX", "register-case", "改为 eax", "eax", 7, 10},
         {"register destination", "mov EAX, 1", "register-case", "改为 eax", "eax", 4, 7},
         {"register in memory", "mov x, [ESP+4]", "register-case", "改为 esp", "esp", 8, 11},
@@ -748,6 +800,46 @@ TEST(LineReader, MarksEachFlagAtItsOwnPlace)
             EXPECT_EQ(got.range.startColumn, want.start);
             EXPECT_EQ(got.range.endColumn, want.end);
             EXPECT_NE(got.message.find(want.fragment), std::string::npos) << got.message;
+        }
+    }
+}
+
+// The index finds exactly the names that comparing every pair finds: all words of up to four
+// letters over "aAbc" (so that case, repeats, swaps and every kind of edit occur), and one
+// name longer than the index files.
+TEST(NearNames, FindsWhatComparingEveryPairFinds)
+{
+    std::vector<std::string> words {""};
+    for (std::size_t begin = 0, length = 0; length < 4; ++length) {
+        const std::size_t end = words.size();
+        for (std::size_t i = begin; i < end; ++i) {
+            for (const char c : std::string_view("aAbc"))
+                words.push_back(words[i] + c);
+        }
+        begin = end;
+    }
+    const std::string longName(70, 'a');
+    std::vector<std::string_view> names;
+    for (std::size_t i = 1; i < words.size(); i += 3)
+        names.push_back(words[i]);
+    names.push_back(longName);
+    const NearNames index(names);
+    std::vector<std::string> queries = words;
+    queries.push_back(longName.substr(1));
+    queries.push_back(longName + "b");
+    for (const std::string &word : queries) {
+        for (int limit = 0; limit <= NearNames::maxLimit; ++limit) {
+            std::set<std::size_t> expected;
+            for (std::size_t n = 0; n < names.size(); ++n) {
+                if (editDistance(word, names[n], limit, true) <= limit)
+                    expected.insert(n);
+            }
+            const auto found = index.within(word, limit, names.size());
+            EXPECT_EQ(std::set<std::size_t>(found.begin(), found.end()), expected)
+                << word << " " << limit;
+            EXPECT_EQ(found.size(), expected.size()) << "each once: " << word;
+            EXPECT_EQ(index.within(word, limit, 1).size(),
+                      std::min<std::size_t>(1, expected.size()));
         }
     }
 }

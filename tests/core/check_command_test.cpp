@@ -639,6 +639,10 @@ TEST_F(CheckCommand, JsonGivesEveryFieldOfEveryFinding)
         for (std::size_t f = 0; f < finding.fixes.size(); ++f) {
             const json &fix = object["fixes"][f];
             EXPECT_EQ(fix.at("title"), finding.fixes[f].title);
+            EXPECT_EQ(fix.at("applicability"),
+                      finding.fixes[f].applicability == language::Applicability::Certain
+                          ? "certain"
+                          : "suggestion");
             ASSERT_EQ(fix.at("edits").size(), finding.fixes[f].edits.size());
             for (std::size_t e = 0; e < finding.fixes[f].edits.size(); ++e) {
                 checkRange(fix["edits"][e], file, finding.fixes[f].edits[e].range);
@@ -652,6 +656,11 @@ TEST_F(CheckCommand, JsonGivesEveryFieldOfEveryFinding)
                                          [](const json &f) { return !f["fixes"].empty(); });
     EXPECT_GE(withRelated, 1);
     EXPECT_GE(withFixes, 2);
+    const auto suggested = std::count_if(findings.begin(), findings.end(), [](const json &f) {
+        return !f["fixes"].empty() && f["fixes"][0]["applicability"] == "suggestion";
+    });
+    EXPECT_GE(suggested, 1);
+    EXPECT_LT(suggested, withFixes);
     // The first is the missing label of bad.txt, in characters: "jmp " is four.
     EXPECT_EQ(findings[0].at("line"), 2);
     EXPECT_EQ(findings[0].at("column"), 5);
@@ -783,6 +792,10 @@ TEST(CheckReports, CountColumnsAsEachFormatDoesAndKeepFixesExact)
     fix.title = "fix";
     fix.edits.push_back(edit);
     finding.fixes.push_back(fix);
+    language::Fix guess = fix;
+    guess.title = "guess";
+    guess.applicability = language::Applicability::Suggestion;
+    finding.fixes.push_back(guess);
     script.diagnostics.push_back(finding);
 
     const std::string sarifText = sarifReport({script}, {}, std::filesystem::current_path());
@@ -798,6 +811,7 @@ TEST(CheckReports, CountColumnsAsEachFormatDoesAndKeepFixesExact)
     EXPECT_EQ(related["physicalLocation"]["region"]["startLine"], 2);
     EXPECT_EQ(related["physicalLocation"]["region"]["startColumn"], 6);
     EXPECT_EQ(related["physicalLocation"]["region"]["endColumn"], 11);
+    ASSERT_EQ(result["fixes"].size(), 1u) << "a suggestion is no fix to apply unseen";
     const json &replacement = result["fixes"][0]["artifactChanges"][0]["replacements"][0];
     EXPECT_EQ(result["fixes"][0]["artifactChanges"][0]["artifactLocation"]["uri"], "dir/s.txt");
     EXPECT_EQ(replacement["deletedRegion"]["startColumn"], 5);

@@ -191,8 +191,13 @@ TEST_F(Server, PutsFindingsOnTheProtocolsLinesWhereALoneCrStands)
     // Engine lines: "mov x, 1\rjmp nowhere", "mov y, 0x10". Protocol lines: three.
     m_client.open(uri, "mov x, 1\rjmp nowhere\r\nmov y, 0x10\r\n", 1);
     const Json published = m_client.diagnostics(uri);
-    ASSERT_EQ(published["diagnostics"].size(), 1u) << published.dump();
-    const Json diagnostic = published["diagnostics"][0];
+    ASSERT_EQ(published["diagnostics"].size(), 2u) << published.dump();
+    // MOV's source is "1\rjmp nowhere", which spans two of the protocol's lines.
+    const Json source = published["diagnostics"][0];
+    EXPECT_EQ(source["code"], "not-a-value");
+    EXPECT_EQ(source["range"]["start"], LspClient::at(0, 7));
+    EXPECT_EQ(source["range"]["end"], LspClient::at(1, 11));
+    const Json diagnostic = published["diagnostics"][1];
     EXPECT_EQ(diagnostic["code"], "hex-prefix");
     EXPECT_EQ(diagnostic["range"]["start"], LspClient::at(2, 7));
     EXPECT_EQ(diagnostic["range"]["end"], LspClient::at(2, 11));
@@ -612,6 +617,7 @@ TEST_F(Server, OffersTheFixesOfTheFindingsInRange)
     ASSERT_EQ(actions.size(), 1u) << actions.dump();
     EXPECT_EQ(actions[0]["kind"], "quickfix");
     EXPECT_EQ(actions[0]["diagnostics"][0]["code"], "unknown-command");
+    EXPECT_EQ(actions[0]["isPreferred"], false) << "the nearest command is a suggestion";
     EXPECT_EQ(actions[0]["edit"]["changes"][uri],
               (Json {{{"range", range(1, 0, 3)}, {"newText", "mov"}}}));
 
@@ -632,6 +638,15 @@ TEST_F(Server, OffersTheFixesOfTheFindingsInRange)
                                {"range", range(1, 0, 0)},
                                {"context", {{"only", {"refactor"}}}}}),
               Json::array());
+
+    const std::string certain = uriOf("b.osc");
+    m_client.open(certain, "mov x, 0x10\r\n");
+    const Json hex = m_client.result("textDocument/codeAction",
+                                     {{"textDocument", {{"uri", certain}}},
+                                      {"range", range(0, 0, 11)},
+                                      {"context", Json::object()}});
+    ASSERT_EQ(hex.size(), 1u) << hex.dump();
+    EXPECT_EQ(hex[0]["isPreferred"], true) << "a certain fix";
 }
 
 TEST_F(Server, PointsToRelatedPlaces)

@@ -12,7 +12,7 @@ namespace quorvane::language::checks {
 void lineFlags(const AnalysisContext &context, Findings &findings);
 // #inc lines: bad-include, missing-include (includes.cpp).
 void includes(const AnalysisContext &context, Findings &findings);
-// Byte-order marks and UTF-16 files (encoding.cpp).
+// Byte-order marks, UTF-16 files and a Ctrl+Z that ends the script early (encoding.cpp).
 void encoding(const AnalysisContext &context, Findings &findings);
 // Labels defined twice (labels.cpp); missing labels are an operand's, in commands.cpp.
 void duplicateLabels(const AnalysisContext &context, Findings &findings);

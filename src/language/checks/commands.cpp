@@ -324,6 +324,13 @@ private:
             checkValue(at, line, span, findings);
             break;
         case OperandRole::Declared:
+            // Since operators came in, VAR computes a name that holds one ("var ->>EP").
+            if (word == "var" && std::any_of(text.begin(), text.end(), isOperatorChar))
+                if (const auto piece = noValuePiece(line.text, span, true))
+                    findings.report(at, *piece, Severity::Error, codes::notAValue,
+                                    "VAR 的操作数含有运算符，引擎先计算它："
+                                        + quoted(view(line.text, *piece)) + "不是值，执行时出错");
+            break;
         case OperandRole::Other:
             // BPHWS takes its mode in lower case only.
             if (word == "bphws" && position == 1 && isQuotedWhole(text) && text != "\"r\""
@@ -492,62 +499,66 @@ private:
         return m_nearestCommands[word] = tied ? nullptr : nearest;
     }
 
-    // The one label nearest to a missing target: one that differs only in letter case first,
-    // then by edits (labels are case-sensitive); nullptr when none is near enough or two are
-    // equally near.
+    // The label to suggest for a missing target, where the evidence is strong: the one label
+    // that differs from it only in letter case, or else the only label within the distance,
+    // which no other jump of the script goes to (a label jumped to is most likely not the one
+    // meant). nullptr otherwise.
     const Place *nearestLabel(std::string_view target)
     {
         const std::string key(target);
         if (const auto known = m_nearestLabels.find(key); known != m_nearestLabels.end())
             return known->second;
-        if (m_labelSets.empty()) {
+        if (!m_labelNames) {
             for (const std::string_view label : m_context.labelOrder) {
                 if (isPlainName(label))
-                    m_labelSets.push_back({label, byteSet(label)});
+                    m_labelList.push_back(label);
             }
+            m_labelNames.emplace(m_labelList);
+            collectJumpTargets();
         }
         const Place *nearest = nullptr;
-        const int limit = suggestionDistance(target);
-        std::pair<int, int> best {limit + 1, limit + 1};
-        bool tied = false;
-        const std::uint64_t targetSet = byteSet(target);
-        // Those that may be nearest first: once a near one is found, the others are passed
-        // over by their bound alone.
-        std::array<std::vector<std::string_view>, 3> byBound; // limit is at most 2
-        for (const auto &[label, labelSet] : m_labelSets) {
-            const int bound = distanceBound(target, targetSet, label, labelSet);
-            if (bound <= limit)
-                byBound[static_cast<std::size_t>(bound)].push_back(label);
+        if (const auto inCase = m_labelNames->within(target, 0, 2); inCase.size() == 1) {
+            nearest = &m_context.labels.find(m_labelList[inCase.front()])->second;
+        } else if (inCase.empty()) {
+            const auto near = m_labelNames->within(target, suggestionDistance(target), 2);
+            if (near.size() == 1 && !m_jumpTargets.contains(m_labelList[near.front()]))
+                nearest = &m_context.labels.find(m_labelList[near.front()])->second;
         }
-        for (int bound = 0; bound <= std::min(best.first, limit); ++bound) {
-            for (const std::string_view label : byBound[static_cast<std::size_t>(bound)]) {
-                // As for commands: only a label as near as the best so far matters.
-                const int foldedWithin = std::min(best.first, limit);
-                if (bound > foldedWithin)
-                    break;
-                const int folded = editDistance(target, label, foldedWithin, true);
-                if (folded > foldedWithin)
-                    continue;
-                const int exactWithin =
-                    folded < best.first ? limit : (tied ? best.second - 1 : best.second);
-                const int exact = folded == 0 ? 0 : editDistance(target, label, exactWithin);
-                if (exact > exactWithin)
-                    continue;
-                const std::pair<int, int> distance {folded, exact};
-                tied = distance == best;
-                best = distance;
-                nearest = &m_context.labels.find(label)->second;
+        return m_nearestLabels[key] = nearest;
+    }
+
+    // The targets of the script's jumps, as written.
+    void collectJumpTargets()
+    {
+        std::vector<Span> operands;
+        for (std::size_t i = 0; i < m_context.lines.size(); ++i) {
+            const ScriptLine &line = m_context.lines[i];
+            if (line.read.kind != LineKind::Command || m_context.blocks.isAssembler(i))
+                continue;
+            const std::string word = toLowerAscii(view(line.text, line.read.word));
+            const CommandSet::Command *command = m_context.commands.find(word);
+            if (!command)
+                continue;
+            splitOperands(line.text, line.read.operands, !command->splitsAtCommas(), operands);
+            for (std::size_t n = 0; n < operands.size(); ++n) {
+                if (operandRole(word, static_cast<int>(n)) == OperandRole::Label)
+                    m_jumpTargets.insert(view(line.text, operands[n]));
             }
         }
-        return m_nearestLabels[key] = tied ? nullptr : nearest;
     }
 
     void checkLabel(LineRef at, Span span, std::string_view text, const std::string &name,
                     Findings &findings)
     {
-        if (!isPlainName(text) || m_context.labels.contains(text) || m_context.isDeclared(text)
+        if (!isLiteralTarget(text) || m_context.labels.contains(text) || m_context.isDeclared(text)
             || m_context.maybeLabels.contains(text) || m_context.includesUnknown)
             return;
+        if (!isPlainName(text)) {
+            findings.report(at, span, Severity::Error, codes::missingLabel,
+                            name + " 的目标是整段文字" + quoted(text)
+                                + "（空白和方括号也算在内），本脚本没有这个标签：跳转时引擎报错");
+            return;
+        }
         std::string message =
             name + " 的目标" + quoted(text) + "不是本脚本的标签：跳转时引擎报错（标签区分大小写）";
         const Place *nearest = nearestLabel(text);
@@ -594,6 +605,12 @@ private:
     void checkValue(LineRef at, const ScriptLine &line, Span span, Findings &findings)
     {
         const std::string_view text = line.text;
+        if (const auto piece = noValuePiece(text, span)) {
+            findings.report(at, *piece, Severity::Error, codes::notAValue,
+                            quoted(view(text, *piece))
+                                + "不是值：既非数、字符串、变量、寄存器，也非 [内存]，执行时出错");
+            return;
+        }
         if (!isExpression(view(text, span)))
             return;
 
@@ -639,6 +656,67 @@ private:
         }
     }
 
+    // A part of an evaluated operand, between operators, that holds two words side by side or
+    // a character no value has (assembler text such as "dword ptr ds:[esi]"); quotes and
+    // brackets are passed over whole. A declared name may hold any of them. With namesKnown,
+    // also a name that is no variable, register, flag or number.
+    std::optional<Span> noValuePiece(std::string_view text, Span span,
+                                     bool namesKnown = false) const
+    {
+        const auto bad = [&](Span piece) {
+            while (piece.begin < piece.end && isBlank(text[piece.begin]))
+                ++piece.begin;
+            while (piece.end > piece.begin && isBlank(text[piece.end - 1]))
+                --piece.end;
+            const std::string_view part = view(text, piece);
+            if (part.empty() || m_context.mayBeVariable(part) || isRegisterInAnyCase(part))
+                return std::optional<Span>();
+            if (namesKnown && isPlainName(part) && !isFlag(part) && !isHexDigits(part)
+                && !std::all_of(part.begin(), part.end(),
+                                [](char c) { return (c >= '0' && c <= '9') || c == '.'; }))
+                return std::optional<Span>(piece);
+            bool blank = false;
+            for (std::size_t i = 0; i < part.size(); ++i) {
+                const char c = part[i];
+                if (c == '"' || c == '#' || c == '[') {
+                    const std::size_t close = part.find(c == '[' ? ']' : c, i + 1);
+                    if (close == std::string_view::npos)
+                        return std::optional<Span>();
+                    i = close;
+                } else if (isBlank(c)) {
+                    blank = true;
+                    continue;
+                } else if (!isNameByte(c) && c != '!' && c != ']') {
+                    return std::optional<Span>(piece);
+                } else if (blank) {
+                    return std::optional<Span>(piece);
+                }
+                blank = false;
+            }
+            return std::optional<Span>();
+        };
+        std::size_t begin = span.begin;
+        int depth = 0;
+        for (std::size_t i = span.begin; i < span.end; ++i) {
+            const char c = text[i];
+            if (c == '"' || c == '#') {
+                const std::size_t close = text.find(c, i + 1);
+                if (close == std::string_view::npos || close >= span.end)
+                    return std::nullopt;
+                i = close;
+            } else if (c == '[') {
+                ++depth;
+            } else if (c == ']') {
+                --depth;
+            } else if (depth == 0 && isOperatorChar(c)) {
+                if (const auto piece = bad({begin, i}))
+                    return piece;
+                begin = i + 1;
+            }
+        }
+        return bad({begin, span.end});
+    }
+
     void checkTerm(LineRef at, Span span, std::string_view term, Findings &findings)
     {
         if (m_context.isDeclared(term))
@@ -669,7 +747,10 @@ private:
     // Lower case, with their byte sets; built on first need.
     std::vector<std::pair<std::string, std::uint64_t>> m_commandNames;
     std::unordered_map<std::string, const std::string *> m_nearestCommands; // by unknown word
-    std::vector<std::pair<std::string_view, std::uint64_t>> m_labelSets; // built on first need
+    // The script's labels that a jump can name, and an index of them; built on first need.
+    std::vector<std::string_view> m_labelList;
+    std::optional<NearNames> m_labelNames;
+    std::unordered_set<std::string_view> m_jumpTargets;
     // By missing target, copied: a line tried by soundWithWord() lives only as it is tried.
     std::unordered_map<std::string, const Place *> m_nearestLabels;
 };

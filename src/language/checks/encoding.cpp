@@ -37,6 +37,15 @@ void reportByteOrderMark(const AnalysisContext &context, const MarkedFile &file,
 
 void encoding(const AnalysisContext &context, Findings &findings)
 {
+    if (const auto &mark = context.endOfFileMark) {
+        const auto [line, byte] = *mark;
+        // The script's last line ends just before the mark, which follows it in the text.
+        const std::string_view text(context.lines[line].text.data(), byte + 1);
+        findings.report({static_cast<int>(line), text}, {byte, byte + 1}, Severity::Warning,
+                        codes::endOfFileMark,
+                        "Ctrl+Z（0x1A）：引擎以文本方式读取脚本，读到这个字节即认为文件结束，"
+                        "其后的文字都不被载入");
+    }
     for (const MarkedFile &file : context.markedFiles)
         reportByteOrderMark(context, file, findings);
     for (const auto &[source, form] : context.utf16Includes) {
