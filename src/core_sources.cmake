@@ -49,6 +49,8 @@ set(QUORVANE_CORE_SOURCES
     language/language_rules.h
     language/lexer.cpp
     language/lexer.h
+    language/markdown_text.cpp
+    language/markdown_text.h
     language/line_reader.cpp
     language/line_reader.h
     language/navigation.cpp

@@ -57,6 +57,8 @@ std::string codeList()
         list.append(width + 2 - code.name.size(), ' ');
         list += code.severity == language::Severity::Error ? "错误  " : "警告  ";
         list += code.summary;
+        if (!code.levelNote.empty())
+            list.append("（").append(code.levelNote).append("）");
         list += '\n';
     }
     return list;

@@ -1,7 +1,6 @@
 #include "language_server.h"
 
 #include "file_uri.h"
-#include "markdown_text.h"
 #include "semantic_tokens.h"
 
 #include "catalogue/catalogue_commands.h"
@@ -11,6 +10,7 @@
 #include "language/display_text.h"
 #include "language/document_outline.h"
 #include "language/lexer.h"
+#include "language/markdown_text.h"
 #include "language/syntax_line.h"
 #include "script/script_file.h"
 
@@ -21,6 +21,8 @@
 namespace quorvane::lsp {
 
 using language::ColumnUnit;
+using language::markdownEscaped;
+using language::markdownFenced;
 
 namespace {
 
