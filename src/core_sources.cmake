@@ -20,6 +20,8 @@ set(QUORVANE_CORE_SOURCES
     script/example_scripts.h
     script/script_file.cpp
     script/script_file.h
+    script/script_settings.cpp
+    script/script_settings.h
     script/script_text.cpp
     script/script_text.h
     language/analyzer.cpp
