@@ -2,6 +2,7 @@
 
 #include "platform/qt/qt_text.h"
 #include "script/script_file.h"
+#include "script/script_settings.h"
 #include "script_catalogue.h"
 
 namespace quorvane {
@@ -28,6 +29,22 @@ std::string ScriptEditor::scriptForCheck() const
     return toUtf8(text);
 }
 
+namespace {
+
+// The script's marks follow what the settings file beside it disables and the lowest level it
+// asks for; its catalogue does not count here, the editor's is the one beside the program.
+language::ScriptAnalysis analysed(const language::CommandSet &commands, const std::string &text,
+                                  const language::IncludeResolver &includes,
+                                  const std::filesystem::path &folder)
+{
+    auto analysis = language::analyseScript(commands, text, includes);
+    if (!folder.empty())
+        keepReported(analysis.diagnostics, scriptSettingsFor(folder));
+    return analysis;
+}
+
+} // namespace
+
 language::IncludeResolver ScriptEditor::includeResolver() const
 {
     if (m_scriptFolder.empty())
@@ -51,17 +68,17 @@ void ScriptEditor::startCheck()
     }
     m_checkRunning = true;
     const auto commands = m_snapshot;
-    m_checker.start(
-        [this, revision, commands, text = scriptForCheck(), includes = includeResolver()] {
-            auto analysis = language::analyseScript(commands->commands, text, includes);
-            QMetaObject::invokeMethod(
-                this,
-                [this, revision, commands, analysis = std::move(analysis)]() mutable {
-                    m_checkRunning = false;
-                    finishCheck(revision, commands, std::move(analysis));
-                },
-                Qt::QueuedConnection);
-        });
+    m_checker.start([this, revision, commands, text = scriptForCheck(),
+                     includes = includeResolver(), folder = m_scriptFolder] {
+        auto analysis = analysed(commands->commands, text, includes, folder);
+        QMetaObject::invokeMethod(
+            this,
+            [this, revision, commands, analysis = std::move(analysis)]() mutable {
+                m_checkRunning = false;
+                finishCheck(revision, commands, std::move(analysis));
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void ScriptEditor::checkNow()
@@ -71,7 +88,7 @@ void ScriptEditor::checkNow()
     const quint64 revision = m_revision;
     auto analysis = document()->isEmpty()
         ? language::ScriptAnalysis {}
-        : language::analyseScript(snapshot().commands, scriptForCheck(), includeResolver());
+        : analysed(snapshot().commands, scriptForCheck(), includeResolver(), m_scriptFolder);
     finishCheck(revision, m_snapshot, std::move(analysis));
 }
 

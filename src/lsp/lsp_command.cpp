@@ -99,7 +99,7 @@ bool isLspCommandLine(const std::vector<std::string> &arguments)
 
 int serveLanguage(std::function<std::ptrdiff_t(char *, std::size_t)> read,
                   const std::function<void(std::string_view)> &write, std::ostream &log,
-                  const std::filesystem::path &programFolder)
+                  const std::filesystem::path &programFolder, bool readSettings)
 {
     auto inbox = std::make_shared<Inbox>();
     std::thread reading([inbox, read = std::move(read)] { readMessages(inbox, read); });
@@ -107,6 +107,7 @@ int serveLanguage(std::function<std::ptrdiff_t(char *, std::size_t)> read,
 
     LanguageServer server(
         programFolder, [&](const Json &message) { write(framed(message)); }, log);
+    server.setReadSettings(readSettings);
     for (;;) {
         std::unique_lock lock(inbox->mutex);
         if (inbox->queue.empty() && server.hasPending()) {
@@ -145,11 +146,14 @@ int serveLanguage(std::function<std::ptrdiff_t(char *, std::size_t)> read,
 int runLspCommand(const std::vector<std::string> &arguments,
                   const std::filesystem::path &programFolder)
 {
+    bool readSettings = true;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         // Clients started through a stdio transport say so.
-        if (arguments[i] != "--stdio") {
+        if (arguments[i] == "--no-config") {
+            readSettings = false;
+        } else if (arguments[i] != "--stdio") {
             std::cerr << "quorvane: 未知选项 " << arguments[i] << "\n"
-                      << "用法：quorvane --lsp [--stdio]\n";
+                      << "用法：quorvane --lsp [--stdio] [--no-config]\n";
             return 2;
         }
     }
@@ -171,7 +175,7 @@ int runLspCommand(const std::vector<std::string> &arguments,
         std::fwrite(bytes.data(), 1, bytes.size(), stdout);
         std::fflush(stdout);
     };
-    return serveLanguage(read, write, std::cerr, programFolder);
+    return serveLanguage(read, write, std::cerr, programFolder, readSettings);
 }
 
 } // namespace quorvane::lsp
