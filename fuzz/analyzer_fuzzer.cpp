@@ -49,10 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::vector<std::string_view> lines;
     forEachLine(script, [&](std::string_view line, std::size_t) { lines.push_back(line); });
     for (const auto &finding : analysis.diagnostics) {
-        if (finding.line < 0 || static_cast<std::size_t>(finding.line) >= lines.size()
-            || finding.startColumn < 0 || finding.endColumn <= finding.startColumn
-            || static_cast<std::size_t>(finding.endColumn)
-                > characters(lines[static_cast<std::size_t>(finding.line)]) + 1)
+        if (finding.range.line < 0 || static_cast<std::size_t>(finding.range.line) >= lines.size()
+            || finding.range.startColumn < 0 || finding.range.endColumn <= finding.range.startColumn
+            || static_cast<std::size_t>(finding.range.endColumn)
+                > characters(lines[static_cast<std::size_t>(finding.range.line)]) + 1)
             std::abort();
         if (!findDiagnosticCode(finding.code))
             std::abort();
@@ -102,14 +102,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
 
     // Line by line as the editor lexes, and the whole text at once as the server does: the
-    // same tokens, each found again at its own start.
+    // same tokens, each found again at its own start. Both count the editor's lines, where a
+    // lone CR ends one too.
+    std::vector<std::string_view> editorLines;
+    forEachLine(
+        script, [&](std::string_view line, std::size_t) { editorLines.push_back(line); },
+        LineBreaks::Editor);
     const DocumentTokens document = lexDocument(commands, script);
-    if (document.lineCount() != lines.size())
+    if (document.lineCount() != editorLines.size())
         std::abort();
     std::vector<Token> tokens;
     LexState state;
-    for (std::size_t n = 0; n < lines.size(); ++n) {
-        const auto line = lines[n];
+    for (std::size_t n = 0; n < editorLines.size(); ++n) {
+        const auto line = editorLines[n];
         if (document.lineState[n] != state)
             std::abort();
         state =

@@ -26,6 +26,29 @@ set(QUORVANE_CORE_SOURCES
     script/script_text.h
     language/analyzer.cpp
     language/analyzer.h
+    language/analysis_context.h
+    language/ascii_text.cpp
+    language/ascii_text.h
+    language/blocks.cpp
+    language/blocks.h
+    language/checks/check_support.cpp
+    language/checks/check_support.h
+    language/checks/checks.h
+    language/checks/commands.cpp
+    language/checks/encoding.cpp
+    language/checks/if_blocks.cpp
+    language/checks/includes.cpp
+    language/checks/labels.cpp
+    language/checks/line_flags.cpp
+    language/checks/variables.cpp
+    language/diagnostic.h
+    language/editor_lines.cpp
+    language/editor_lines.h
+    language/findings.cpp
+    language/findings.h
+    language/include_file.h
+    language/script_analysis.h
+    language/source_range.h
     language/command_set.cpp
     language/command_set.h
     language/columns.cpp
@@ -51,6 +74,8 @@ set(QUORVANE_CORE_SOURCES
     language/language_rules.h
     language/lexer.cpp
     language/lexer.h
+    language/line_index.cpp
+    language/line_index.h
     language/markdown_text.cpp
     language/markdown_text.h
     language/line_reader.cpp

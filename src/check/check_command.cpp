@@ -18,6 +18,19 @@
 namespace quorvane {
 namespace {
 
+std::string_view severityTitle(language::Severity severity)
+{
+    switch (severity) {
+    case language::Severity::Error:
+        return "错误";
+    case language::Severity::Warning:
+        return "警告";
+    case language::Severity::Info:
+        break;
+    }
+    return "提示";
+}
+
 constexpr std::string_view usage =
     "用法：quorvane --check [选项] 脚本或文件夹...\n"
     "      quorvane --explain 代码\n"
@@ -55,7 +68,8 @@ std::string codeList()
         list += "  ";
         list += code.name;
         list.append(width + 2 - code.name.size(), ' ');
-        list += code.severity == language::Severity::Error ? "错误  " : "警告  ";
+        list += severityTitle(code.severity);
+        list += "  ";
         list += code.summary;
         if (!code.levelNote.empty())
             list.append("（").append(code.levelNote).append("）");
@@ -67,7 +81,9 @@ std::string codeList()
 std::string explanation(const language::DiagnosticCode &code)
 {
     std::string text(code.name);
-    text += code.severity == language::Severity::Error ? "（错误）\n" : "（警告）\n";
+    text += "（";
+    text += severityTitle(code.severity);
+    text += "）\n";
     text += code.summary;
     text += "\n\n";
     text += codeExplanation(code);
@@ -225,7 +241,9 @@ int runCheck(const CheckOptions &options, const std::filesystem::path &programFo
         CheckedScript script = checkScript(*commands, std::move(source),
                                            decodeScript(CodePageBytes(std::move(*bytes))));
         for (const auto &finding : script.diagnostics) {
-            if ((finding.severity == language::Severity::Error || options.warningsAreErrors)
+            // Information never fails a check, not even with warnings taken as errors.
+            if ((finding.severity == language::Severity::Error
+                 || (options.warningsAreErrors && finding.severity == language::Severity::Warning))
                 && status == 0)
                 status = 1;
         }

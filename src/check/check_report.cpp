@@ -68,10 +68,12 @@ std::string textReport(const CheckedScript &script)
     for (const auto &finding : script.diagnostics) {
         report += name;
         report += ':';
-        report += std::to_string(finding.line + 1);
+        report += std::to_string(finding.range.line + 1);
         report += ':';
-        report += std::to_string(finding.startColumn + 1);
-        report += finding.severity == language::Severity::Error ? ": error: " : ": warning: ";
+        report += std::to_string(finding.range.startColumn + 1);
+        report += ": ";
+        report += language::severityName(finding.severity);
+        report += ": ";
         report += language::escapeForDisplay(finding.message);
         if (!finding.code.empty()) {
             report += " [";

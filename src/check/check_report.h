@@ -1,6 +1,6 @@
 #pragma once
 
-#include "language/analyzer.h"
+#include "language/diagnostic.h"
 #include "language/diagnostic_codes.h"
 #include "script_sources.h"
 

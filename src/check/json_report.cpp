@@ -22,8 +22,9 @@ void addRange(Json &object, const CheckedScript &script, const language::SourceR
 Json findingJson(const CheckedScript &script, const language::Diagnostic &finding)
 {
     Json object = Json::object();
-    addRange(object, script, {{}, finding.line, finding.startColumn, finding.endColumn});
-    object["severity"] = finding.severity == language::Severity::Error ? "error" : "warning";
+    addRange(object, script,
+             {{}, finding.range.line, finding.range.startColumn, finding.range.endColumn});
+    object["severity"] = language::severityName(finding.severity);
     object["code"] = finding.code;
     object["message"] = language::escapeForDisplay(finding.message);
     Json related = Json::array();

@@ -3,6 +3,7 @@
 #include "language/columns.h"
 #include "language/diagnostic_codes.h"
 #include "language/display_text.h"
+#include "language/line_index.h"
 #include "language/markdown_text.h"
 
 #include <nlohmann/json.hpp>
@@ -106,8 +107,7 @@ std::string_view trimmedLine(std::string_view line)
     return line.substr(begin, line.find_last_not_of(" \t") - begin + 1);
 }
 
-// Lines of the script and its #inc files, split as far as asked for: findings come in line
-// order, and a long script need not be split past its last one.
+// Lines of the script and its #inc files, each file's indexed on first need.
 class ScriptLines
 {
 public:
@@ -117,81 +117,70 @@ public:
 
     std::string_view line(std::string_view file, int index)
     {
-        Split &split = splitOf(file, index);
-        const auto wanted = static_cast<std::size_t>(index);
-        return index >= 0 && wanted < split.lines.size() ? split.lines[wanted] : std::string_view();
+        return index < 0 ? std::string_view()
+                         : linesOf(file).index.line(static_cast<std::size_t>(index));
     }
 
     // How many lines up to this one, this one included, have the same trimmed text: 1 for
     // its first one. Lines added or removed elsewhere with other text leave it as it was.
     int occurrence(std::string_view file, int index)
     {
-        Split &split = splitOf(file, index);
+        Lines &lines = linesOf(file);
         const auto wanted = static_cast<std::size_t>(index);
-        return index >= 0 && wanted < split.occurrences.size() ? split.occurrences[wanted] : 0;
+        if (index < 0 || wanted >= lines.index.lineCount())
+            return 0;
+        // Findings come in line order: each line is counted once.
+        while (lines.occurrences.size() <= wanted) {
+            const std::string_view text = lines.index.line(lines.occurrences.size());
+            lines.occurrences.push_back(++lines.seen[trimmedLine(text)]);
+        }
+        return lines.occurrences[wanted];
     }
 
 private:
-    struct Split
+    struct Lines
     {
-        bool started = false;
-        bool more = false;
-        std::string_view rest;
-        std::vector<std::string_view> lines;
+        language::LineIndex index;
         std::vector<int> occurrences;
         std::unordered_map<std::string_view, int> seen;
     };
 
-    Split &splitOf(std::string_view file, int index)
+    Lines &linesOf(std::string_view file)
     {
-        Split *split = file.empty() ? &m_main : nullptr;
-        if (!split) {
-            auto found = m_includes.find(file);
-            if (found == m_includes.end())
-                found = m_includes.emplace(std::string(file), Split()).first;
-            split = &found->second;
+        auto found = m_files.find(file);
+        if (found == m_files.end()) {
+            // A byte-order mark is a character of line 1, as the analyzer counts it; the
+            // engine's lines, as the analyzer's findings count them.
+            Lines lines;
+            if (const std::string *text = m_script.fileText(file))
+                lines.index = language::LineIndex(*text, language::LineBreaks::Engine);
+            found = m_files.emplace(std::string(file), std::move(lines)).first;
         }
-        if (!split->started) {
-            split->started = true;
-            if (const std::string *text = m_script.fileText(file)) {
-                // A byte-order mark is a character of line 1, as the analyzer counts it.
-                split->rest = *text;
-                split->more = true;
-            }
-        }
-        if (index < 0)
-            return *split;
-        const auto wanted = static_cast<std::size_t>(index);
-        // CR LF, LF and a lone CR end a line, as the analyzer reads them.
-        while (split->lines.size() <= wanted && split->more) {
-            const std::size_t end = split->rest.find_first_of("\r\n");
-            split->lines.push_back(split->rest.substr(0, end));
-            split->occurrences.push_back(++split->seen[trimmedLine(split->lines.back())]);
-            if (end == std::string_view::npos) {
-                split->more = false;
-                break;
-            }
-            const bool crlf = split->rest[end] == '\r' && end + 1 < split->rest.size()
-                && split->rest[end + 1] == '\n';
-            split->rest.remove_prefix(end + (crlf ? 2 : 1));
-        }
-        return *split;
+        return found->second;
     }
 
     const CheckedScript &m_script;
-    Split m_main;
-    std::map<std::string, Split, std::less<>> m_includes;
+    std::map<std::string, Lines, std::less<>> m_files;
 };
 
 std::string_view levelOf(language::Severity severity)
 {
-    return severity == language::Severity::Error ? "error" : "warning";
+    switch (severity) {
+    case language::Severity::Error:
+        return "error";
+    case language::Severity::Warning:
+        return "warning";
+    case language::Severity::Info:
+        break;
+    }
+    return "note";
 }
 
 // Kept first when a run has more results than a log may hold.
 int rankOf(language::Severity severity)
 {
-    return severity == language::Severity::Error ? 0 : 1;
+    // The levels run from the most severe down.
+    return static_cast<int>(severity);
 }
 
 // FNV-1a: the same value on every platform and in every run, as a fingerprint must be.
@@ -348,10 +337,11 @@ Json resultJson(ArtifactLocations &artifacts, const CheckedScript &script, Scrip
     result["message"] = message(finding.message);
     result["locations"] = Json::array(
         {{{"physicalLocation",
-           physicalLocation(artifacts, script, lines,
-                            {{}, finding.line, finding.startColumn, finding.endColumn})}}});
+           physicalLocation(
+               artifacts, script, lines,
+               {{}, finding.range.line, finding.range.startColumn, finding.range.endColumn})}}});
     result["partialFingerprints"] = {
-        {"primaryLocationLineHash", lineHash(lines, finding.code, finding.line)}};
+        {"primaryLocationLineHash", lineHash(lines, finding.code, finding.range.line)}};
     if (!finding.related.empty()) {
         Json related = Json::array();
         int id = 0;

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "language/analyzer.h"
 #include "language/completion.h"
+#include "language/include_file.h"
+#include "language/script_analysis.h"
 
 #include <QPlainTextEdit>
 #include <QThreadPool>

@@ -1,9 +1,12 @@
 #include "script_editor.h"
 
+#include "language/analyzer.h"
+#include "language/editor_lines.h"
 #include "platform/qt/qt_text.h"
 #include "script/script_file.h"
 #include "script/script_settings.h"
 #include "script_catalogue.h"
+#include "script_editor_text.h"
 
 namespace quorvane {
 
@@ -22,11 +25,9 @@ bool ScriptEditor::isCheckPending() const
 
 std::string ScriptEditor::scriptForCheck() const
 {
-    // Block by block, so that lines are the editor's lines (toPlainText would split at
-    // U+2028 and turn U+00A0 into a space).
-    QString text = document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    return toUtf8(text);
+    // With the breaks as they were read, so that a lone CR stays inside the engine's line;
+    // the analysis comes back to the editor's lines in onEditorLines().
+    return editorScript(this);
 }
 
 namespace {
@@ -40,7 +41,7 @@ language::ScriptAnalysis analysed(const language::CommandSet &commands, const st
     auto analysis = language::analyseScript(commands, text, includes);
     if (!folder.empty())
         keepReported(analysis.diagnostics, scriptSettingsFor(folder));
-    return analysis;
+    return language::onEditorLines(std::move(analysis), text);
 }
 
 } // namespace
@@ -86,9 +87,10 @@ void ScriptEditor::checkNow()
     m_checkTimer.stop();
     refreshCatalogue();
     const quint64 revision = m_revision;
+    const std::string text = document()->isEmpty() ? std::string() : scriptForCheck();
     auto analysis = document()->isEmpty()
         ? language::ScriptAnalysis {}
-        : analysed(snapshot().commands, scriptForCheck(), includeResolver(), m_scriptFolder);
+        : analysed(snapshot().commands, text, includeResolver(), m_scriptFolder);
     finishCheck(revision, m_snapshot, std::move(analysis));
 }
 

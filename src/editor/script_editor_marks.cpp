@@ -18,16 +18,16 @@ void ScriptEditor::applyMarks(const language::ScriptAnalysis &analysis)
     for (const auto &finding : analysis.diagnostics)
         findings.push_back(&finding);
     std::stable_sort(findings.begin(), findings.end(),
-                     [](const auto *a, const auto *b) { return a->line < b->line; });
+                     [](const auto *a, const auto *b) { return a->range.line < b->range.line; });
 
     m_restyling = true;
     auto next = findings.begin();
     int line = 0;
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next(), ++line) {
-        while (next != findings.end() && (*next)->line < line)
+        while (next != findings.end() && (*next)->range.line < line)
             ++next;
         auto *stored = static_cast<BlockMarks *>(block.userData());
-        if (next == findings.end() || (*next)->line != line) {
+        if (next == findings.end() || (*next)->range.line != line) {
             if (!stored)
                 continue;
             // Shown only while the text fits; hidden ones need no repaint.
@@ -46,11 +46,11 @@ void ScriptEditor::applyMarks(const language::ScriptAnalysis &analysis)
         };
         const int length = static_cast<int>(text.size());
         std::vector<Mark> marks;
-        for (; next != findings.end() && (*next)->line == line; ++next) {
+        for (; next != findings.end() && (*next)->range.line == line; ++next) {
             const language::Diagnostic &finding = **next;
             Mark mark;
-            mark.start = position(finding.startColumn);
-            mark.end = position(finding.endColumn);
+            mark.start = position(finding.range.startColumn);
+            mark.end = position(finding.range.endColumn);
             // A finding with no width still needs a character to underline.
             if (mark.end <= mark.start) {
                 if (mark.start >= length)

@@ -78,11 +78,16 @@ void ScriptHighlighter::highlightBlock(const QString &text)
         const QColor colour = m_styles.markColour(mark.severity);
         for (int i = mark.start; i < mark.end; ++i) {
             QTextCharFormat format = this->format(i);
-            // An error shows over a warning on the same characters.
-            if (format.underlineStyle() == QTextCharFormat::WaveUnderline
-                && mark.severity != language::Severity::Error)
+            // An error shows over a warning on the same characters, and either over
+            // information.
+            const auto style = format.underlineStyle();
+            if ((style == QTextCharFormat::WaveUnderline
+                 && mark.severity != language::Severity::Error)
+                || (style == QTextCharFormat::DotLine && mark.severity == language::Severity::Info))
                 continue;
-            format.setUnderlineStyle(QTextCharFormat::WaveUnderline);
+            format.setUnderlineStyle(mark.severity == language::Severity::Info
+                                         ? QTextCharFormat::DotLine
+                                         : QTextCharFormat::WaveUnderline);
             format.setUnderlineColor(colour);
             setFormat(i, 1, format);
         }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "language/analyzer.h"
+#include "language/diagnostic.h"
 #include "language/lexer.h"
 #include "script_styles.h"
 

@@ -1,10 +1,12 @@
 #include "script_navigator.h"
 
 #include "language/columns.h"
+#include "language/line_index.h"
 #include "language/navigation.h"
 #include "platform/qt/message_box.h"
 #include "platform/qt/qt_text.h"
 #include "script_editor.h"
+#include "script_editor_text.h"
 #include "script_styles.h"
 
 #include <QInputDialog>
@@ -178,17 +180,27 @@ void ScriptNavigator::goBack()
 void ScriptNavigator::goToLine()
 {
     QTextDocument *document = m_editor->document();
-    const int count = document->blockCount();
+    // Lines as the engine and quorvane --check count them: a lone CR does not end one, though
+    // the editor shows a new line after it.
+    const std::string script = editorScript(m_editor);
+    const language::LineIndex engineLines(script, language::LineBreaks::Engine);
+    const language::LineIndex editorLines(script, language::LineBreaks::Editor);
+    const auto count = static_cast<int>(engineLines.lineCount());
+    const auto caretBlock = static_cast<std::size_t>(m_editor->textCursor().blockNumber());
     QInputDialog dialog(m_editor);
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setWindowTitle(QStringLiteral("转到行"));
-    dialog.setLabelText(QStringLiteral("行号（1 - %1）：").arg(count));
+    dialog.setLabelText(
+        QStringLiteral("行号（1 - %1，按引擎的行计，单独的 CR 不换行）：").arg(count));
     dialog.setInputMode(QInputDialog::IntInput);
     dialog.setIntRange(1, count);
-    dialog.setIntValue(m_editor->textCursor().blockNumber() + 1);
+    dialog.setIntValue(engineLines.positionOf(editorLines.lineStart(caretBlock)).line + 1);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const QTextBlock block = document->findBlockByNumber(dialog.intValue() - 1);
+    const std::size_t start =
+        engineLines.lineStart(static_cast<std::size_t>(dialog.intValue() - 1));
+    const QTextBlock block =
+        document->findBlockByNumber(static_cast<int>(editorLines.lineOf(start)));
     if (block.isValid())
         jumpTo(QTextCursor(block));
 }

@@ -45,6 +45,9 @@ constexpr QRgb lightError = 0xd50000;
 constexpr QRgb darkError = 0xff6b6b;
 constexpr QRgb lightWarning = 0xc77c00;
 constexpr QRgb darkWarning = 0xe2c04a;
+// Information is marked softly, with a dotted line.
+constexpr QRgb lightInfo = 0x4a7fb5;
+constexpr QRgb darkInfo = 0x8fb8e0;
 
 // The colours a label or variable is drawn in: its own, or a string's for a label's name
 // moved into a variable, or a number's for a name that reads as one.
@@ -94,6 +97,7 @@ ScriptStyles::ScriptStyles(const QPalette &palette)
     }
     m_error = QColor(dark ? darkError : lightError);
     m_warning = QColor(dark ? darkWarning : lightWarning);
+    m_info = QColor(dark ? darkInfo : lightInfo);
 
     // As much of the highlight as keeps every colour of a name readable: 4.5:1, or what it
     // has on the base where that is less.
@@ -125,7 +129,15 @@ const QTextCharFormat &ScriptStyles::token(language::TokenKind kind) const
 
 QColor ScriptStyles::markColour(language::Severity severity) const
 {
-    return severity == language::Severity::Error ? m_error : m_warning;
+    switch (severity) {
+    case language::Severity::Error:
+        return m_error;
+    case language::Severity::Warning:
+        return m_warning;
+    case language::Severity::Info:
+        break;
+    }
+    return m_info;
 }
 
 } // namespace quorvane

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "language/analyzer.h"
+#include "language/diagnostic.h"
 #include "language/lexer.h"
 
 #include <QTextCharFormat>
@@ -28,6 +28,7 @@ private:
     QTextCharFormat m_tokens[language::tokenKindCount];
     QColor m_error;
     QColor m_warning;
+    QColor m_info;
     QColor m_useBackground;
 };
 

@@ -13,16 +13,6 @@ bool isOperandNameChar(char c)
 
 } // namespace
 
-std::string toLowerAscii(std::string_view text)
-{
-    std::string lower(text);
-    for (char &c : lower) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
-}
-
 std::optional<OperandCountMask> parseOperandCounts(std::string_view syntax)
 {
     // The command word, then operand names separated by commas; "[" opens an optional

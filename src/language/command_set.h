@@ -65,6 +65,4 @@ private:
     std::vector<CatalogueCommand> m_catalogue;
 };
 
-std::string toLowerAscii(std::string_view text);
-
 } // namespace quorvane::language

@@ -1,5 +1,7 @@
 #include "completion.h"
 
+#include "ascii_text.h"
+#include "blocks.h"
 #include "language_rules.h"
 
 #include <algorithm>
@@ -7,38 +9,12 @@
 namespace quorvane::language {
 namespace {
 
-char lowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool lessIgnoringCase(std::string_view a, std::string_view b)
 {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return static_cast<unsigned char>(lowerAscii(x))
-            < static_cast<unsigned char>(lowerAscii(y));
+        return static_cast<unsigned char>(toLowerAscii(x))
+            < static_cast<unsigned char>(toLowerAscii(y));
     });
-}
-
-bool equalIgnoringCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return lowerAscii(x) == lowerAscii(y);
-           });
-}
-
-bool startsIgnoringCase(std::string_view text, std::string_view prefix)
-{
-    return text.size() >= prefix.size() && equalIgnoringCase(text.substr(0, prefix.size()), prefix);
-}
-
-std::string_view trimmed(std::string_view text)
-{
-    constexpr std::string_view blanks = " \t\v\f\r\n";
-    const auto begin = text.find_first_not_of(blanks);
-    if (begin == std::string_view::npos)
-        return {};
-    return text.substr(begin, text.find_last_not_of(blanks) - begin + 1);
 }
 
 // Collects candidates in the order they are offered, so that of two spellings of a name the

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "analyzer.h"
 #include "command_set.h"
 #include "lexer.h"
+#include "script_analysis.h"
 
 #include <cstddef>
 #include <cstdint>

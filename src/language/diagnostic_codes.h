@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analyzer.h"
+#include "diagnostic.h"
 
 #include <cstdint>
 #include <span>

@@ -1,5 +1,6 @@
 #include "document_outline.h"
 
+#include "blocks.h"
 #include "columns.h"
 #include "command_set.h"
 #include "language_rules.h"
@@ -14,11 +15,11 @@ DocumentOutline outlineDocument(std::string_view text)
     DocumentOutline outline;
     LineState state = LineState::Normal;
     int commentStart = -1;
-    int execStart = -1;
-    std::vector<int> ifStarts;
+    std::vector<ScriptLine> lines;
     forEachLine(text, [&](std::string_view line, std::size_t index) {
         const int at = static_cast<int>(index);
         const ReadLine read = readLine(line, state);
+        lines.push_back({line, read});
         if (state == LineState::Normal && read.endState == LineState::InBlockComment)
             commentStart = at;
         if (state == LineState::InBlockComment && read.endState == LineState::Normal
@@ -36,30 +37,20 @@ DocumentOutline outlineDocument(std::string_view text)
                      columnOfByte(line, read.includeName.begin, ColumnUnit::CodePoint)),
                  static_cast<int>(columnOfByte(line, read.includeName.end, ColumnUnit::CodePoint)),
                  std::string(line.substr(read.includeName.begin, read.includeName.size()))});
-            return;
-        }
-        if (read.kind != LineKind::Command)
-            return;
-        const std::string word = toLowerAscii(line.substr(read.word.begin, read.word.size()));
-        // Between EXEC and ENDE the lines are assembler text, whatever their first word.
-        if (execStart >= 0) {
-            if (word == "ende") {
-                if (at > execStart)
-                    outline.folds.push_back({execStart, at, FoldKind::AssemblerBlock});
-                execStart = -1;
-            }
-            return;
-        }
-        if (word == "exec") {
-            execStart = at;
-        } else if (isIfCommand(word)) {
-            ifStarts.push_back(at);
-        } else if (word == "endif" && !ifStarts.empty()) {
-            if (at > ifStarts.back())
-                outline.folds.push_back({ifStarts.back(), at, FoldKind::IfBlock});
-            ifStarts.pop_back();
         }
     });
+    // IF blocks as the engine pairs them, EXEC…ENDE as it takes them.
+    const BlockModel blocks(lines);
+    for (const IfPair &pair : blocks.ifPairs()) {
+        if (pair.endif > pair.opener)
+            outline.folds.push_back(
+                {static_cast<int>(pair.opener), static_cast<int>(pair.endif), FoldKind::IfBlock});
+    }
+    for (const AssemblerSpan &span : blocks.assemblerSpans()) {
+        if (span.end < lines.size() && span.end > span.exec)
+            outline.folds.push_back({static_cast<int>(span.exec), static_cast<int>(span.end),
+                                     FoldKind::AssemblerBlock});
+    }
     std::sort(outline.folds.begin(), outline.folds.end(), [](const Fold &a, const Fold &b) {
         return a.startLine != b.startLine ? a.startLine < b.startLine : a.endLine > b.endLine;
     });

@@ -65,12 +65,14 @@ constexpr EngineCommand engineCommands[] = {
     {"xor", 0x4},
 };
 
+// The segment registers last: segmentRegisters is the end of this list.
 constexpr std::string_view registers[] = {
     "eax",   "ebx",   "ecx", "edx", "esi",   "edi",   "ebp",   "esp",   "eip",   "ax",
     "bx",    "cx",    "dx",  "bp",  "si",    "di",    "al",    "ah",    "bl",    "bh",
     "cl",    "ch",    "dl",  "dh",  "st(0)", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)",
     "st(6)", "st(7)", "es",  "cs",  "ss",    "ds",    "fs",    "gs",
 };
+constexpr std::span<const std::string_view> segmentRegisters = std::span(registers).last(6);
 
 constexpr std::string_view flags[] = {"!cf", "!pf", "!af", "!zf", "!sf", "!df", "!of"};
 
@@ -122,14 +124,6 @@ constexpr std::string_view patternCommands[] = {"find", "findop", "findoprev", "
 template<typename Range> bool contains(const Range &range, std::string_view name)
 {
     return std::find(std::begin(range), std::end(range), name) != std::end(range);
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view lower)
-{
-    return a.size() == lower.size()
-        && std::equal(a.begin(), a.end(), lower.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == y;
-           });
 }
 
 } // namespace
@@ -191,13 +185,13 @@ std::span<const std::string_view> flagNames()
 bool isRegisterInAnyCase(std::string_view name)
 {
     return std::any_of(std::begin(registers), std::end(registers),
-                       [&](std::string_view reg) { return equalsIgnoringCase(name, reg); });
+                       [&](std::string_view reg) { return equalIgnoringCase(name, reg); });
 }
 
 bool isFlag(std::string_view name)
 {
     return std::any_of(std::begin(flags), std::end(flags),
-                       [&](std::string_view flag) { return equalsIgnoringCase(name, flag); });
+                       [&](std::string_view flag) { return equalIgnoringCase(name, flag); });
 }
 
 bool isReservedVariable(std::string_view name)
@@ -277,6 +271,100 @@ bool isHexDigits(std::string_view text)
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
         return std::isxdigit(static_cast<unsigned char>(c)) != 0;
     });
+}
+
+std::string_view hexLiteralDigits(std::string_view term)
+{
+    const bool prefixed = term.size() > 2 && term[0] == '0' && (term[1] == 'x' || term[1] == 'X')
+        && isHexDigits(term.substr(2));
+    if (prefixed)
+        return term.substr(2);
+    const bool suffixed = term.size() > 1 && std::isdigit(static_cast<unsigned char>(term[0]))
+        && (term.back() == 'h' || term.back() == 'H')
+        && isHexDigits(term.substr(0, term.size() - 1));
+    return suffixed ? term.substr(0, term.size() - 1) : std::string_view();
+}
+
+NameBreak nameBreak(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == ' ' || c == '\t')
+        return NameBreak::Blank;
+    if (byte < 0x20 || byte == 0x7F)
+        return NameBreak::Control;
+    if (isOperatorChar(c))
+        return NameBreak::Operator;
+    switch (c) {
+    case '"':
+        return NameBreak::Quote;
+    case ',':
+        return NameBreak::Comma;
+    case '[':
+    case ']':
+        return NameBreak::Bracket;
+    case '{':
+    case '}':
+        return NameBreak::Brace;
+    case '#':
+        return NameBreak::Hash;
+    case ';':
+        return NameBreak::Semicolon;
+    default:
+        return NameBreak::None;
+    }
+}
+
+bool isPlainName(std::string_view text)
+{
+    return !text.empty() && std::none_of(text.begin(), text.end(), [](char c) {
+        const NameBreak breaks = nameBreak(c);
+        return breaks != NameBreak::None && breaks != NameBreak::Control
+            && breaks != NameBreak::Semicolon;
+    });
+}
+
+std::string nameCharacterRefusal(std::string_view name, bool label)
+{
+    for (const char c : name) {
+        const std::string character = quoted(std::string_view(&c, 1));
+        switch (nameBreak(c)) {
+        case NameBreak::None:
+            continue;
+        case NameBreak::Blank:
+            return "名字不能含空格或制表符：引擎读操作数时在空白处把它断开";
+        case NameBreak::Control:
+            return "名字不能含控制字符";
+        case NameBreak::Operator:
+            return "名字不能含运算符" + character
+                + (label ? "：引擎对跳转的操作数求值，这样的标签不能作为跳转目标"
+                         : "：引擎在运算符处拆开表达式，读不到这个变量");
+        case NameBreak::Quote:
+            return "名字不能含双引号：引号标出字符串";
+        case NameBreak::Comma:
+            return "名字不能含逗号：引擎在逗号处拆分操作数";
+        case NameBreak::Bracket:
+            return "名字不能含" + character + "：方括号标出内存操作数";
+        case NameBreak::Brace:
+            return "名字不能含" + character + "：EVAL 与 EXEC 中的 {名字} 由花括号标出";
+        case NameBreak::Hash:
+            return "名字不能含“#”：# 标出字节串，行中的 #inc 与 #log 还会被当作指令";
+        case NameBreak::Semicolon:
+            return "名字不能含“;”：分号开始注释";
+        }
+    }
+    if (!name.empty() && name.back() == ':')
+        return "名字不能以冒号结尾：以冒号结尾的行是标签定义";
+    return {};
+}
+
+bool isSegmentRegister(std::string_view name)
+{
+    return contains(segmentRegisters, name);
+}
+
+bool startsWithIf(std::string_view text, bool foldCase)
+{
+    return foldCase ? startsIgnoringCase(text, "if") : text.starts_with("if");
 }
 
 } // namespace quorvane::language

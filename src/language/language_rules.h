@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ascii_text.h"
 #include "line_reader.h"
 
 #include <cstddef>
@@ -93,18 +94,44 @@ bool rejectsBadPattern(std::string_view lowerCommand);
 
 bool isIfCommand(std::string_view lowerCommand); // IFA ... IFNEQ, which start an IF block
 
-// EXEC opens a block of assembler text and ENDE closes it, wherever they stand: a command line
-// between them is assembled, not run. inBlock is whether a block is open before the line.
-constexpr bool isAssemblerLine(bool inBlock, std::string_view lowerCommand)
-{
-    return inBlock && lowerCommand != "exec" && lowerCommand != "ende";
-}
-constexpr bool isInAssemblerAfter(bool inBlock, std::string_view lowerCommand)
-{
-    return lowerCommand == "exec" || (inBlock && lowerCommand != "ende");
-}
-
-// Whether text is a hex number as the engine writes constants (digits a-f in any case).
+// Whether text is a hex number as the engine writes constants (digits a-f in any case). A
+// variable so named hides the constant (hex-like names).
 bool isHexDigits(std::string_view text);
+
+// The digits of a hex number written with a C prefix (0x1F) or an assembler suffix (1Fh),
+// which the engine does not take; empty for any other term.
+std::string_view hexLiteralDigits(std::string_view term);
+
+// Why a character breaks a name read out of an operand; None for one that does not.
+enum class NameBreak : std::uint8_t {
+    None,
+    Blank, // the engine splits an operand at blanks
+    Control,
+    Operator, // an expression is split at it
+    Quote, // starts a string
+    Comma, // splits the operands
+    Bracket, // [ ] mark a memory operand
+    Brace, // { } mark a name in EVAL and EXEC
+    Hash, // # marks a byte string, and #inc, #log a directive
+    Semicolon, // starts a comment
+};
+
+NameBreak nameBreak(char c);
+
+// A name as it can stand as a jump target: nothing evaluated, quoted or built. A blank, an
+// operator, a quote, a comma, a bracket, a brace or # breaks it.
+bool isPlainName(std::string_view text);
+
+// Why a name of a label (or, with label false, a variable) cannot be used, in Chinese, for a
+// character that breaks it or a closing colon; empty when none does. Rename's refusal.
+std::string nameCharacterRefusal(std::string_view name, bool label);
+
+// The segment registers es, cs, ss, ds, fs, gs, in lower case as the engine reads them: MOV
+// and POP create a variable of such a name, and one that exists is read before the register.
+bool isSegmentRegister(std::string_view name);
+
+// A label or a line that starts with "if": while the engine skips an IF block, such a line
+// opens a nested one. foldCase: "If", "IF" too.
+bool startsWithIf(std::string_view text, bool foldCase);
 
 } // namespace quorvane::language

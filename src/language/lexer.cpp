@@ -1,5 +1,6 @@
 #include "lexer.h"
 
+#include "blocks.h"
 #include "language_rules.h"
 
 #include <algorithm>
@@ -218,13 +219,17 @@ DocumentTokens lexDocument(const CommandSet &commands, std::string_view text, Co
     DocumentTokens document;
     LexState state;
     std::vector<Token> line;
-    forEachLine(text, [&](std::string_view lineText, std::size_t index) {
-        document.lineState.push_back(state);
-        document.lineBegin.push_back(document.tokens.size());
-        state = index == 0 ? lexFirstLine(commands, lineText, line, unit)
-                           : lexLine(commands, lineText, state, line, unit);
-        document.tokens.insert(document.tokens.end(), line.begin(), line.end());
-    });
+    // By the editor's lines, as the protocol and the editor's blocks count them.
+    forEachLine(
+        text,
+        [&](std::string_view lineText, std::size_t index) {
+            document.lineState.push_back(state);
+            document.lineBegin.push_back(document.tokens.size());
+            state = index == 0 ? lexFirstLine(commands, lineText, line, unit)
+                               : lexLine(commands, lineText, state, line, unit);
+            document.tokens.insert(document.tokens.end(), line.begin(), line.end());
+        },
+        LineBreaks::Editor);
     document.lineBegin.push_back(document.tokens.size());
     document.endState = state;
     return document;

@@ -1,14 +1,11 @@
 #include "line_reader.h"
 
+#include "ascii_text.h"
+
 #include <algorithm>
 
 namespace quorvane::language {
 namespace {
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
 
 Span trimmed(std::string_view line, Span span)
 {
@@ -27,27 +24,6 @@ bool endsWith(std::string_view text, std::string_view tail)
 bool startsWith(std::string_view text, std::string_view head)
 {
     return text.substr(0, head.size()) == head;
-}
-
-// Case-insensitive search for an ASCII needle given in lower case.
-std::size_t findIgnoringCase(std::string_view text, std::string_view needle, std::size_t from)
-{
-    if (needle.size() > text.size())
-        return std::string_view::npos;
-    for (std::size_t i = from; i + needle.size() <= text.size(); ++i) {
-        std::size_t j = 0;
-        while (j < needle.size()) {
-            char c = text[i + j];
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-            if (c != needle[j])
-                break;
-            ++j;
-        }
-        if (j == needle.size())
-            return i;
-    }
-    return std::string_view::npos;
 }
 
 // Whether pos lies inside a "..." string, counting quotes from the start of the span.
@@ -109,7 +85,7 @@ void classifyCode(std::string_view line, ReadLine &read)
     }
     read.kind = LineKind::Command;
     std::size_t wordEnd = code.begin;
-    while (wordEnd < code.end && !isBlank(line[wordEnd]))
+    while (wordEnd < code.end && !endsCommandWord(line[wordEnd]))
         ++wordEnd;
     read.word = {code.begin, wordEnd};
     read.operands = trimmed(line, {wordEnd, code.end});

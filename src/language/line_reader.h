@@ -1,5 +1,7 @@
 #pragma once
 
+#include "line_index.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -77,21 +79,5 @@ ReadLine readLine(std::string_view line, LineState state);
 // Operands split at commas outside quotes, each trimmed. A command taking at most one
 // operand is not split: give maxOne.
 void splitOperands(std::string_view line, Span operands, bool maxOne, std::vector<Span> &out);
-
-// Calls onLine(text, index) for each line of the text; CR LF, LF and a lone CR end a line.
-template<typename OnLine> void forEachLine(std::string_view text, OnLine onLine)
-{
-    std::size_t index = 0;
-    std::size_t begin = 0;
-    for (;;) {
-        const std::size_t end = text.find_first_of("\r\n", begin);
-        if (end == std::string_view::npos) {
-            onLine(text.substr(begin), index);
-            return;
-        }
-        onLine(text.substr(begin, end - begin), index++);
-        begin = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
-    }
-}
 
 } // namespace quorvane::language

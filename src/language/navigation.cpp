@@ -1,5 +1,7 @@
 #include "navigation.h"
 
+#include "ascii_text.h"
+
 #include <algorithm>
 #include <tuple>
 
@@ -7,11 +9,6 @@ namespace quorvane::language {
 namespace {
 
 constexpr char noName[] = "光标处没有标签或变量";
-
-std::string quoted(std::string_view text)
-{
-    return "“" + std::string(text) + "”";
-}
 
 std::string named(const Symbol &symbol)
 {
@@ -124,10 +121,11 @@ const Fix *fixAt(const ScriptAnalysis &analysis, int line, int column)
 {
     const auto &findings = analysis.diagnostics;
     auto finding = std::lower_bound(findings.begin(), findings.end(), line,
-                                    [](const Diagnostic &d, int l) { return d.line < l; });
-    for (; finding != findings.end() && finding->line == line; ++finding) {
-        const int end = std::max(finding->endColumn, finding->startColumn + 1);
-        if (!finding->fixes.empty() && column >= finding->startColumn && column <= end)
+                                    [](const Diagnostic &d, int l) { return d.range.line < l; });
+    for (; finding != findings.end() && finding->range.line == line; ++finding) {
+        const LineRange &range = finding->range;
+        const int end = std::max(range.endColumn, range.startColumn + 1);
+        if (!finding->fixes.empty() && column >= range.startColumn && column <= end)
             return &finding->fixes.front();
     }
     return nullptr;

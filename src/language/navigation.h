@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analyzer.h"
+#include "script_analysis.h"
 #include "symbols.h"
 
 #include <cstdint>

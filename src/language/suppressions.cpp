@@ -1,5 +1,6 @@
 #include "suppressions.h"
 
+#include "ascii_text.h"
 #include "columns.h"
 #include "diagnostic_codes.h"
 #include "display_text.h"
@@ -14,11 +15,6 @@ namespace {
 constexpr std::string_view keyword = "quorvane-disable";
 constexpr std::string_view nextLineKeyword = "quorvane-disable-next-line";
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
 struct Directives
 {
     std::vector<std::string_view> wholeScript;
@@ -32,9 +28,7 @@ void warn(Directives &directives, int line, std::string_view text, Span span, st
     ColumnCounter columns(text);
     const auto start = static_cast<int>(columns.columnOf(span.begin));
     const auto end = static_cast<int>(columns.columnOf(span.end));
-    directives.warnings.push_back({line,
-                                   start,
-                                   std::max(end, start + 1),
+    directives.warnings.push_back({{line, start, std::max(end, start + 1)},
                                    Severity::Warning,
                                    std::move(message),
                                    code,
@@ -66,7 +60,7 @@ void readCodes(Directives &directives, int line, std::string_view text, std::siz
                 else
                     directives.wholeScript.push_back(code->name);
             } else {
-                warn(directives, line, text, item, unknownSuppressionCode,
+                warn(directives, line, text, item, codes::unknownSuppression,
                      "没有名为“" + escapeForDisplay(name)
                          + "”的代码：这条指令不屏蔽任何发现（quorvane --help 列出全部代码）");
             }
@@ -75,7 +69,7 @@ void readCodes(Directives &directives, int line, std::string_view text, std::siz
     }
     if (!any)
         warn(directives, line, text, {from - (nextLine ? nextLineKeyword : keyword).size(), from},
-             unknownSuppressionCode,
+             codes::unknownSuppression,
              std::string(nextLine ? nextLineKeyword : keyword) + " 之后没有代码：它不屏蔽任何发现");
 }
 
@@ -130,15 +124,15 @@ Directives readDirectives(std::string_view text)
         const std::size_t at = findKeyword(line, commentBegin, nextLine);
         if (at != std::string_view::npos)
             warn(directives, n, line, {at, at + (nextLine ? nextLineKeyword : keyword).size()},
-                 misplacedSuppressionCode,
+                 codes::misplacedSuppression,
                  std::string(nextLine ? nextLineKeyword : keyword)
                      + " 只在单独一行的 // 或 ; 注释中生效：写在这里不屏蔽任何发现");
     });
     // The mark is a character of line 1, as the analyzer counts its columns.
     for (Diagnostic &warning : directives.warnings) {
-        if (marked && warning.line == 0) {
-            ++warning.startColumn;
-            ++warning.endColumn;
+        if (marked && warning.range.line == 0) {
+            ++warning.range.startColumn;
+            ++warning.range.endColumn;
         }
     }
     return directives;
@@ -158,17 +152,17 @@ std::vector<Diagnostic> applySuppressions(std::string_view text,
             != directives.wholeScript.end())
             return true;
         return std::binary_search(directives.nextLine.begin(), directives.nextLine.end(),
-                                  std::pair {finding.line, finding.code});
+                                  std::pair {finding.range.line, finding.code});
     };
     std::vector<Diagnostic> kept;
     kept.reserve(diagnostics.size() + directives.warnings.size());
     auto warning = directives.warnings.begin();
     // Both lists are in line order; the result stays so.
     for (auto &finding : diagnostics) {
-        while (
-            warning != directives.warnings.end()
-            && (warning->line < finding.line
-                || (warning->line == finding.line && warning->startColumn < finding.startColumn))) {
+        while (warning != directives.warnings.end()
+               && (warning->range.line < finding.range.line
+                   || (warning->range.line == finding.range.line
+                       && warning->range.startColumn < finding.range.startColumn))) {
             if (!silenced(*warning))
                 kept.push_back(std::move(*warning));
             ++warning;

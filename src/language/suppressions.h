@@ -1,14 +1,11 @@
 #pragma once
 
-#include "analyzer.h"
+#include "diagnostic.h"
 
 #include <string_view>
 #include <vector>
 
 namespace quorvane::language {
-
-inline constexpr std::string_view unknownSuppressionCode = "unknown-suppression";
-inline constexpr std::string_view misplacedSuppressionCode = "misplaced-suppression";
 
 // The findings that the script's own directives leave standing. A directive is a comment line
 // of its own, which the engine skips:

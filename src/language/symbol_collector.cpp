@@ -22,16 +22,16 @@ bool isQuotedWhole(std::string_view text)
 // Where an evaluated operand breaks between terms.
 bool isTermBreak(char c)
 {
-    return isOperatorChar(c) || c == ' ' || c == '\t' || c == '[' || c == ']' || c == '{'
-        || c == '}' || c == ',';
-}
-
-// A name as it can stand as a jump target: nothing evaluated, quoted or built.
-bool isPlainName(std::string_view text)
-{
-    return !text.empty() && std::none_of(text.begin(), text.end(), [](char c) {
-        return isTermBreak(c) || c == '"' || c == '#';
-    });
+    switch (nameBreak(c)) {
+    case NameBreak::Blank:
+    case NameBreak::Operator:
+    case NameBreak::Comma:
+    case NameBreak::Bracket:
+    case NameBreak::Brace:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // A lower-case register name reads the register even when a variable has that name; the
@@ -41,9 +41,7 @@ bool readsRegister(std::string_view name)
     // Every register name has two to five characters and starts with a letter from a to s.
     if (name.size() < 2 || name.size() > 5 || name[0] < 'a' || name[0] > 's')
         return false;
-    static constexpr std::string_view segments[] = {"es", "cs", "ss", "ds", "fs", "gs"};
-    return isRegister(name)
-        && std::find(std::begin(segments), std::end(segments), name) == std::end(segments);
+    return isRegister(name) && !isSegmentRegister(name);
 }
 
 } // namespace

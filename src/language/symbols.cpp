@@ -1,5 +1,6 @@
 #include "symbols.h"
 
+#include "ascii_text.h"
 #include "command_set.h"
 #include "language_rules.h"
 
@@ -15,48 +16,9 @@ bool isDefinition(OccurrenceRole role)
     return role == OccurrenceRole::Definition || role == OccurrenceRole::PossibleDefinition;
 }
 
-std::string quoted(std::string_view text)
-{
-    return "“" + std::string(text) + "”";
-}
-
-// Why a character may not stand in a name of either kind: every name is read out of an
-// operand, and these end it, split it or change how the line is read.
-std::string characterRefusal(SymbolKind kind, std::string_view name)
-{
-    for (const char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == ' ' || c == '\t')
-            return "名字不能含空格或制表符：引擎读操作数时在空白处把它断开";
-        if (byte < 0x20 || byte == 0x7F)
-            return "名字不能含控制字符";
-        if (isOperatorChar(c))
-            return "名字不能含运算符" + quoted(std::string(1, c))
-                + (kind == SymbolKind::Label
-                       ? "：引擎对跳转的操作数求值，这样的标签不能作为跳转目标"
-                       : "：引擎在运算符处拆开表达式，读不到这个变量");
-        if (c == '"')
-            return "名字不能含双引号：引号标出字符串";
-        if (c == ',')
-            return "名字不能含逗号：引擎在逗号处拆分操作数";
-        if (c == '[' || c == ']')
-            return "名字不能含" + quoted(std::string(1, c)) + "：方括号标出内存操作数";
-        if (c == '{' || c == '}')
-            return "名字不能含" + quoted(std::string(1, c))
-                + "：EVAL 与 EXEC 中的 {名字} 由花括号标出";
-        if (c == '#')
-            return "名字不能含“#”：# 标出字节串，行中的 #inc 与 #log 还会被当作指令";
-        if (c == ';')
-            return "名字不能含“;”：分号开始注释";
-    }
-    if (name.back() == ':')
-        return "名字不能以冒号结尾：以冒号结尾的行是标签定义";
-    return {};
-}
-
 std::string labelRefusal(std::string_view name)
 {
-    return characterRefusal(SymbolKind::Label, name);
+    return nameCharacterRefusal(name, true);
 }
 
 std::string variableRefusal(std::string_view name)
@@ -67,7 +29,7 @@ std::string variableRefusal(std::string_view name)
         return quoted(name) + "是标志名：引擎把它读作标志，不是变量";
     if (isRegisterInAnyCase(name))
         return quoted(name) + "是寄存器名：引擎不分大小写地先把它当作寄存器，读不到这个变量";
-    std::string refusal = characterRefusal(SymbolKind::Variable, name);
+    std::string refusal = nameCharacterRefusal(name, false);
     if (!refusal.empty())
         return refusal;
     if (static_cast<unsigned char>(name.front()) < 'A')
@@ -88,8 +50,7 @@ std::string variableWarning(std::string_view name)
 
 std::string labelWarning(std::string_view name)
 {
-    if (name.size() >= 2 && (name[0] == 'i' || name[0] == 'I')
-        && (name[1] == 'f' || name[1] == 'F'))
+    if (startsWithIf(name, true))
         return "标签以 if 开头：跳过 IF 块时引擎把这一行当作嵌套的 IF，配错 ENDIF";
     return {};
 }

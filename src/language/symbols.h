@@ -1,5 +1,7 @@
 #pragma once
 
+#include "source_range.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -7,26 +9,6 @@
 #include <vector>
 
 namespace quorvane::language {
-
-// A stretch of one line of the script or of one of its #inc files. Lines and columns count
-// from 0, columns in code points, the end exclusive.
-struct SourceRange
-{
-    std::string file; // empty for the script itself, else the #inc name as written
-    int line = 0;
-    int startColumn = 0;
-    int endColumn = 0;
-
-    friend bool operator==(const SourceRange &, const SourceRange &) = default;
-};
-
-struct TextEdit
-{
-    SourceRange range;
-    std::string newText; // UTF-8
-
-    friend bool operator==(const TextEdit &, const TextEdit &) = default;
-};
 
 enum class SymbolKind : std::uint8_t { Label, Variable };
 

@@ -8,8 +8,6 @@
 
 namespace quorvane::language {
 
-inline constexpr std::string_view typographicQuotesCode = "typographic-quotes";
-
 // An operand that opens with a typographic quote where the engine wants "...": a real “
 // (U+201C), or code page 1252's opening quote, the byte 0x93, as code page 936 reads it.
 // The engine takes neither for a quote, so the operand is no string.

@@ -6,6 +6,7 @@
 #include "catalogue/catalogue_commands.h"
 #include "catalogue/catalogue_file.h"
 #include "catalogue/command_details.h"
+#include "language/analyzer.h"
 #include "language/completion.h"
 #include "language/display_text.h"
 #include "language/document_outline.h"
@@ -26,6 +27,20 @@ using language::markdownEscaped;
 using language::markdownFenced;
 
 namespace {
+
+// DiagnosticSeverity: Error 1, Warning 2, Information 3.
+int lspSeverity(language::Severity severity)
+{
+    switch (severity) {
+    case language::Severity::Error:
+        return 1;
+    case language::Severity::Warning:
+        return 2;
+    case language::Severity::Info:
+        break;
+    }
+    return 3;
+}
 
 constexpr int parseError = -32700;
 constexpr int invalidRequest = -32600;
@@ -614,22 +629,28 @@ Position LanguageServer::positionOf(const Json &position)
 
 std::pair<int, int> LanguageServer::placeOf(const Document &document, Position position) const
 {
-    const std::size_t line = std::min(position.line, document.text.lineCount() - 1);
-    const std::string_view text = document.text.line(line);
-    const std::size_t byte = language::byteOfColumn(text, position.character, m_unit);
-    const auto column = language::columnOfByte(text, byte, ColumnUnit::CodePoint);
-    return {static_cast<int>(line), static_cast<int>(column)};
+    const language::LinePosition place = document.text.enginePositionOf(position, m_unit);
+    return {place.line, place.column};
 }
 
-Json LanguageServer::rangeJson(std::string_view line, int lineIndex, int startColumn,
+Json LanguageServer::rangeJson(const TextDocument &text, int line, int startColumn,
                                int endColumn) const
 {
-    const auto convert = [&](int column) {
-        return language::convertColumn(line, static_cast<std::size_t>(std::max(column, 0)),
-                                       ColumnUnit::CodePoint, m_unit);
-    };
-    return {{"start", {{"line", lineIndex}, {"character", convert(startColumn)}}},
-            {"end", {{"line", lineIndex}, {"character", convert(endColumn)}}}};
+    const Position start = text.positionOf(line, startColumn, m_unit);
+    const Position end = text.positionOf(line, endColumn, m_unit);
+    return {{"start", {{"line", start.line}, {"character", start.character}}},
+            {"end", {{"line", end.line}, {"character", end.character}}}};
+}
+
+const TextDocument *LanguageServer::textOf(const Document &document,
+                                           const language::SourceRange &range) const
+{
+    if (range.file.empty())
+        return &document.text;
+    if (!document.analysis)
+        return nullptr;
+    const auto found = document.analysis->includes.find(range.file);
+    return found == document.analysis->includes.end() ? nullptr : &found->second.text;
 }
 
 std::optional<Json> LanguageServer::locationJson(const Document &document,
@@ -646,9 +667,7 @@ std::optional<Json> LanguageServer::locationJson(const Document &document,
         text = &found->second.text;
     }
     return Json {{"uri", uri},
-                 {"range",
-                  rangeJson(text->line(static_cast<std::size_t>(range.line)), range.line,
-                            range.startColumn, range.endColumn)}};
+                 {"range", rangeJson(*text, range.line, range.startColumn, range.endColumn)}};
 }
 
 Json LanguageServer::workspaceEdit(const Document &document,
@@ -670,9 +689,9 @@ Json LanguageServer::diagnosticJson(const Document &document,
 {
     Json diagnostic = {
         {"range",
-         rangeJson(document.text.line(static_cast<std::size_t>(finding.line)), finding.line,
-                   finding.startColumn, finding.endColumn)},
-        {"severity", finding.severity == language::Severity::Error ? 1 : 2},
+         rangeJson(document.text, finding.range.line, finding.range.startColumn,
+                   finding.range.endColumn)},
+        {"severity", lspSeverity(finding.severity)},
         {"source", "quorvane"},
         {"message", finding.message},
     };
@@ -706,18 +725,22 @@ Json LanguageServer::hover(const Json &params)
     if (position.line >= document->text.lineCount())
         return nullptr;
     const Analysis &analysis = analysed(*document);
-    const auto [line, column] = placeOf(*document, position);
-    const std::string_view text = document->text.line(static_cast<std::size_t>(line));
+    // Findings and symbols stand on engine lines, the tokens on the protocol's.
+    const auto engine = placeOf(*document, position);
+    const int line = engine.first;
+    const int column = engine.second;
+    const std::string_view text = document->text.line(position.line);
     std::vector<std::string> parts;
-    std::optional<std::pair<int, int>> span;
+    std::optional<Json> span;
     const auto cover = [&](int start, int end) {
         if (!span)
-            span = {start, end};
+            span = rangeJson(document->text, line, start, end);
     };
     for (const auto &finding : analysis.result.diagnostics) {
-        if (finding.line == line && finding.startColumn <= column && column < finding.endColumn) {
+        if (finding.range.line == line && finding.range.startColumn <= column
+            && column < finding.range.endColumn) {
             parts.push_back(m_markdownHover ? markdownEscaped(finding.message) : finding.message);
-            cover(finding.startColumn, finding.endColumn);
+            cover(finding.range.startColumn, finding.range.endColumn);
         }
     }
     if (const auto hit = analysis.result.symbols.at("", line, column)) {
@@ -737,8 +760,8 @@ Json LanguageServer::hover(const Json &params)
     const auto commandSet = commandsFor(*document);
     const std::size_t unitColumn = language::columnOfByte(
         text, language::byteOfColumn(text, position.character, m_unit), m_unit);
-    const auto token = language::tokenAt(
-        documentTokens(*document).lineTokens(static_cast<std::size_t>(line)), unitColumn);
+    const auto token =
+        language::tokenAt(documentTokens(*document).lineTokens(position.line), unitColumn);
     if (token && token->kind == language::TokenKind::KnownCommand) {
         const std::size_t begin = language::byteOfColumn(text, token->start, m_unit);
         const std::size_t end = language::byteOfColumn(text, token->start + token->length, m_unit);
@@ -750,8 +773,11 @@ Json LanguageServer::hover(const Json &params)
             std::string details = composeDetails(entry.name, entry.syntax, entry.description);
             std::erase(details, '\r');
             parts.push_back(m_markdownHover ? markdownFenced(details, "text") : details);
-            cover(static_cast<int>(language::columnOfByte(text, begin, ColumnUnit::CodePoint)),
-                  static_cast<int>(language::columnOfByte(text, end, ColumnUnit::CodePoint)));
+            if (!span)
+                span =
+                    Json {{"start", {{"line", position.line}, {"character", token->start}}},
+                          {"end",
+                           {{"line", position.line}, {"character", token->start + token->length}}}};
         }
     }
     if (parts.empty())
@@ -760,7 +786,7 @@ Json LanguageServer::hover(const Json &params)
     for (const auto &part : parts)
         value.append(value.empty() ? "" : (m_markdownHover ? "\n\n---\n\n" : "\n\n")).append(part);
     return {{"contents", {{"kind", m_markdownHover ? "markdown" : "plaintext"}, {"value", value}}},
-            {"range", rangeJson(text, line, span->first, span->second)}};
+            {"range", *span}};
 }
 
 Json LanguageServer::semanticTokens(const Json &params, bool ranged)
@@ -804,8 +830,8 @@ Json LanguageServer::codeActions(const Json &params)
     const auto to = placeOf(*document, rangeEnd);
     Json actions = Json::array();
     for (const auto &finding : analysis.result.diagnostics) {
-        const std::pair<int, int> start {finding.line, finding.startColumn};
-        const std::pair<int, int> end {finding.line, finding.endColumn};
+        const std::pair<int, int> start {finding.range.line, finding.range.startColumn};
+        const std::pair<int, int> end {finding.range.line, finding.range.endColumn};
         if (end < from || to < start || finding.fixes.empty())
             continue;
         for (const auto &fix : finding.fixes) {
@@ -834,10 +860,10 @@ Json LanguageServer::documentLinks(const Json &params)
         const auto open =
             std::find_if(m_documents.begin(), m_documents.end(),
                          [&](const auto &entry) { return entry.second->comparable == key; });
-        links.push_back({{"range",
-                          rangeJson(document->text.line(static_cast<std::size_t>(include.line)),
-                                    include.line, include.startColumn, include.endColumn)},
-                         {"target", open != m_documents.end() ? open->first : fileUriOf(*path)}});
+        links.push_back(
+            {{"range",
+              rangeJson(document->text, include.line, include.startColumn, include.endColumn)},
+             {"target", open != m_documents.end() ? open->first : fileUriOf(*path)}});
     }
     return links;
 }
@@ -850,7 +876,8 @@ Json LanguageServer::foldingRanges(const Json &params)
     const language::DocumentOutline outline = language::outlineDocument(document->text.text());
     Json ranges = Json::array();
     for (const auto &fold : outline.folds) {
-        Json range = {{"startLine", fold.startLine}, {"endLine", fold.endLine}};
+        Json range = {{"startLine", document->text.lineOfEngineLine(fold.startLine)},
+                      {"endLine", document->text.lineOfEngineLine(fold.endLine)}};
         if (fold.kind == language::FoldKind::BlockComment)
             range["kind"] = "comment";
         else
@@ -888,17 +915,19 @@ Json LanguageServer::documentSymbols(const Json &params)
     Json symbols = Json::array();
     for (const auto &[symbol, definition] : entries) {
         const language::SourceRange &range = definition->range;
-        const std::string_view text = document->text.line(static_cast<std::size_t>(range.line));
+        const std::string_view text =
+            document->text.engineLines().line(static_cast<std::size_t>(range.line));
         const int kind = symbol->kind == language::SymbolKind::Label ? 12 : 13;
         if (m_hierarchicalSymbols) {
-            symbols.push_back({{"name", symbol->name},
-                               {"kind", kind},
-                               {"range",
-                                rangeJson(text, range.line, 0,
-                                          static_cast<int>(language::columnOfByte(
-                                              text, text.size(), ColumnUnit::CodePoint)))},
-                               {"selectionRange",
-                                rangeJson(text, range.line, range.startColumn, range.endColumn)}});
+            symbols.push_back(
+                {{"name", symbol->name},
+                 {"kind", kind},
+                 {"range",
+                  rangeJson(document->text, range.line, 0,
+                            static_cast<int>(
+                                language::columnOfByte(text, text.size(), ColumnUnit::CodePoint)))},
+                 {"selectionRange",
+                  rangeJson(document->text, range.line, range.startColumn, range.endColumn)}});
         } else {
             symbols.push_back({{"name", symbol->name},
                                {"kind", kind},
@@ -911,14 +940,9 @@ Json LanguageServer::documentSymbols(const Json &params)
 std::string_view LanguageServer::lineOf(const Document &document,
                                         const language::SourceRange &range) const
 {
-    if (range.file.empty())
-        return document.text.line(static_cast<std::size_t>(range.line));
-    if (!document.analysis)
-        return {};
-    const auto found = document.analysis->includes.find(range.file);
-    return found == document.analysis->includes.end()
-        ? std::string_view()
-        : found->second.text.line(static_cast<std::size_t>(range.line));
+    const TextDocument *text = textOf(document, range);
+    return text ? text->engineLines().line(static_cast<std::size_t>(range.line))
+                : std::string_view();
 }
 
 std::optional<LanguageServer::SymbolPlace> LanguageServer::symbolAt(const Json &params)
@@ -976,10 +1000,10 @@ Json LanguageServer::documentHighlights(const Json &params)
             : occurrence->role == language::OccurrenceRole::Reference             ? 2
                                                                                   : 1;
         const language::SourceRange &range = occurrence->range;
-        highlights.push_back({{"range",
-                               rangeJson(lineOf(*place->document, range), range.line,
-                                         range.startColumn, range.endColumn)},
-                              {"kind", kind}});
+        highlights.push_back(
+            {{"range",
+              rangeJson(place->document->text, range.line, range.startColumn, range.endColumn)},
+             {"kind", kind}});
     }
     return highlights;
 }
@@ -990,9 +1014,10 @@ Json LanguageServer::prepareRename(const Json &params)
     if (!place)
         return nullptr;
     const language::SourceRange &range = place->occurrence->range;
-    return {{"range",
-             rangeJson(lineOf(*place->document, range), range.line, range.startColumn,
-                       range.endColumn)},
+    const TextDocument *text = textOf(*place->document, range);
+    if (!text)
+        return nullptr;
+    return {{"range", rangeJson(*text, range.line, range.startColumn, range.endColumn)},
             {"placeholder", place->symbol->name}};
 }
 

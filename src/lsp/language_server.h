@@ -2,11 +2,12 @@
 
 #include "text_document.h"
 
-#include "language/analyzer.h"
 #include "language/columns.h"
 #include "language/command_set.h"
+#include "language/include_file.h"
 #include "language/lexer.h"
 #include "language/line_reader.h"
+#include "language/script_analysis.h"
 #include "script/script_settings.h"
 
 #include <nlohmann/json.hpp>
@@ -110,9 +111,12 @@ private:
     void watchSettingsFiles();
 
     // A protocol position in the document as a line and a code point column.
+    // A position coming in, as the analysis counts: an engine line and a code-point column.
     std::pair<int, int> placeOf(const Document &document, Position position) const;
     static Position positionOf(const Json &position);
-    Json rangeJson(std::string_view line, int lineIndex, int startColumn, int endColumn) const;
+    // A range of the analysis (an engine line, code-point columns) as the protocol's.
+    Json rangeJson(const TextDocument &text, int line, int startColumn, int endColumn) const;
+    const TextDocument *textOf(const Document &document, const language::SourceRange &range) const;
     // Where a range of the script or of one of its #inc files stands; nullopt for an #inc file
     // whose text the analysis did not have.
     std::optional<Json> locationJson(const Document &document,

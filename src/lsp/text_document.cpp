@@ -11,39 +11,77 @@ TextDocument::TextDocument(std::string text, long long version)
     indexLines();
 }
 
-void TextDocument::indexLines()
+TextDocument::TextDocument(const TextDocument &other)
+    : m_text(other.m_text)
+    , m_version(other.m_version)
 {
-    m_lineStarts.clear();
-    m_lineStarts.push_back(0);
-    const std::size_t size = m_text.size();
-    for (std::size_t i = 0; i < size; ++i) {
-        const char c = m_text[i];
-        if (c == '\r' && i + 1 < size && m_text[i + 1] == '\n')
-            ++i;
-        if (c == '\r' || c == '\n')
-            m_lineStarts.push_back(i + 1);
-    }
+    indexLines();
 }
 
-std::string_view TextDocument::line(std::size_t index) const
+TextDocument::TextDocument(TextDocument &&other) noexcept
+    : m_text(std::move(other.m_text))
+    , m_version(other.m_version)
 {
-    if (index >= m_lineStarts.size())
-        return {};
-    const std::size_t begin = m_lineStarts[index];
-    if (index + 1 == m_lineStarts.size())
-        return std::string_view(m_text).substr(begin);
-    std::size_t end = m_lineStarts[index + 1] - 1;
-    if (m_text[end] == '\n' && end > begin && m_text[end - 1] == '\r')
-        --end;
-    return std::string_view(m_text).substr(begin, end - begin);
+    indexLines();
+    other.indexLines();
+}
+
+TextDocument &TextDocument::operator=(const TextDocument &other)
+{
+    if (this != &other) {
+        m_text = other.m_text;
+        m_version = other.m_version;
+        indexLines();
+    }
+    return *this;
+}
+
+TextDocument &TextDocument::operator=(TextDocument &&other) noexcept
+{
+    if (this != &other) {
+        m_text = std::move(other.m_text);
+        m_version = other.m_version;
+        indexLines();
+        other.indexLines();
+    }
+    return *this;
+}
+
+// The indexes hold views of the text: made again whenever the text changes or moves.
+void TextDocument::indexLines()
+{
+    m_lines = language::LineIndex(m_text, language::LineBreaks::Editor);
+    m_engineLines = language::LineIndex(m_text, language::LineBreaks::Engine);
 }
 
 std::size_t TextDocument::offsetOf(Position position, language::ColumnUnit unit) const
 {
-    if (position.line >= m_lineStarts.size())
-        return m_text.size();
-    const std::string_view text = line(position.line);
-    return m_lineStarts[position.line] + language::byteOfColumn(text, position.character, unit);
+    return m_lines.offsetOf(position.line, position.character, unit);
+}
+
+language::LinePosition TextDocument::enginePositionOf(Position position,
+                                                      language::ColumnUnit unit) const
+{
+    const std::size_t line = std::min(position.line, m_lines.lineCount() - 1);
+    return m_engineLines.positionOf(m_lines.offsetOf(line, position.character, unit));
+}
+
+Position TextDocument::positionOf(int engineLine, int engineColumn, language::ColumnUnit unit) const
+{
+    const auto line = static_cast<std::size_t>(std::max(engineLine, 0));
+    const std::size_t offset = line >= m_engineLines.lineCount()
+        ? m_text.size()
+        : m_engineLines.offsetOf(line, static_cast<std::size_t>(std::max(engineColumn, 0)));
+    const std::size_t protocolLine = m_lines.lineOf(offset);
+    const std::string_view text = m_lines.line(protocolLine);
+    const std::size_t within = std::min(offset - m_lines.lineStart(protocolLine), text.size());
+    return {protocolLine, language::columnOfByte(text, within, unit)};
+}
+
+std::size_t TextDocument::lineOfEngineLine(int engineLine) const
+{
+    return m_lines.lineOf(
+        m_engineLines.lineStart(static_cast<std::size_t>(std::max(engineLine, 0))));
 }
 
 void TextDocument::replace(Range range, std::string_view text, language::ColumnUnit unit)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "language/analyzer.h"
+#include "language/include_file.h"
 #include "platform/code_page.h"
 
 #include <cstddef>

@@ -272,14 +272,38 @@ TEST(Analyzer, GivesExactlyTheFindingsOfEachCase)
         for (std::size_t i = 0; i < c.findings.size(); ++i) {
             const Diagnostic &got = analysis.diagnostics[i];
             const Expected &want = c.findings[i];
-            EXPECT_EQ(got.line, want.line);
-            EXPECT_EQ(got.startColumn, want.start);
-            EXPECT_EQ(got.endColumn, want.end);
+            EXPECT_EQ(got.range.line, want.line);
+            EXPECT_EQ(got.range.startColumn, want.start);
+            EXPECT_EQ(got.range.endColumn, want.end);
             EXPECT_EQ(got.severity, want.severity);
             EXPECT_EQ(got.code, want.code);
             EXPECT_NE(got.message.find(want.fragment), std::string::npos) << got.message;
         }
     }
+}
+
+// The engine's lines: CR LF and LF end a line, a lone CR stays inside it. "jmp nowhere" is
+// part of MOV's source on line 1, which the engine never runs as a jump.
+TEST(Analyzer, ReadsTheEnginesLines)
+{
+    const CommandSet commands = testCommands();
+    const auto analysis = analyseScript(commands, "mov x, 1\rjmp nowhere\r\n");
+    for (const Diagnostic &finding : analysis.diagnostics) {
+        EXPECT_NE(finding.code, codes::missingLabel);
+        EXPECT_EQ(finding.range.line, 0);
+    }
+    // The line after it is line 2, as the engine numbers it.
+    const auto next = analyseScript(commands, "// note\rmore\r\nmov x, EAX\n");
+    ASSERT_EQ(next.diagnostics.size(), 1u);
+    EXPECT_EQ(next.diagnostics[0].code, codes::registerCase);
+    EXPECT_EQ(next.diagnostics[0].range, (LineRange {1, 7, 10}));
+    // CR CR LF leaves a CR at the end of the engine's line, which its trim takes away, as it
+    // does a form feed; a CR inside a line ends the command word.
+    EXPECT_TRUE(
+        analyseScript(commands, "jmp done\r\r\nvar n\f\r\r\nmov n, 1\r\r\ndone:\r\r\nret\r\r\n")
+            .diagnostics.empty());
+    const auto split = analyseScript(commands, "start:\r\njmp\rstart\r\n");
+    EXPECT_TRUE(split.diagnostics.empty());
 }
 
 // The other places a finding points to, in the script (file empty) or in an #inc file.
@@ -343,8 +367,8 @@ TEST(Analyzer, PointsToTheRelatedPlaces)
             const Diagnostic &got = analysis.diagnostics[i];
             const Finding &want = c.findings[i];
             EXPECT_EQ(got.code, want.code);
-            EXPECT_EQ(got.line, want.line);
-            EXPECT_EQ(got.startColumn, want.start);
+            EXPECT_EQ(got.range.line, want.line);
+            EXPECT_EQ(got.range.startColumn, want.start);
             EXPECT_NE(got.message.find(want.fragment), std::string::npos) << got.message;
             ASSERT_EQ(got.related.size(), want.related.size());
             for (std::size_t r = 0; r < want.related.size(); ++r) {
@@ -425,7 +449,7 @@ TEST(Analyzer, OffersTheCertainFixes)
         EXPECT_EQ(fix.title, c.title);
         ASSERT_EQ(fix.edits.size(), 1u);
         EXPECT_EQ(fix.edits.front().newText, c.newText);
-        EXPECT_EQ(fix.edits.front().range, (SourceRange {"", finding.line, c.start, c.end}));
+        EXPECT_EQ(fix.edits.front().range, (SourceRange {"", finding.range.line, c.start, c.end}));
         EXPECT_NE(finding.message.find(c.fragment), std::string::npos) << finding.message;
         EXPECT_EQ(checkEveryFix(commands, c.script, includeFor), 1);
     }
@@ -583,9 +607,9 @@ TEST(Analyzer, ReportsTheFilesEncodingOnce)
             const Diagnostic &got = analysis.diagnostics[i];
             const Expected &want = c.findings[i];
             EXPECT_EQ(got.code, want.code);
-            EXPECT_EQ(got.line, want.line);
-            EXPECT_EQ(got.startColumn, want.start);
-            EXPECT_EQ(got.endColumn, want.end);
+            EXPECT_EQ(got.range.line, want.line);
+            EXPECT_EQ(got.range.startColumn, want.start);
+            EXPECT_EQ(got.range.endColumn, want.end);
             EXPECT_EQ(got.severity, want.severity);
             EXPECT_NE(got.message.find(want.fragment), std::string::npos) << got.message;
         }
@@ -721,8 +745,8 @@ TEST(LineReader, MarksEachFlagAtItsOwnPlace)
             const Diagnostic &got = analysis.diagnostics[i];
             const Expected &want = c.findings[i];
             EXPECT_EQ(got.code, want.code);
-            EXPECT_EQ(got.startColumn, want.start);
-            EXPECT_EQ(got.endColumn, want.end);
+            EXPECT_EQ(got.range.startColumn, want.start);
+            EXPECT_EQ(got.range.endColumn, want.end);
             EXPECT_NE(got.message.find(want.fragment), std::string::npos) << got.message;
         }
     }

@@ -4,6 +4,7 @@
 #include "check/check_command.h"
 #include "check/check_report.h"
 #include "check/script_sources.h"
+#include "language/analyzer.h"
 #include "language/diagnostic_codes.h"
 #include "language/display_text.h"
 #include "script/script_file.h"
@@ -400,7 +401,8 @@ TEST_F(CheckCommand, JsonGivesEveryFieldOfEveryFinding)
         const auto &[file, finding] = expected[i];
         const json &object = findings[i];
         SCOPED_TRACE(object.dump());
-        checkRange(object, file, {{}, finding.line, finding.startColumn, finding.endColumn});
+        checkRange(object, file,
+                   {{}, finding.range.line, finding.range.startColumn, finding.range.endColumn});
         EXPECT_EQ(object.at("severity"),
                   finding.severity == language::Severity::Error ? "error" : "warning");
         EXPECT_EQ(object.at("code"), finding.code);
@@ -496,10 +498,10 @@ TEST_F(CheckCommand, SarifNamesRulesResultsAndPlacesRelativeToTheWorkingFolder)
                 << "an absolute name inside the working folder is given relative to it";
         }
         const json &region = location.at("region");
-        EXPECT_EQ(region.at("startLine"), finding.line + 1);
-        EXPECT_EQ(region.at("endLine"), finding.line + 1);
-        EXPECT_EQ(region.at("startColumn"), finding.startColumn + 1);
-        EXPECT_EQ(region.at("endColumn"), finding.endColumn + 1);
+        EXPECT_EQ(region.at("startLine"), finding.range.line + 1);
+        EXPECT_EQ(region.at("endLine"), finding.range.line + 1);
+        EXPECT_EQ(region.at("startColumn"), finding.range.startColumn + 1);
+        EXPECT_EQ(region.at("endColumn"), finding.range.endColumn + 1);
     }
 }
 
@@ -512,9 +514,9 @@ TEST(CheckReports, CountColumnsAsEachFormatDoesAndKeepFixesExact)
     script.text = "\xF0\x9F\x98\x80x bad\r\nnext";
     script.includes.emplace("lib.txt", "ok\r\n\xF0\x9F\x98\x80\xF0\x9F\x98\x80 label");
     language::Diagnostic finding;
-    finding.line = 0;
-    finding.startColumn = 3;
-    finding.endColumn = 6;
+    finding.range.line = 0;
+    finding.range.startColumn = 3;
+    finding.range.endColumn = 6;
     finding.message = "bad \x1B[31m";
     finding.code = "unknown-command";
     // Member by member: GCC 12 at -O3 takes nested braces of strings for uninitialised ones.

@@ -1,5 +1,7 @@
 // Columns of a line in code points, UTF-16 units and UTF-8 bytes, each to each.
+#include "language/ascii_text.h"
 #include "language/columns.h"
+#include "language/line_index.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +119,48 @@ TEST(Columns, TheCounterGoesOnOrStartsAgain)
             EXPECT_EQ(counter.columnOf(byte), columnOfByte(line, byte, unit))
                 << static_cast<int>(unit) << " @ " << byte;
     }
+}
+
+// The engine's lines end at CR LF and LF; the editor's at a lone CR too.
+TEST(LineIndex, CountsTheEnginesAndTheEditorsLines)
+{
+    const std::string_view text = "mov x, 1\rjmp a\r\n中\nb\r\r\nend";
+    const LineIndex engine(text, LineBreaks::Engine);
+    ASSERT_EQ(engine.lineCount(), 4u);
+    EXPECT_EQ(engine.line(0), "mov x, 1\rjmp a");
+    EXPECT_EQ(engine.line(1), "中");
+    EXPECT_EQ(engine.line(2), "b\r");
+    EXPECT_EQ(engine.line(3), "end");
+    EXPECT_EQ(engine.positionOf(9), (LinePosition {0, 9}));
+    EXPECT_EQ(engine.positionOf(engine.lineStart(2)), (LinePosition {2, 0}));
+    EXPECT_EQ(engine.offsetOf(1, 1), engine.lineStart(1) + 3) << "columns in code points";
+    EXPECT_EQ(engine.lineOf(text.size()), 3u);
+
+    const LineIndex editor(text, LineBreaks::Editor);
+    ASSERT_EQ(editor.lineCount(), 6u);
+    EXPECT_EQ(editor.line(0), "mov x, 1");
+    EXPECT_EQ(editor.line(1), "jmp a");
+    EXPECT_EQ(editor.line(3), "b");
+    EXPECT_EQ(editor.line(4), "");
+    EXPECT_EQ(editor.positionOf(9), (LinePosition {1, 0}));
+}
+
+// Script text in a message: escaped once, and cut at 200 characters.
+TEST(AsciiText, QuotesScriptTextOnceAndCutsItShort)
+{
+    EXPECT_EQ(language::quoted("a\x1B"), "“a\\x1B”");
+    const std::string word(10000, 'w');
+    EXPECT_EQ(language::quoted(word), "“" + std::string(maxQuotedCharacters, 'w') + "…”");
+    std::string chinese;
+    for (int i = 0; i < 300; ++i)
+        chinese += "中";
+    const std::string cut = language::quoted(chinese);
+    EXPECT_EQ(cut.size(), std::string("“”…").size() + 3 * maxQuotedCharacters);
+    EXPECT_EQ(language::quoted(std::string(maxQuotedCharacters, 'x')),
+              "“" + std::string(maxQuotedCharacters, 'x') + "”");
+    EXPECT_EQ(trimmed(" \t a b\t "), "a b");
+    EXPECT_TRUE(equalIgnoringCase("IfEq", "ifeq"));
+    EXPECT_EQ(findIgnoringCase("x #INC", "#inc"), 2u);
 }
 
 } // namespace

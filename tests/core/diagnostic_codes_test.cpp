@@ -170,7 +170,7 @@ TEST(DiagnosticCodes, EveryFindingOnRealScriptsHasAKnownCode)
         fixes += checkEveryFix(shippedCommands(), text, includes);
         for (const Diagnostic &d : analysis.diagnostics) {
             const DiagnosticCode *code = findDiagnosticCode(d.code);
-            EXPECT_NE(code, nullptr) << d.line + 1 << ": " << d.message;
+            EXPECT_NE(code, nullptr) << d.range.line + 1 << ": " << d.message;
             seen.insert(d.code);
         }
     }

@@ -4,6 +4,7 @@
 
 #include "language/analyzer.h"
 #include "language/columns.h"
+#include "language/line_index.h"
 
 #include <gtest/gtest.h>
 
@@ -16,23 +17,11 @@
 
 namespace quorvane::language {
 
-// Where each line starts; CR LF, LF and a lone CR end a line, as the analyzer reads them.
-inline std::vector<std::size_t> lineStarts(std::string_view text)
-{
-    std::vector<std::size_t> starts {0};
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-        if (text[i] == '\r' || text[i] == '\n')
-            starts.push_back(i + 1);
-    }
-    return starts;
-}
-
-// The text with the edits made, each at its line and its columns in code points.
+// The text with the edits made, each at its line and its columns in code points; lines are
+// the engine's, as the analyzer reads them.
 inline std::string applyEdits(std::string_view text, const std::vector<TextEdit> &edits)
 {
-    const auto starts = lineStarts(text);
+    const LineIndex lines(text, LineBreaks::Engine);
     struct Replacement
     {
         std::size_t begin;
@@ -43,20 +32,12 @@ inline std::string applyEdits(std::string_view text, const std::vector<TextEdit>
     for (const TextEdit &edit : edits) {
         EXPECT_TRUE(edit.range.file.empty()) << "an edit outside the script";
         const auto line = static_cast<std::size_t>(edit.range.line);
-        EXPECT_LT(line, starts.size());
-        if (line >= starts.size())
+        EXPECT_LT(line, lines.lineCount());
+        if (line >= lines.lineCount())
             return std::string(text);
-        const std::size_t lineEnd =
-            line + 1 < starts.size() ? starts[line + 1] : text.size(); // line break included
-        std::string_view lineText = text.substr(starts[line], lineEnd - starts[line]);
-        while (!lineText.empty() && (lineText.back() == '\n' || lineText.back() == '\r'))
-            lineText.remove_suffix(1);
-        const auto column = [&](int c) {
-            return starts[line]
-                + byteOfColumn(lineText, static_cast<std::size_t>(c), ColumnUnit::CodePoint);
-        };
         replacements.push_back(
-            {column(edit.range.startColumn), column(edit.range.endColumn), edit.newText});
+            {lines.offsetOf(line, static_cast<std::size_t>(edit.range.startColumn)),
+             lines.offsetOf(line, static_cast<std::size_t>(edit.range.endColumn)), edit.newText});
     }
     std::sort(replacements.begin(), replacements.end(),
               [](const Replacement &a, const Replacement &b) { return a.begin > b.begin; });
@@ -70,7 +51,7 @@ inline std::string applyEdits(std::string_view text, const std::vector<TextEdit>
 // length.
 inline std::tuple<int, std::string_view, Severity> findingKey(const Diagnostic &d)
 {
-    return {d.line, d.code, d.severity};
+    return {d.range.line, d.code, d.severity};
 }
 
 // Applies each fix of each finding on its own and analyses again: the finding is gone and
@@ -84,7 +65,7 @@ inline int checkEveryFix(const CommandSet &commands, std::string_view text,
         for (const Fix &fix : before[i].fixes) {
             ++tried;
             SCOPED_TRACE(std::string(before[i].code) + " at line "
-                         + std::to_string(before[i].line + 1) + ": " + fix.title);
+                         + std::to_string(before[i].range.line + 1) + ": " + fix.title);
             EXPECT_FALSE(fix.title.empty());
             EXPECT_FALSE(fix.edits.empty());
             const std::string fixed = applyEdits(text, fix.edits);

@@ -130,7 +130,7 @@ TEST(Lexer, KnowsExecBlocksAsTheAnalyzerDoes)
 
     std::set<int> marked;
     for (const Diagnostic &finding : analyseScript(commands, script).diagnostics)
-        marked.insert(finding.line);
+        marked.insert(finding.range.line);
     EXPECT_EQ(marked, (std::set {8}));
 }
 
@@ -206,8 +206,8 @@ TEST(Lexer, ReadsAFirstLineAfterItsByteOrderMarkAsTheAnalyzerDoes)
     EXPECT_EQ(first(ColumnUnit::Utf8), (Token {K::KnownCommand, 3, 3}));
     const auto findings = analyseScript(commands, text).diagnostics;
     ASSERT_EQ(findings.size(), 1u);
-    EXPECT_EQ(findings[0].startColumn, 0);
-    EXPECT_EQ(findings[0].endColumn, 1);
+    EXPECT_EQ(findings[0].range.startColumn, 0);
+    EXPECT_EQ(findings[0].range.endColumn, 1);
 
     std::vector<Token> tokens;
     lexFirstLine(commands, "\xEF\xBB\xBF", tokens);

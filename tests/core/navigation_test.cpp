@@ -202,9 +202,9 @@ TEST(Navigation, FindsTheFixOfTheMarkAtAPlace)
 
     // A finding of no width still marks one character.
     Diagnostic empty;
-    empty.line = 0;
-    empty.startColumn = 3;
-    empty.endColumn = 3;
+    empty.range.line = 0;
+    empty.range.startColumn = 3;
+    empty.range.endColumn = 3;
     Fix fix;
     fix.title = "改为 x";
     fix.edits.push_back(edit("", 0, 3, 3, "x"));

@@ -460,7 +460,7 @@ TEST(Rename, OfRealScriptsKeepsWhatTheyDo)
     const auto findings = [](const ScriptAnalysis &analysis) {
         std::multiset<std::pair<int, std::string_view>> result;
         for (const Diagnostic &d : analysis.diagnostics)
-            result.insert({d.line, d.code});
+            result.insert({d.range.line, d.code});
         return result;
     };
     int renamed = 0;

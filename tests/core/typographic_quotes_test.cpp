@@ -117,7 +117,7 @@ TEST(TypographicQuotes, TheFixGivesAStringTheEngineReads)
         SCOPED_TRACE(c.line);
         const auto before = analyseScript(commands, c.line).diagnostics;
         ASSERT_EQ(before.size(), 1u);
-        EXPECT_EQ(before[0].code, typographicQuotesCode);
+        EXPECT_EQ(before[0].code, codes::typographicQuotes);
         ASSERT_EQ(before[0].fixes.size(), 1u);
         const std::string fixed = applyEdits(c.line, before[0].fixes[0].edits);
         EXPECT_EQ(fixed.substr(fixed.rfind('\n') + 1), c.fixed);

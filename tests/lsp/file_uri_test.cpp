@@ -84,10 +84,11 @@ TEST_P(DocumentChange, ReplacesTheRangeCountedInTheUnit)
     TextDocument document(GetParam().text);
     document.replace(GetParam().range, GetParam().inserted, GetParam().unit);
     EXPECT_EQ(document.text(), GetParam().result) << GetParam().what;
-    // The lines are those the analyzer reads in the new text.
+    // The lines are the protocol's in the new text (a lone CR ends one too).
     std::vector<std::string_view> lines;
-    language::forEachLine(GetParam().result,
-                          [&](std::string_view line, std::size_t) { lines.push_back(line); });
+    language::forEachLine(
+        GetParam().result, [&](std::string_view line, std::size_t) { lines.push_back(line); },
+        language::LineBreaks::Editor);
     ASSERT_EQ(document.lineCount(), lines.size()) << GetParam().what;
     for (std::size_t i = 0; i < lines.size(); ++i)
         EXPECT_EQ(document.line(i), lines[i]) << GetParam().what;

@@ -179,6 +179,30 @@ TEST_F(Server, PublishesFindingsWithRangesInTheNegotiatedUnit)
     }
 }
 
+// The analysis counts the engine's lines, where a lone CR stays inside a line; the protocol
+// counts the CR as a line break, and the server maps between them at its edge.
+TEST_F(Server, PutsFindingsOnTheProtocolsLinesWhereALoneCrStands)
+{
+    m_client.initialize();
+    const std::string uri = uriOf("cr.osc");
+    // Engine lines: "mov x, 1\rjmp nowhere", "mov y, 0x10". Protocol lines: three.
+    m_client.open(uri, "mov x, 1\rjmp nowhere\r\nmov y, 0x10\r\n", 1);
+    const Json published = m_client.diagnostics(uri);
+    ASSERT_EQ(published["diagnostics"].size(), 1u) << published.dump();
+    const Json diagnostic = published["diagnostics"][0];
+    EXPECT_EQ(diagnostic["code"], "hex-prefix");
+    EXPECT_EQ(diagnostic["range"]["start"], LspClient::at(2, 7));
+    EXPECT_EQ(diagnostic["range"]["end"], LspClient::at(2, 11));
+    // A position coming in is read on the engine's lines too: the fix is found at it.
+    const Json actions =
+        m_client.result("textDocument/codeAction",
+                        {{"textDocument", {{"uri", uri}}},
+                         {"range", {{"start", LspClient::at(2, 8)}, {"end", LspClient::at(2, 8)}}},
+                         {"context", {{"diagnostics", Json::array()}}}});
+    ASSERT_EQ(actions.size(), 1u) << actions.dump();
+    EXPECT_EQ(actions[0]["edit"]["changes"][uri][0]["range"]["start"], LspClient::at(2, 7));
+}
+
 TEST_F(Server, FollowsIncrementalChanges)
 {
     m_client.initialize();
@@ -400,6 +424,17 @@ TEST_F(Server, FoldsBlocks)
     EXPECT_EQ(folds, Json::parse(R"([{"startLine":0,"endLine":1,"kind":"comment"},
                                      {"startLine":3,"endLine":7,"kind":"region"},
                                      {"startLine":4,"endLine":6,"kind":"region"}])"));
+}
+
+// Folds stand on the engine's lines, given on the protocol's: here a lone CR before the IF.
+TEST_F(Server, FoldsOnTheProtocolsLines)
+{
+    m_client.initialize();
+    const std::string uri = uriOf("b.osc");
+    m_client.open(uri, "nop\rnop\r\nifeq\r\nmov x, 1\r\nendif\r\n");
+    const Json folds =
+        m_client.result("textDocument/foldingRange", {{"textDocument", {{"uri", uri}}}});
+    EXPECT_EQ(folds, Json::parse(R"([{"startLine":2,"endLine":4,"kind":"region"}])"));
 }
 
 } // namespace

@@ -223,7 +223,7 @@ TEST_F(ScriptEditorTest, AnExecBlockIsColouredAsTheCheckReadsIt)
     EXPECT_EQ(formatAt(1, 11).foreground(), comment.foreground()) << "a comment stays one";
     EXPECT_EQ(formatAt(3, 0).foreground(), command.foreground());
     ASSERT_EQ(editor->analysis().diagnostics.size(), 1u);
-    EXPECT_EQ(editor->analysis().diagnostics[0].line, 4);
+    EXPECT_EQ(editor->analysis().diagnostics[0].range.line, 4);
     EXPECT_TRUE(hasMark(4));
 
     // Without its EXEC the block's lines are commands again, coloured and checked as such.
@@ -246,7 +246,7 @@ TEST_F(ScriptEditorTest, TheFirstLineAfterAByteOrderMarkIsReadAsTheCheckReadsIt)
     const ScriptStyles styles(editor->palette());
     const auto command = styles.token(language::TokenKind::KnownCommand);
     ASSERT_EQ(editor->analysis().diagnostics.size(), 2u);
-    EXPECT_EQ(editor->analysis().diagnostics[0].line, 0);
+    EXPECT_EQ(editor->analysis().diagnostics[0].range.line, 0);
     EXPECT_EQ(formatAt(0, 0).underlineStyle(), QTextCharFormat::WaveUnderline);
     for (int i = 1; i < 4; ++i) {
         EXPECT_EQ(formatAt(0, i).foreground(), command.foreground()) << i;
@@ -258,7 +258,7 @@ TEST_F(ScriptEditorTest, TheFirstLineAfterAByteOrderMarkIsReadAsTheCheckReadsIt)
     EXPECT_EQ(toolTipAt(0, 2), details->toPlainText());
     // On any other line the character is part of the command word, as the engine reads it.
     EXPECT_NE(formatAt(1, 1).foreground(), command.foreground());
-    EXPECT_EQ(editor->analysis().diagnostics[1].line, 1);
+    EXPECT_EQ(editor->analysis().diagnostics[1].range.line, 1);
 }
 
 TEST_F(ScriptEditorTest, TooltipsExplainMarksAndCommandWords)
@@ -406,7 +406,7 @@ TEST_F(ScriptEditorTest, TheDoubleClickInsertionIsColouredAndChecked)
     ASSERT_TRUE(checked.wait(2000));
     // MOV without its operands is a mistake the check finds.
     ASSERT_EQ(editor->analysis().diagnostics.size(), 1u);
-    EXPECT_EQ(editor->analysis().diagnostics[0].line, 1);
+    EXPECT_EQ(editor->analysis().diagnostics[0].range.line, 1);
     EXPECT_EQ(formatAt(1, 0).underlineStyle(), QTextCharFormat::WaveUnderline);
 }
 
@@ -422,7 +422,7 @@ TEST_F(ScriptEditorTest, IncludedFilesAreReadFromTheScriptsFolder)
     load(script);
     const auto &findings = editor->analysis().diagnostics;
     ASSERT_EQ(findings.size(), 1u);
-    EXPECT_EQ(findings[0].line, 2);
+    EXPECT_EQ(findings[0].range.line, 2);
     EXPECT_EQ(findings[0].severity, language::Severity::Warning);
 }
 

@@ -321,7 +321,8 @@ TEST_F(ScriptNavigationTest, CtrlGGoesToALineCountedFromOne)
     EXPECT_TRUE(seen[0].isInputDialog);
     EXPECT_EQ(seen[0].title, QStringLiteral("转到行"));
     EXPECT_EQ(seen[0].inputMode, QInputDialog::IntInput);
-    EXPECT_EQ(seen[0].labelText, QStringLiteral("行号（1 - 300）："));
+    EXPECT_EQ(seen[0].labelText,
+              QStringLiteral("行号（1 - 300，按引擎的行计，单独的 CR 不换行）："));
     EXPECT_EQ(seen[0].startValue, QStringLiteral("10"));
     EXPECT_EQ(seen[0].minimum, 1);
     EXPECT_EQ(seen[0].maximum, 300);
@@ -341,9 +342,11 @@ TEST_F(ScriptNavigationTest, CtrlGGoesToALineCountedFromOne)
 TEST_F(ScriptNavigationTest, F2RenamesEveryUseInOneUndoStepAndKeepsTheLineBreaks)
 {
     // Each line keeps its own break; the emoji puts UTF-16 positions past code point columns.
+    // The lone CR does not end the engine's line: MOV's source is "count\rcmp ...", whose
+    // term "count\rcmp" is no use of the variable, and stays.
     const std::string script = "var count\nstart:\r\nmov count, count\rcmp \"\xF0\x9F\x98\x80\", "
                                "count\r\njmp start\nlog count";
-    const std::string renamed = "var 总数\nstart:\r\nmov 总数, 总数\rcmp \"\xF0\x9F\x98\x80\", "
+    const std::string renamed = "var 总数\nstart:\r\nmov 总数, count\rcmp \"\xF0\x9F\x98\x80\", "
                                 "总数\r\njmp start\nlog 总数";
     open(script);
     QTextDocument *document = editor->document();
@@ -376,7 +379,7 @@ TEST_F(ScriptNavigationTest, F2RenamesEveryUseInOneUndoStepAndKeepsTheLineBreaks
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].labelText, QStringLiteral("把标签“start”改名为："));
     EXPECT_EQ(window->scriptText(),
-              "var 总数\nbegin:\r\nmov 总数, 总数\rcmp \"\xF0\x9F\x98\x80\", "
+              "var 总数\nbegin:\r\nmov 总数, count\rcmp \"\xF0\x9F\x98\x80\", "
               "总数\r\njmp begin\nlog 总数");
 
     document->undo();
