@@ -40,10 +40,10 @@ file(WRITE "${fixtures}/子 目录/a b#%.txt"
      "start:\r\nstart:\r\nmvo x, 1\r\nmov EAX, 0x10\r\njmp strat\r\nGMI eip, \"CODEBASE\"\r\n")
 file(WRITE "${fixtures}/if.osc" "ifeq x, 1\r\nmsg \"a\"\r\nfrob\r\n#inc \"none.txt\"\r\n")
 file(WRITE "${fixtures}/clean.txt" "var x\r\nmov x, 1\r\n")
-# More findings than a run may hold: 10,000 errors among 20,000 warnings.
+# More findings than a run may hold: 10,000 each of errors, warnings and infos.
 set(many "${WORK}/many")
 file(REMOVE_RECURSE "${many}")
-string(REPEAT "mvo x, 1\r\npause 1\r\npause 2\r\n" 10000 text)
+string(REPEAT "mvo x, 1\r\nendif\r\npause 1\r\n" 10000 text)
 file(WRITE "${many}/many.txt" "${text}")
 
 set(logs)
@@ -110,13 +110,14 @@ foreach(log IN LISTS logs)
     endif()
 endforeach()
 
-# Of the 30,000 findings all errors are kept, to the last line's, and the rest are counted.
+# Of the 30,000 findings all errors and warnings are kept, to the last line's, and the rest
+# are counted.
 file(READ "${WORK}/many.sarif" text)
 string(JSON results LENGTH "${text}" runs 0 results)
 string(JSON level GET "${text}" runs 0 results 24999 level)
 string(JSON line GET "${text}" runs 0 results 24999 locations 0 physicalLocation region startLine)
 string(JSON notice GET "${text}" runs 0 invocations 0 toolExecutionNotifications 0 message text)
-if(NOT results EQUAL 25000 OR NOT level STREQUAL "error" OR NOT line EQUAL 29998
+if(NOT results EQUAL 25000 OR NOT level STREQUAL "warning" OR NOT line EQUAL 29999
    OR NOT notice MATCHES "略去 5000 个")
     message(FATAL_ERROR "many.sarif: ${results} results, the last a ${level} on ${line}: ${notice}")
 endif()

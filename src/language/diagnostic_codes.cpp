@@ -8,6 +8,7 @@ namespace {
 
 constexpr auto E = Severity::Error;
 constexpr auto W = Severity::Warning;
+constexpr auto I = Severity::Info;
 constexpr auto F = CodeKind::EngineFails;
 constexpr auto M = CodeKind::NotAsMeant;
 constexpr auto S = CodeKind::Style;
@@ -70,12 +71,12 @@ constexpr DiagnosticCode table[] = {
      "引擎读操作数时先查变量，再读常数，所以名为 a、add、cafe 这样能读作十六进制数的变量遮住了"
      "写法相同的常数；算式的结果又以小写十六进制交给下一步，有变量 a 时 mov x, 5+5 读到的是这"
      "个变量。给变量起一个不能读作数的名字。",
-     "var cafe", "var count"},
-    {codes::hexPrefix, W, F, "数带有 0x 前缀或 h 后缀",
+     "var cafe", "var count", "小写的变量名是警告（算式的结果可能正是它），带大写字母的是提示"},
+    {codes::hexPrefix, E, F, "数带有 0x 前缀或 h 后缀",
      "引擎中的数默认是十六进制，不带前缀或后缀：0x10 和 10h 都不是有效的数。十进制数在末尾加"
      "点，如 100.。",
      "mov x, 0x10", "mov x, 10"},
-    {codes::ignoredOperands, W, S, "不带操作数的命令后面有文字",
+    {codes::ignoredOperands, I, S, "不带操作数的命令后面有文字",
      "不带操作数的命令忽略命令名之后的全部文字，这些文字不起作用，多半是命令写错了，或是操作"
      "数放错了行。",
      "pause 1", "pause"},
@@ -114,21 +115,23 @@ constexpr DiagnosticCode table[] = {
      "引擎的每个命令只接受一定个数的操作数（以逗号分隔，双引号中的逗号不算），个数不对时执行"
      "到这一行出错。命令目录中的语法行写明了每个命令的操作数。",
      "add x", "add x, 1"},
-    {codes::quotedKeyword, W, F, "关键字操作数加了引号",
+    {codes::quotedKeyword, E, F, "关键字操作数加了引号",
      "GMI、GMA、GMEMI、GMEXP、GMIMP、GCI、GOPI、GPI、OLLY、CLOSE、REF 和 GSL 自己给关键字加上"
      "引号再比较，所以写成 \"CODEBASE\" 的关键字永远不匹配，执行时出错；RBP \"STRICT\" 不报错，"
      "只做非严格的恢复。关键字不加引号。",
-     "gmi eip, \"CODEBASE\"", "gmi eip, CODEBASE"},
+     "gmi eip, \"CODEBASE\"", "gmi eip, CODEBASE",
+     "RBP 的 \"STRICT\" 是警告，其他命令的关键字是错误"},
     {codes::registerCase, E, F, "寄存器名必须小写",
      "引擎判断“是不是寄存器”时不分大小写，取值时却只认小写：作为源操作数的 EAX、EIP 等执行时"
      "出错；作为 MOV 或 POP 的目标时报告成功，寄存器却不变（Eax 碰巧可以，Eip 从来不行）。"
      "寄存器名一律写成小写。",
      "mov x, EAX", "mov x, eax", "作为源操作数是错误，作为 MOV 或 POP 的目标是警告"},
-    {codes::semicolonNotComment, W, F, "同一行有 // 时 ; 不是注释",
+    {codes::semicolonNotComment, E, F, "同一行有 // 时 ; 不是注释",
      "一行中有 // 时，引擎不把 ; 当作注释：“; 说明”留在命令中，执行时通常出错。整行以 ; 开头"
      "又含有 // 的行作为命令“;”执行，引擎报错“No such command”。",
      "mov x, 1 ; 说明 // 更多", "mov x, 1 // 说明 更多",
-     "整行以 ; 开头时是错误，; 在命令之后时是警告"},
+     "整行以 ; 开头、或 ; "
+     "落在数、标签或关键字中时是错误，落在变量名或文字中时是警告，在不带操作数的命令之后是提示"},
     {codes::singleOperandComma, E, F, "只带一个操作数的命令不按逗号拆分",
      "只接受一个操作数的命令把命令名之后的全部文字当作那一个操作数，逗号不拆分它：多写的操作"
      "数粘在第一个上，需要数或标签的地方执行时出错。",

@@ -152,6 +152,8 @@ std::optional<language::Severity> severityNamed(std::string_view name)
         return language::Severity::Error;
     if (name == "warning")
         return language::Severity::Warning;
+    if (name == "info")
+        return language::Severity::Info;
     return std::nullopt;
 }
 
@@ -172,8 +174,7 @@ void keepReported(std::vector<language::Diagnostic> &findings, language::Severit
 
 void keepReported(std::vector<language::Diagnostic> &findings, const ScriptSettings &settings)
 {
-    keepReported(findings, settings.severity.value_or(language::Severity::Warning),
-                 settings.disabled);
+    keepReported(findings, settings.severity.value_or(language::Severity::Info), settings.disabled);
 }
 
 } // namespace quorvane

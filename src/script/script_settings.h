@@ -1,6 +1,6 @@
 #pragma once
 
-#include "language/analyzer.h"
+#include "language/diagnostic.h"
 
 #include <filesystem>
 #include <optional>
@@ -45,7 +45,7 @@ ScriptSettings parseScriptSettings(std::string_view text, const std::filesystem:
 // "file:line: message", the file as given, for a message on stderr or to an editor.
 std::string settingsWarningText(const ScriptSettings &settings, const SettingsWarning &warning);
 
-// "error", "warning"; nullopt for any other name.
+// "error", "warning" or "info"; nullopt for any other name.
 std::optional<language::Severity> severityNamed(std::string_view name);
 
 // Whether a finding is shown at that lowest level: errors always, then each level down to it.

@@ -84,8 +84,9 @@ TEST(SarifReport, RulesCarryNameHelpTagsPrecisionAndLevel)
         EXPECT_EQ(tags.at(0), code.kind == language::CodeKind::Style ? "style" : "correctness");
         EXPECT_EQ(std::count(tags.begin(), tags.end(), "engine-fails"), fails ? 1 : 0);
         EXPECT_EQ(rule.at("properties").at("precision"), fails ? "very-high" : "high");
+        const std::string_view levels[] = {"error", "warning", "note"};
         EXPECT_EQ(rule.at("defaultConfiguration").at("level"),
-                  code.severity == language::Severity::Error ? "error" : "warning");
+                  levels[static_cast<int>(code.severity)]);
         if (!code.levelNote.empty()) {
             EXPECT_NE(rule["help"]["text"].get<std::string>().find(code.levelNote),
                       std::string::npos);
@@ -137,11 +138,11 @@ TEST(SarifReport, FingerprintsSurviveLinesAddedAboveAndTellLikeLinesApart)
 
 TEST(SarifReport, KeepsTheFirstTwentyFiveThousandErrorsFirstAndSaysHowManyWereLeftOut)
 {
-    // 30,000 findings: every third line an unknown command (error), the rest commands that
-    // take no operands written with one (warning).
+    // 30,000 findings, a third each: unknown commands (errors), ENDIF without IF (warnings),
+    // text after a command without operands (info).
     std::string text;
-    for (int i = 0; i < 30000; ++i)
-        text += i % 3 == 0 ? "mvo x, 1\r\n" : "pause 1\r\n";
+    for (int i = 0; i < 10000; ++i)
+        text += "pause 1\r\nendif\r\nmvo x, 1\r\n";
     const CheckedScript script = checked(std::move(text));
     ASSERT_EQ(script.diagnostics.size(), 30000u);
 
@@ -150,17 +151,21 @@ TEST(SarifReport, KeepsTheFirstTwentyFiveThousandErrorsFirstAndSaysHowManyWereLe
     ASSERT_EQ(results.size(), sarifResultLimit);
     std::map<std::string, std::size_t> levels;
     int previousLine = 0;
-    for (const json &result : results) {
+    int lastNote = 0;
+    for (std::size_t i = 0; i + 1 < results.size(); ++i) {
+        const json &result = results[i];
         ++levels[result.at("level")];
         const int line = result["locations"][0]["physicalLocation"]["region"]["startLine"];
-        if (result["locations"][0]["physicalLocation"]["artifactLocation"]["uri"] == "s.txt"
-            && &result != &results.back()) {
-            EXPECT_GT(line, previousLine) << "kept results stay in their order";
-            previousLine = line;
-        }
+        EXPECT_GT(line, previousLine) << "kept results stay in their order";
+        previousLine = line;
+        if (result.at("level") == "note")
+            lastNote = line;
     }
-    EXPECT_EQ(levels["error"], 10001u) << "every error is kept, the second script's too";
-    EXPECT_EQ(levels["warning"], sarifResultLimit - 10001u);
+    EXPECT_EQ(results.back().at("level"), "error") << "the second script's error is kept too";
+    EXPECT_EQ(levels["error"], 10000u);
+    EXPECT_EQ(levels["warning"], 10000u);
+    EXPECT_EQ(levels["note"], 4999u) << "what room is left goes to the first infos";
+    EXPECT_EQ(lastNote, 3 * 4998 + 1);
     const json &notifications = run.at("invocations").at(0).at("toolExecutionNotifications");
     ASSERT_EQ(notifications.size(), 1u);
     EXPECT_EQ(notifications[0].at("level"), "warning");

@@ -106,10 +106,9 @@ TEST(ScriptSettings, KeepsFindingsAtOrAboveTheLowestLevelAndNotDisabled)
         return diagnostic;
     };
     const std::vector<language::Diagnostic> all = {
-        finding(Severity::Warning, "hex-prefix"),
-        finding(Severity::Error, "unknown-command"),
-        finding(Severity::Warning, "duplicate-label"),
-        finding(Severity::Error, "hex-prefix"),
+        finding(Severity::Warning, "hex-prefix"),      finding(Severity::Error, "unknown-command"),
+        finding(Severity::Warning, "duplicate-label"), finding(Severity::Error, "hex-prefix"),
+        finding(Severity::Info, "ignored-operands"),
     };
     struct Case
     {
@@ -118,6 +117,9 @@ TEST(ScriptSettings, KeepsFindingsAtOrAboveTheLowestLevelAndNotDisabled)
         std::vector<std::string_view> kept;
     };
     const Case cases[] = {
+        {Severity::Info,
+         {},
+         {"hex-prefix", "unknown-command", "duplicate-label", "hex-prefix", "ignored-operands"}},
         {Severity::Warning, {}, {"hex-prefix", "unknown-command", "duplicate-label", "hex-prefix"}},
         {Severity::Error, {}, {"unknown-command", "hex-prefix"}},
         {Severity::Warning, {"hex-prefix"}, {"unknown-command", "duplicate-label"}},
@@ -133,6 +135,7 @@ TEST(ScriptSettings, KeepsFindingsAtOrAboveTheLowestLevelAndNotDisabled)
     }
     EXPECT_EQ(severityNamed("error"), Severity::Error);
     EXPECT_EQ(severityNamed("warning"), Severity::Warning);
+    EXPECT_EQ(severityNamed("info"), Severity::Info);
     EXPECT_EQ(severityNamed("Error"), std::nullopt);
     EXPECT_EQ(severityNamed(""), std::nullopt);
 

@@ -170,7 +170,7 @@ TEST_F(Server, PublishesFindingsWithRangesInTheNegotiatedUnit)
         EXPECT_EQ(published["version"], 7);
         ASSERT_EQ(published["diagnostics"].size(), 1u) << published.dump();
         const Json diagnostic = published["diagnostics"][0];
-        EXPECT_EQ(diagnostic["severity"], 2);
+        EXPECT_EQ(diagnostic["severity"], 1);
         EXPECT_EQ(diagnostic["code"], "hex-prefix");
         EXPECT_EQ(diagnostic["source"], "quorvane");
         EXPECT_EQ(diagnostic["range"]["start"], LspClient::at(1, utf8 ? 13 : 9));
@@ -296,7 +296,7 @@ TEST_F(Server, FollowsTheSettingsFileBesideTheScriptsUnderTheClientsCatalogue)
     const auto settings = m_folder / ".quorvane.toml";
     quorvane::test::writeBytes(settings,
                                "disable = [\"hex-prefix\"]\ncatalogue = \"tools.lst\"\nsize = 1\n");
-    const std::string text = "newcmd 1\r\nmov x, 10h\r\nmvo\r\n";
+    const std::string text = "newcmd 1\r\nmov x, 10h\r\nmov y, [esp]+4\r\nmvo\r\n";
     const auto codes = [&](LspClient &client) {
         std::vector<std::string> found;
         const Json published = client.diagnostics(uriOf("a.osc"));
@@ -315,7 +315,7 @@ TEST_F(Server, FollowsTheSettingsFileBesideTheScriptsUnderTheClientsCatalogue)
                              ["globPattern"],
               "**/.quorvane.toml");
     m_client.open(uriOf("a.osc"), text);
-    EXPECT_EQ(codes(m_client), std::vector<std::string> {"unknown-command"})
+    EXPECT_EQ(codes(m_client), (std::vector<std::string> {"memory-first", "unknown-command"}))
         << "hex-prefix is disabled, and the file's catalogue knows NEWCMD";
     const auto warnings = [&] {
         std::vector<std::string> shown;
@@ -334,7 +334,8 @@ TEST_F(Server, FollowsTheSettingsFileBesideTheScriptsUnderTheClientsCatalogue)
         settings, std::filesystem::file_time_type::clock::now() + std::chrono::seconds(5));
     m_client.notify("workspace/didChangeWatchedFiles",
                     {{"changes", {{{"uri", fileUriOf(settings)}, {"type", 2}}}}});
-    EXPECT_EQ(codes(m_client), (std::vector<std::string> {"unknown-command", "unknown-command"}));
+    EXPECT_EQ(codes(m_client),
+              (std::vector<std::string> {"unknown-command", "hex-prefix", "unknown-command"}));
     EXPECT_EQ(warnings().size(), 1u);
 
     // The client's catalogue wins over the file's; without settings files every finding shows.
@@ -343,13 +344,15 @@ TEST_F(Server, FollowsTheSettingsFileBesideTheScriptsUnderTheClientsCatalogue)
     LspClient client(m_program);
     client.initialize(Json::object(), {{"catalogue", std::string(program.begin(), program.end())}});
     client.open(uriOf("a.osc"), text);
-    EXPECT_EQ(codes(client), (std::vector<std::string> {"unknown-command", "unknown-command"}));
+    EXPECT_EQ(codes(client),
+              (std::vector<std::string> {"unknown-command", "memory-first", "unknown-command"}));
     LspClient unset(m_program);
     unset.server().setReadSettings(false);
     unset.initialize();
     unset.open(uriOf("a.osc"), text);
     EXPECT_EQ(codes(unset),
-              (std::vector<std::string> {"unknown-command", "hex-prefix", "unknown-command"}));
+              (std::vector<std::string> {"unknown-command", "hex-prefix", "memory-first",
+                                         "unknown-command"}));
 }
 
 TEST_F(Server, HoversOverCommandsAndFindings)

@@ -447,7 +447,7 @@ TEST_F(ScriptEditorTest, MarksFollowTheSettingsFileBesideTheScriptButNotItsCatal
 
     test::writeBytes(folder / ".quorvane.toml", "severity = \"error\"\n");
     editor->clear();
-    load(QStringLiteral("mov x, 0x10\nlog eax, 1, 2\n"));
+    load(QStringLiteral("mov x, [esp]+4\nlog eax, 1, 2\n"));
     EXPECT_EQ(codes(), std::vector<std::string_view> {"operand-count"});
 }
 
