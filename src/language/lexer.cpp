@@ -214,12 +214,12 @@ std::optional<Token> tokenAt(const CommandSet &commands, std::string_view line, 
     return tokenAt(tokens, column);
 }
 
-DocumentTokens lexDocument(const CommandSet &commands, std::string_view text, ColumnUnit unit)
+DocumentTokens lexDocument(const CommandSet &commands, std::string_view text, ColumnUnit unit,
+                           LineBreaks breaks)
 {
     DocumentTokens document;
     LexState state;
     std::vector<Token> line;
-    // By the editor's lines, as the protocol and the editor's blocks count them.
     forEachLine(
         text,
         [&](std::string_view lineText, std::size_t index) {
@@ -229,7 +229,7 @@ DocumentTokens lexDocument(const CommandSet &commands, std::string_view text, Co
                                : lexLine(commands, lineText, state, line, unit);
             document.tokens.insert(document.tokens.end(), line.begin(), line.end());
         },
-        LineBreaks::Editor);
+        breaks);
     document.lineBegin.push_back(document.tokens.size());
     document.endState = state;
     return document;

@@ -2,6 +2,7 @@
 
 #include "columns.h"
 #include "command_set.h"
+#include "line_index.h"
 #include "line_reader.h"
 
 #include <cstddef>
@@ -78,8 +79,8 @@ std::optional<Token> tokenAt(std::span<const Token> tokens, std::size_t column);
 std::optional<Token> tokenAt(const CommandSet &commands, std::string_view line, LexState state,
                              std::size_t column, ColumnUnit unit = ColumnUnit::CodePoint);
 
-// The tokens of a whole text, line by line, the lines split as the engine splits them (CR LF,
-// LF, a lone CR), the first one as lexFirstLine reads it.
+// The tokens of a whole text, line by line (the editor's lines unless told: CR LF, LF and a
+// lone CR end one), the first one as lexFirstLine reads it.
 struct DocumentTokens
 {
     std::vector<Token> tokens; // every line's, one line after the other
@@ -96,6 +97,7 @@ struct DocumentTokens
 };
 
 DocumentTokens lexDocument(const CommandSet &commands, std::string_view text,
-                           ColumnUnit unit = ColumnUnit::CodePoint);
+                           ColumnUnit unit = ColumnUnit::CodePoint,
+                           LineBreaks breaks = LineBreaks::Editor);
 
 } // namespace quorvane::language

@@ -1,0 +1,376 @@
+// The page's one way into the language service: a small C interface over the module's memory,
+// with text in and JSON or bytes out. Lines count from 0 and columns are UTF-16 units, as the
+// browser's strings count them.
+#include "table_code_page.h"
+
+#include "check/check_report.h"
+#include "language/analyzer.h"
+#include "language/columns.h"
+#include "language/completion.h"
+#include "language/diagnostic_codes.h"
+#include "language/lexer.h"
+#include "language/line_index.h"
+
+#include <nlohmann/json.hpp>
+#include <unicode/utf16.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using namespace quorvane;
+using Json = nlohmann::ordered_json;
+using language::ColumnUnit;
+
+struct CatalogueEntry
+{
+    const char *name;
+    const char *syntax;
+    const char *description;
+};
+
+#include "catalogue_entries.inc"
+
+constexpr std::string_view utf8Mark = "\xEF\xBB\xBF";
+
+const language::CommandSet &commands()
+{
+    static const language::CommandSet set = [] {
+        std::vector<language::CatalogueCommand> entries;
+        for (const auto &entry : catalogueEntries)
+            entries.push_back({entry.name, entry.syntax, entry.description});
+        return language::CommandSet(entries);
+    }();
+    return set;
+}
+
+// The script last analysed, for the questions asked about it until the next edit. Its lines
+// are the engine's: the page's editor keeps a lone CR inside its line, as the engine does.
+struct Script
+{
+    std::string text;
+    language::LineIndex lines;
+    language::ScriptAnalysis analysis;
+    std::optional<language::DocumentTokens> tokens;
+};
+
+Script &script()
+{
+    static Script current;
+    return current;
+}
+
+std::string_view lineOf(int line)
+{
+    return line < 0 ? std::string_view() : script().lines.line(static_cast<std::size_t>(line));
+}
+
+// The results live here until the next call.
+std::string &result()
+{
+    static std::string buffer;
+    return buffer;
+}
+
+const char *answer(std::string text)
+{
+    result() = std::move(text);
+    return result().c_str();
+}
+
+const char *answer(const Json &json)
+{
+    return answer(json.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+// A place in code points of a line, in UTF-16 units of that line.
+Json rangeJson(const language::LineIndex &lines, int line, int start, int end)
+{
+    const std::string_view text = lines.line(static_cast<std::size_t>(std::max(line, 0)));
+    const auto utf16 = [&](int column) {
+        return language::convertColumn(text, static_cast<std::size_t>(column),
+                                       ColumnUnit::CodePoint, ColumnUnit::Utf16);
+    };
+    return {{"line", line}, {"from", utf16(start)}, {"to", utf16(end)}};
+}
+
+Json findingsJson(const language::ScriptAnalysis &analysis, const language::LineIndex &lines)
+{
+    Json findings = Json::array();
+    for (const auto &finding : analysis.diagnostics) {
+        const auto &range = finding.range;
+        Json item = rangeJson(lines, range.line, range.startColumn, range.endColumn);
+        item["severity"] = language::severityName(finding.severity);
+        item["code"] = finding.code;
+        item["message"] = finding.message;
+        Json fixes = Json::array();
+        for (const auto &fix : finding.fixes) {
+            Json edits = Json::array();
+            for (const auto &edit : fix.edits) {
+                const auto &place = edit.range;
+                Json change = rangeJson(lines, place.line, place.startColumn, place.endColumn);
+                change["text"] = edit.newText;
+                edits.push_back(std::move(change));
+            }
+            fixes.push_back(
+                {{"title", fix.title},
+                 {"applicability",
+                  fix.applicability == language::Applicability::Certain ? "certain" : "suggestion"},
+                 {"edits", std::move(edits)}});
+        }
+        item["fixes"] = std::move(fixes);
+        findings.push_back(std::move(item));
+    }
+    return findings;
+}
+
+// A file's text as the page's editor holds it: decoded as the desktop decodes a script (a UTF-8
+// mark stays, as U+FEFF), every line break (CR LF or LF, the engine's) as one LF, a lone CR
+// kept; and for each of its units the offset of the original byte it came from.
+struct EditorForm
+{
+    std::u16string text;
+    std::vector<std::uint32_t> offsets; // one more at the end
+    std::string lineBreak = "\r\n"; // the file's first, for new lines
+};
+
+EditorForm editorForm(std::string_view bytes)
+{
+    EditorForm form;
+    const bool marked = bytes.starts_with(utf8Mark);
+    const std::size_t skip = marked ? utf8Mark.size() : 0;
+    const auto decoded = web::decodeTableCodePage(bytes.substr(skip));
+    if (marked) {
+        form.text += u'\uFEFF';
+        form.offsets.push_back(0);
+    }
+    bool seenBreak = false;
+    for (std::size_t i = 0; i < decoded.text.size(); ++i) {
+        const char16_t unit = decoded.text[i];
+        const bool pair =
+            unit == u'\r' && i + 1 < decoded.text.size() && decoded.text[i + 1] == u'\n';
+        if (pair || unit == u'\n') {
+            if (!seenBreak)
+                form.lineBreak = pair ? "\r\n" : "\n";
+            seenBreak = true;
+            form.text += u'\n';
+            form.offsets.push_back(decoded.offsets[i] + skip);
+            i += pair ? 1 : 0;
+            continue;
+        }
+        form.text += unit;
+        form.offsets.push_back(decoded.offsets[i] + skip);
+    }
+    form.offsets.push_back(static_cast<std::uint32_t>(bytes.size()));
+    return form;
+}
+
+std::u16string withLineBreaks(std::u16string_view text, std::string_view lineBreak)
+{
+    std::u16string out;
+    for (const char16_t unit : text) {
+        if (unit == u'\n')
+            out.append(lineBreak.begin(), lineBreak.end());
+        else
+            out += unit;
+    }
+    return out;
+}
+
+} // namespace
+
+extern "C" {
+
+std::size_t qv_result_size()
+{
+    return result().size();
+}
+
+// The text of a file's bytes for the editor.
+const char *qv_open(const char *bytes, std::size_t size)
+{
+    return answer(web::toUtf8(editorForm(std::string_view(bytes, size)).text));
+}
+
+// The bytes to save: the original bytes where the text is unchanged, the code page's where it
+// changed. nullptr when a character has no code; then qv_refusal says which and where.
+const char *qv_save(const char *original, std::size_t size, const char *text, std::size_t textSize)
+{
+    const std::string_view bytes(original, size);
+    const EditorForm form = editorForm(bytes);
+    const std::u16string edited = web::toUtf16(std::string_view(text, textSize));
+    const std::size_t common = std::min(form.text.size(), edited.size());
+    std::size_t prefix = 0;
+    while (prefix < common && form.text[prefix] == edited[prefix])
+        ++prefix;
+    std::size_t suffix = 0;
+    while (suffix < common - prefix
+           && form.text[form.text.size() - 1 - suffix] == edited[edited.size() - 1 - suffix])
+        ++suffix;
+    // Never split a surrogate pair between kept and new bytes.
+    while (prefix > 0 && U16_IS_LEAD(edited[prefix - 1]))
+        --prefix;
+    while (suffix > 0 && U16_IS_TRAIL(edited[edited.size() - suffix]))
+        --suffix;
+    // The whole text decides whether it can be written: a placeholder may meet its neighbour
+    // across the seam. A line break is the same kind of byte whichever it is.
+    const bool marked = edited.starts_with(u'\uFEFF');
+    const auto check = web::encodeTableCodePage(std::u16string_view(edited).substr(marked ? 1 : 0));
+    if (!check.bytes) {
+        const auto breaks = std::count(
+            edited.begin(),
+            edited.begin() + static_cast<std::ptrdiff_t>(check.refusedUnit + (marked ? 1 : 0)),
+            u'\n');
+        answer(
+            Json {{"character", static_cast<std::uint32_t>(check.refused)}, {"line", breaks + 1}});
+        return nullptr;
+    }
+    const std::u16string middle =
+        withLineBreaks(std::u16string_view(edited).substr(prefix, edited.size() - prefix - suffix),
+                       form.lineBreak);
+    std::u16string_view encodable = middle;
+    std::string head(bytes.substr(0, form.offsets[prefix]));
+    if (prefix == 0 && encodable.starts_with(u'\uFEFF')) {
+        head += utf8Mark;
+        encodable.remove_prefix(1);
+    }
+    const auto encoded = web::encodeTableCodePage(encodable);
+    const std::size_t tail = form.offsets[form.text.size() - suffix];
+    return answer(head + encoded.bytes.value_or(std::string()) + std::string(bytes.substr(tail)));
+}
+
+const char *qv_refusal()
+{
+    return result().c_str();
+}
+
+// Analyses the script and keeps it for the questions below: its findings.
+const char *qv_analyse(const char *text, std::size_t size)
+{
+    Script &current = script();
+    current.text.assign(text, size);
+    current.lines = language::LineIndex(current.text, language::LineBreaks::Engine);
+    current.analysis = language::analyseScript(commands(), current.text);
+    current.tokens.reset();
+    return answer(findingsJson(current.analysis, current.lines));
+}
+
+// The script's tokens as 32-bit numbers, four for each: line, start, length, kind.
+const char *qv_tokens()
+{
+    Script &current = script();
+    if (!current.tokens)
+        current.tokens = language::lexDocument(commands(), current.text, ColumnUnit::Utf16,
+                                               language::LineBreaks::Engine);
+    const auto &tokens = *current.tokens;
+    std::vector<std::int32_t> numbers;
+    numbers.reserve(tokens.tokens.size() * 4);
+    for (std::size_t line = 0; line < tokens.lineCount(); ++line) {
+        for (const auto &token : tokens.lineTokens(line)) {
+            numbers.insert(numbers.end(),
+                           {static_cast<std::int32_t>(line), static_cast<std::int32_t>(token.start),
+                            static_cast<std::int32_t>(token.length),
+                            static_cast<std::int32_t>(token.kind)});
+        }
+    }
+    result().assign(reinterpret_cast<const char *>(numbers.data()), numbers.size() * 4);
+    return result().data();
+}
+
+// The names of the token kinds, by number: the page's colour classes.
+const char *qv_token_kinds()
+{
+    static constexpr const char *names[] = {"known-command",
+                                            "unknown-command",
+                                            "directive",
+                                            "label-definition",
+                                            "label-reference",
+                                            "register",
+                                            "reserved-variable",
+                                            "variable",
+                                            "keyword",
+                                            "number",
+                                            "string",
+                                            "byte-string",
+                                            "memory-bracket",
+                                            "operator",
+                                            "comment",
+                                            "assembler"};
+    static_assert(std::size(names) == language::tokenKindCount);
+    return answer(Json(names));
+}
+
+// What a pointer over a command word shows: its syntax and description from the catalogue.
+const char *qv_hover(int line, int column)
+{
+    if (!script().tokens)
+        qv_tokens();
+    if (line < 0 || static_cast<std::size_t>(line) >= script().tokens->lineCount())
+        return answer(Json(nullptr));
+    const std::string_view text = lineOf(line);
+    const auto token =
+        language::tokenAt(script().tokens->lineTokens(static_cast<std::size_t>(line)),
+                          static_cast<std::size_t>(column));
+    if (!token || token->kind != language::TokenKind::KnownCommand)
+        return answer(Json(nullptr));
+    const std::size_t begin = language::byteOfColumn(text, token->start, ColumnUnit::Utf16);
+    const std::size_t end =
+        language::byteOfColumn(text, token->start + token->length, ColumnUnit::Utf16);
+    const auto *command = commands().find(language::toLowerAscii(text.substr(begin, end - begin)));
+    if (!command || command->catalogueIndex < 0)
+        return answer(Json(nullptr));
+    const auto &entry = commands().catalogue()[static_cast<std::size_t>(command->catalogueIndex)];
+    return answer(Json {{"from", token->start},
+                        {"to", token->start + token->length},
+                        {"name", entry.name},
+                        {"syntax", entry.syntax},
+                        {"description", entry.description}});
+}
+
+// The completion the language server gives at a place: the word it replaces and the candidates.
+const char *qv_complete(int line, int column)
+{
+    Script &current = script();
+    if (!current.tokens)
+        qv_tokens();
+    if (line < 0 || static_cast<std::size_t>(line) >= current.tokens->lineCount())
+        return answer(Json(nullptr));
+    const std::string_view text = lineOf(line);
+    const std::size_t caret =
+        language::byteOfColumn(text, static_cast<std::size_t>(column), ColumnUnit::Utf16);
+    const auto context = language::completionContext(
+        commands(), text, current.tokens->lineState[static_cast<std::size_t>(line)], caret);
+    if (context.kind == language::CompletionKind::None)
+        return answer(Json(nullptr));
+    Json items = Json::array();
+    for (const auto &candidate :
+         language::completionCandidates(context, text, commands(), current.analysis))
+        items.push_back({{"label", candidate.name},
+                         {"detail", candidate.detail},
+                         {"kind", static_cast<int>(candidate.kind)}});
+    return answer(
+        Json {{"from", language::columnOfByte(text, context.wordBegin, ColumnUnit::Utf16)},
+              {"to", language::columnOfByte(text, context.wordEnd, ColumnUnit::Utf16)},
+              {"items", std::move(items)}});
+}
+
+// What --explain says about a code: its summary, the reason and both examples; null for a
+// code that does not exist.
+const char *qv_explain(const char *name)
+{
+    const auto *code = language::findDiagnosticCode(name);
+    if (!code)
+        return answer(Json(nullptr));
+    return answer(
+        Json {{"code", code->name},
+              {"severity", code->severity == language::Severity::Error ? "error" : "warning"},
+              {"summary", code->summary},
+              {"explanation", codeExplanation(*code)}});
+}
+}

@@ -1,0 +1,48 @@
+// The page's one way into the language service module: every call into the C interface is
+// here, so that the rest of the page never sees the module's memory.
+import createQuorvaneService from 'quorvane-service';
+
+const encoder = new TextEncoder();
+// A UTF-8 mark at a script's start is part of the script: the language service reports it.
+const decoder = new TextDecoder('utf-8', { ignoreBOM: true });
+
+export async function loadService() {
+  const m = await createQuorvaneService();
+  const resultBytes = (pointer) => m.HEAPU8.slice(pointer, pointer + m._qv_result_size());
+  const resultText = (pointer) => decoder.decode(resultBytes(pointer));
+  const resultJson = (pointer) => JSON.parse(resultText(pointer));
+  // Copies bytes into the module for the length of one call.
+  const withBytes = (bytes, call) => {
+    const pointer = m._malloc(Math.max(bytes.length, 1));
+    m.HEAPU8.set(bytes, pointer);
+    try {
+      return call(pointer, bytes.length);
+    } finally {
+      m._free(pointer);
+    }
+  };
+  const withText = (text, call) => withBytes(encoder.encode(text), call);
+  const tokenKinds = resultJson(m._qv_token_kinds());
+
+  return {
+    tokenKinds,
+    // A file's bytes as the editor holds them: decoded as the desktop decodes code page 936,
+    // each line break one LF, a lone CR kept inside its line as the engine keeps it.
+    open: (bytes) => withBytes(bytes, (p, n) => resultText(m._qv_open(p, n))),
+    // The bytes to write for the edited text, or {refused: {character, line}}.
+    save: (original, text) => withBytes(original, (p, n) => withText(text, (t, tn) => {
+      const pointer = m._qv_save(p, n, t, tn);
+      return pointer ? { bytes: resultBytes(pointer) } : { refused: resultJson(m._qv_refusal()) };
+    })),
+    // Analyses the text and keeps it for tokens, hover and completion: its findings.
+    analyse: (text) => withText(text, (p, n) => resultJson(m._qv_analyse(p, n))),
+    // Four numbers a token: line, start, length, kind.
+    tokens: () => {
+      const pointer = m._qv_tokens();
+      return new Int32Array(m.HEAPU8.slice(pointer, pointer + m._qv_result_size()).buffer);
+    },
+    hover: (line, column) => resultJson(m._qv_hover(line, column)),
+    complete: (line, column) => resultJson(m._qv_complete(line, column)),
+    explain: (code) => withText(code + '\0', (p) => resultJson(m._qv_explain(p))),
+  };
+}

@@ -1,0 +1,268 @@
+// The page in headless Chromium, loaded from the built folder as a person would open it.
+// Environment: QUORVANE_PAGE (the folder), QUORVANE (the program, for --check and --explain),
+// QUORVANE_SAMPLES (a folder of real scripts, may be empty), CHROMIUM.
+const assert = require('node:assert/strict');
+const { execFileSync, spawnSync } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { after, before, test } = require('node:test');
+const { pathToFileURL } = require('node:url');
+const puppeteer = require('puppeteer-core');
+
+const pageUrl = pathToFileURL(path.join(process.env.QUORVANE_PAGE, 'index.html')).href;
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvane-web-'));
+let browser;
+let page;
+
+before(async () => {
+  // A closed network: nothing in the browser may try to reach out.
+  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync'];
+  if (process.getuid && process.getuid() === 0)
+    args.push('--no-sandbox');
+  browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM, headless: true, userDataDir: path.join(work, 'profile'), args,
+    protocolTimeout: 60000,
+  });
+  page = await openPage();
+});
+
+after(async () => {
+  // A browser that does not close in time is ended: the test must not hang on it.
+  const closing = browser?.close();
+  await Promise.race([closing, new Promise((resolve) => setTimeout(resolve, 10000))]);
+  browser?.process()?.kill('SIGKILL');
+  fs.rmSync(work, { recursive: true, force: true });
+});
+
+async function openPage(url = pageUrl) {
+  const tab = await browser.newPage();
+  const failures = [];
+  tab.on('pageerror', (error) => failures.push(error.message));
+  tab.on('request', (request) => {
+    if (!request.url().startsWith('file:') && !request.url().startsWith('data:') && !request.url().startsWith('blob:'))
+      failures.push(`request to ${request.url()}`);
+  });
+  await tab.setViewport({ width: 1200, height: 800 });
+  await tab.goto(url);
+  await tab.waitForFunction(() => window.quorvanePage?.ready, { timeout: 20000 });
+  tab.failures = failures;
+  return tab;
+}
+
+
+async function paste(tab, text) {
+  await tab.click('.cm-content');
+  await tab.evaluate((content) => {
+    const data = new DataTransfer();
+    data.setData('text/plain', content);
+    document.querySelector('.cm-content').dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+  }, text);
+}
+
+async function clear(tab) {
+  await tab.evaluate(() => {
+    const { view } = window.quorvanePage;
+    view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: '' } });
+  });
+}
+
+const listed = (tab) => tab.$$eval('#findings li[data-code]',
+  (items) => items.map((item) => `${item.dataset.line} ${item.dataset.code}`));
+
+const faulty = 'start:\nmovv eax, 1\njmp nowhere\nmov ebx, 1\nENDIF\n';
+const faults = ['2 unknown-command', '3 missing-label', '5 stray-else-endif'];
+
+test('a pasted script shows each finding as an underline and a list entry with its code', { timeout: 60000 }, async () => {
+  await clear(page);
+  await paste(page, faulty);
+  await page.waitForFunction((n) => document.querySelectorAll('#findings li[data-code]').length === n, {}, faults.length);
+  assert.deepEqual(await listed(page), faults);
+  const underlined = await page.$$eval('.cm-lintRange-error, .cm-lintRange-warning', (ranges) => ranges.map((r) => r.textContent));
+  assert.deepEqual(underlined, ['movv', 'nowhere', 'ENDIF']);
+  const entries = await page.$$eval('#findings li[data-code] .finding', (buttons) => buttons.map((b) => b.textContent));
+  for (const [i, fault] of faults.entries())
+    assert.ok(entries[i].endsWith(`[${fault.split(' ')[1]}]`), entries[i]);
+  assert.deepEqual(page.failures, []);
+});
+
+test('a finding in the list jumps to its place, and its code is explained as --explain does', { timeout: 60000 }, async () => {
+  await page.click('#findings li[data-code="missing-label"] .finding');
+  const selected = await page.evaluate(() => {
+    const { view } = window.quorvanePage;
+    const range = view.state.selection.main;
+    return [view.state.sliceDoc(range.from, range.to), document.activeElement.classList.contains('cm-content')];
+  });
+  assert.deepEqual(selected, ['nowhere', true]);
+  await page.click('#findings li[data-code="missing-label"] .explain');
+  const shown = await page.$eval('#explanation', (panel) => panel.textContent);
+  const explained = execFileSync(process.env.QUORVANE, ['--explain', 'missing-label'], { encoding: 'utf8' });
+  assert.ok(shown.includes(explained.split('\n').slice(1).join('\n').trim()), shown);
+});
+
+test('hovering mov shows its syntax and description from the catalogue', { timeout: 60000 }, async () => {
+  const box = await page.evaluate(() => {
+    const { view } = window.quorvanePage;
+    const line = view.state.doc.line(4);
+    const rect = view.coordsAtPos(line.from + 1);
+    return { x: rect.left + 2, y: (rect.top + rect.bottom) / 2 };
+  });
+  await page.mouse.move(box.x, box.y);
+  const tooltip = await page.waitForSelector('.cm-tooltip-hover .hover-box', { timeout: 5000 });
+  const text = await tooltip.evaluate((node) => node.textContent);
+  assert.match(text, /^MOV dest, src/);
+  await page.mouse.move(1, 1);
+});
+
+test('completion offers what the language server offers', { timeout: 60000 }, async () => {
+  await clear(page);
+  await paste(page, 'start:\njmp st');
+  await page.keyboard.down('Control');
+  await page.keyboard.press('Space');
+  await page.keyboard.up('Control');
+  const options = await page.waitForSelector('.cm-tooltip-autocomplete', { timeout: 5000 });
+  assert.deepEqual(await options.$$eval('li .cm-completionLabel', (labels) => labels.map((l) => l.textContent)), ['start']);
+  // The editor ignores a key pressed just as its list opens.
+  await new Promise((resolve) => setTimeout(resolve, 200));
+  await page.keyboard.press('Enter');
+  assert.equal(await page.evaluate(() => window.quorvanePage.view.state.doc.toString()), 'start:\njmp start');
+});
+
+test('a quick fix, certain or suggested, repairs the line and its finding goes', { timeout: 60000 }, async () => {
+  // The code, the label the language service's applicability gives the fix, the repaired line.
+  const cases = [
+    ['unknown-command', '建议：改为 mov', 2, 'mov eax, 1'],
+    ['register-case', '修复：改为 ebx', 3, 'mov ebx, 1'],
+  ];
+  for (const [code, label, line, repaired] of cases) {
+    await clear(page);
+    await paste(page, 'start:\nmovv eax, 1\nmov EBX, 1\n');
+    const fix = await page.waitForSelector(`#findings li[data-code="${code}"] .fix`);
+    assert.equal(await fix.evaluate((button) => button.textContent), label);
+    await fix.click();
+    await page.waitForFunction((c) => !document.querySelector(`#findings li[data-code="${c}"]`), {}, code);
+    assert.equal(await page.evaluate((n) => window.quorvanePage.view.state.doc.line(n).text, line), repaired);
+  }
+});
+
+async function openAndSave(tab, name, bytes, edit) {
+  const file = path.join(work, name);
+  fs.writeFileSync(file, bytes);
+  const input = await tab.$('#file');
+  await input.uploadFile(file);
+  await tab.waitForFunction((n) => document.getElementById('status').textContent.includes(n), {}, name);
+  if (edit)
+    await tab.evaluate(edit);
+  const downloads = fs.mkdtempSync(path.join(work, 'downloads-'));
+  const session = await tab.createCDPSession();
+  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  await tab.click('#save');
+  const saved = path.join(downloads, name);
+  for (let i = 0; i < 100 && !fs.existsSync(saved); ++i)
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  return fs.readFileSync(saved);
+}
+
+test('a GBK file opens with its Chinese and saves back byte for byte, rare and invalid bytes too', { timeout: 60000 }, async () => {
+  const files = [
+    // "// 中文注释" and a log of "完成", CR LF
+    ['chinese.txt', Buffer.from('2f2f20d6d0cec4d7a2cacd0d0a6d6f76206561782c20310d0a6c6f672022cde9b3c9220d0a', 'hex'), '// 中文注释'],
+    // 0x80, 0xFF, a lead byte before a line break and at the end, the user-defined area, LF and CR
+    ['rare.txt', Buffer.from('80ff810d0aaaa1fefe0a817f0d746578748100', 'hex'), '€\uF8F5\u2881'],
+  ];
+  for (const [name, bytes, start] of files) {
+    const tab = await openPage();
+    const saved = await openAndSave(tab, name, bytes);
+    assert.ok((await tab.evaluate(() => window.quorvanePage.view.state.doc.toString())).startsWith(start));
+    assert.equal(saved.toString('hex'), bytes.toString('hex'), name);
+    await tab.close();
+  }
+});
+
+test('a file dropped on the editor opens through code page 936', { timeout: 60000 }, async () => {
+  const tab = await openPage();
+  await tab.evaluate(() => {
+    // "// 中文" and a stray lead byte
+    const file = new File([new Uint8Array([0x2f, 0x2f, 0x20, 0xd6, 0xd0, 0xce, 0xc4, 0x81])], 'dropped.txt');
+    const data = new DataTransfer();
+    data.items.add(file);
+    document.getElementById('editor-pane').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+  });
+  await tab.waitForFunction(() => document.getElementById('status').textContent.includes('dropped.txt'));
+  assert.equal(await tab.evaluate(() => window.quorvanePage.view.state.doc.toString()), '// 中文\u2881');
+  await tab.close();
+});
+
+test('an edit is saved in code page 936 and the rest of the file keeps its bytes', { timeout: 60000 }, async () => {
+  const tab = await openPage();
+  const bytes = Buffer.from('6d6f76206561782c20310d0a2f2f20810a72657400', 'hex');
+  const saved = await openAndSave(tab, 'edited.txt', bytes, () => {
+    const { view } = window.quorvanePage;
+    view.dispatch({ changes: { from: 4, to: 7, insert: '中' } });
+  });
+  assert.equal(saved.toString('hex'), '6d6f7620d6d02c20310d0a2f2f20810a72657400');
+  // A character that code page 936 has no code for is refused, with where it is.
+  await tab.evaluate(() => {
+    const { view } = window.quorvanePage;
+    view.dispatch({ changes: { from: view.state.doc.line(2).to, insert: '😀' } });
+  });
+  await tab.click('#save');
+  assert.match(await tab.$eval('#status', (s) => s.textContent), /第 2 行.*U\+1F600/);
+  await tab.close();
+});
+
+test('a link carries the script in its fragment and opens the page with it', { timeout: 60000 }, async () => {
+  const script = '// 链接\r\nmov eax, 1\nlog "😀"\n';
+  await clear(page);
+  await paste(page, script);
+  await page.click('#link');
+  await page.waitForFunction(() => !document.getElementById('link-text').hidden);
+  const link = await page.$eval('#link-text', (field) => field.value);
+  assert.ok(link.startsWith(`${pageUrl}#script=`), link);
+  const tab = await openPage(link);
+  assert.equal(await tab.evaluate(() => window.quorvanePage.view.state.doc.toString()), script.replace(/\r\n/g, '\n'));
+  assert.deepEqual(tab.failures, []);
+  await tab.close();
+});
+
+test('the controls are named, the findings are a list, and Tab leaves the editor', { timeout: 60000 }, async () => {
+  await clear(page);
+  await paste(page, faulty);
+  await page.waitForSelector('#findings li[data-code]');
+  const tree = await page.accessibility.snapshot({ interestingOnly: false });
+  const nodes = [];
+  const walk = (node) => { nodes.push(node); (node.children || []).forEach(walk); };
+  walk(tree);
+  for (const name of ['打开…', '保存', '复制链接'])
+    assert.ok(nodes.some((n) => n.role === 'button' && n.name === name), name);
+  assert.ok(nodes.some((n) => n.role === 'textbox' && n.name === '脚本'));
+  const list = nodes.find((n) => n.role === 'list' && n.name.startsWith('发现'));
+  assert.ok(list, 'the findings list');
+  assert.equal(list.children.filter((n) => n.role === 'listitem').length, faults.length);
+  await page.focus('.cm-content');
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.closest('.cm-editor') === null), true);
+});
+
+const samples = process.env.QUORVANE_SAMPLES;
+test('the page finds what --check finds in the sample scripts', { skip: !samples && 'no sample scripts', timeout: 180000 }, async () => {
+  const files = fs.readdirSync(samples).filter((name) => fs.statSync(path.join(samples, name)).isFile()).sort();
+  assert.ok(files.length >= 60, `${files.length} sample scripts`);
+  const tab = await openPage();
+  const input = await tab.$('#file');
+  for (const name of files) {
+    const file = path.join(samples, name);
+    // From standard input, as the page has it: no folder to find #inc files in.
+    const run = spawnSync(process.env.QUORVANE, ['--check', '--format=json', '-'],
+      { input: fs.readFileSync(file), encoding: 'utf8' });
+    const expected = JSON.parse(run.stdout).map((f) => `${f.line} ${f.severity} ${f.code}`);
+    // Opened as a person opens it, and read from the findings list.
+    await input.uploadFile(file);
+    await tab.waitForFunction((n) => document.getElementById('status').textContent.endsWith(n), {}, name);
+    const actual = await tab.$$eval('#findings li[data-code]',
+      (items) => items.map((item) => `${item.dataset.line} ${item.className} ${item.dataset.code}`));
+    assert.deepEqual(actual, expected, name);
+  }
+  await tab.close();
+});

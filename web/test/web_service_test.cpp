@@ -1,0 +1,243 @@
+#include "table_code_page.h"
+
+#include "catalogue/catalogue_commands.h"
+#include "language/analyzer.h"
+#include "script/script_file.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <string>
+
+extern "C" {
+std::size_t qv_result_size();
+const char *qv_open(const char *bytes, std::size_t size);
+const char *qv_save(const char *original, std::size_t size, const char *text, std::size_t textSize);
+const char *qv_refusal();
+const char *qv_analyse(const char *text, std::size_t size);
+const char *qv_hover(int line, int column);
+const char *qv_complete(int line, int column);
+const char *qv_explain(const char *name);
+}
+
+namespace {
+
+using namespace quorvane;
+using Json = nlohmann::json;
+using namespace std::string_literals;
+
+TEST(TableCodePage, DecodesEveryOneAndTwoByteSequenceAsTheConverter)
+{
+    for (unsigned first = 0; first < 256; ++first) {
+        const std::string one(1, static_cast<char>(first));
+        const auto expected = decodeWithOffsets(one, TextEncoding::CodePage936);
+        const auto actual = web::decodeTableCodePage(one);
+        ASSERT_EQ(actual.text, expected.text) << first;
+        ASSERT_EQ(actual.offsets, expected.offsets) << first;
+        for (unsigned second = 0; second < 256; ++second) {
+            const std::string two {static_cast<char>(first), static_cast<char>(second)};
+            const auto pair = decodeWithOffsets(two, TextEncoding::CodePage936);
+            const auto table = web::decodeTableCodePage(two);
+            ASSERT_EQ(table.text, pair.text) << first << ' ' << second;
+            ASSERT_EQ(table.offsets, pair.offsets) << first << ' ' << second;
+        }
+    }
+}
+
+TEST(TableCodePage, EncodesEveryUnitAsTheConverter)
+{
+    for (unsigned unit = 0; unit < 0x10000; ++unit) {
+        const std::u16string text(1, static_cast<char16_t>(unit));
+        ASSERT_EQ(web::encodeTableCodePage(text).bytes,
+                  encodeUtf16(text, TextEncoding::CodePage936))
+            << unit;
+    }
+}
+
+TEST(TableCodePage, RefusesWhatTheConverterRefusesWhereTheConverterDoes)
+{
+    // A placeholder before a byte that would complete it; before one that would not; a
+    // character beyond the code page; a lone surrogate.
+    const std::u16string cases[] = {u"a\u2881A",     u"a\u2881 b",    u"\u2881\u2882",
+                                    u"\u2881\u4E2D", u"x\U0001F600y", u"\u2881\u00E9"};
+    for (const auto &text : cases) {
+        const auto table = web::encodeTableCodePage(text);
+        const auto expected = encodeUtf16(text, TextEncoding::CodePage936);
+        EXPECT_EQ(table.bytes, expected);
+        if (!expected) {
+            const auto utf8 = utf16ToUtf8(text);
+            const auto reported = encodeCodePageReporting(utf8);
+            EXPECT_EQ(table.refused, reported.refused);
+            EXPECT_EQ(utf16ToUtf8(text.substr(0, table.refusedUnit)).size(), reported.refusedAt);
+        }
+    }
+}
+
+Json analysed(const std::string &text)
+{
+    return Json::parse(qv_analyse(text.data(), text.size()));
+}
+
+std::string opened(const std::string &bytes)
+{
+    const char *text = qv_open(bytes.data(), bytes.size());
+    return std::string(text, qv_result_size());
+}
+
+// As the editor holds a text: each line break one LF, a lone CR kept, as the engine keeps it.
+std::string editorText(std::string text)
+{
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
+        text.erase(at, 1);
+    return text;
+}
+
+std::optional<std::string> saved(const std::string &original, const std::string &text)
+{
+    const char *bytes = qv_save(original.data(), original.size(), text.data(), text.size());
+    if (!bytes)
+        return std::nullopt;
+    return std::string(bytes, qv_result_size());
+}
+
+TEST(WebService, OpensAndSavesBackByteForByte)
+{
+    const std::string files[] = {
+        "// \xD6\xD0\xCE\xC4\xD7\xA2\xCA\xCD\r\nmov eax, 1\r\n"s,
+        // 0x80, 0xFF, a lead byte before a line break, the user-defined area, a lone lead at
+        // the end, a lead byte before DEL
+        "\x80\xFF\x81\r\n\xAA\xA1\xFE\xFE\n\x81\x7F\rtext\x81"s,
+        "\xEF\xBB\xBFmov eax, 1\n\r\n\r"s,
+        "\r\n\r\n"s,
+        "\x00\x01 nul\r\n"s,
+    };
+    for (const auto &file : files) {
+        const std::string text = opened(file);
+        EXPECT_EQ(saved(file, text), file);
+        // The desktop's reading of the script, with its line breaks as the editor holds them.
+        EXPECT_EQ(text, editorText(decodeScript(CodePageBytes(file))));
+    }
+}
+
+TEST(WebService, SplicesAnEditIntoTheOriginalBytes)
+{
+    // Mixed line breaks and a placeholder stay as they were around the edited word; a new
+    // line gets the file's first line break.
+    const std::string file = "mov eax, 1\r\n// \x81\nlog eax\rret\r\n";
+    const std::string text = opened(file);
+    EXPECT_EQ(text, "mov eax, 1\n// \xE2\xA2\x81\nlog eax\rret\n");
+    std::string edited = text;
+    edited.replace(edited.find("eax, 1"), 3, "\xE4\xB8\xAD\nebx"); // 中
+    EXPECT_EQ(saved(file, edited), "mov \xD6\xD0\r\nebx, 1\r\n// \x81\nlog eax\rret\r\n");
+    EXPECT_EQ(saved(file, text + "end"), file + "end");
+}
+
+TEST(WebService, RefusesACharacterWithoutACodeAndSaysWhere)
+{
+    const std::string file = "mov eax, 1\r\n";
+    EXPECT_EQ(saved(file, "mov eax, 1\nlog \xF0\x9F\x98\x80\n"), std::nullopt);
+    const auto refusal = Json::parse(qv_refusal());
+    EXPECT_EQ(refusal["character"], 0x1F600);
+    EXPECT_EQ(refusal["line"], 2);
+    // A placeholder that an edit put before a letter would read back as another character.
+    EXPECT_EQ(saved("\x81 a",
+                    "\xE2\xA2\x81"
+                    "a"),
+              std::nullopt);
+}
+
+TEST(WebService, AnswersInUtf16Columns)
+{
+    // U+1F600 is two UTF-16 units.
+    const auto findings = analysed("movv eax, 1\n\xF0\x9F\x98\x80x eax\n");
+    ASSERT_EQ(findings.size(), 2u) << findings.dump();
+    EXPECT_EQ(findings[0]["code"], "unknown-command");
+    EXPECT_EQ(findings[0]["line"], 0);
+    EXPECT_EQ(findings[0]["to"], 4);
+    EXPECT_EQ(findings[0]["fixes"][0]["edits"][0]["text"], "mov");
+    EXPECT_EQ(findings[0]["fixes"][0]["applicability"], "suggestion");
+    EXPECT_EQ(findings[1]["line"], 1);
+    EXPECT_EQ(findings[1]["from"], 0);
+    EXPECT_EQ(findings[1]["to"], 3);
+    EXPECT_EQ(findings[1]["severity"], "error");
+
+    analysed("// x\r\n  mov eax, 1\n");
+    const auto hover = Json::parse(qv_hover(1, 3));
+    ASSERT_TRUE(hover.is_object());
+    EXPECT_EQ(hover["from"], 2);
+    EXPECT_EQ(hover["to"], 5);
+    EXPECT_NE(hover["syntax"].get<std::string>().find("MOV"), std::string::npos);
+    EXPECT_TRUE(Json::parse(qv_hover(1, 7)).is_null());
+    EXPECT_TRUE(Json::parse(qv_hover(5, 0)).is_null());
+
+    analysed("start:\nmo\njmp st\n");
+    const auto commands = Json::parse(qv_complete(1, 2));
+    EXPECT_EQ(commands["from"], 0);
+    EXPECT_NE(commands["items"].dump().find("{\"detail\":\"MOV dest, src"), std::string::npos)
+        << commands.dump();
+    const auto labels = Json::parse(qv_complete(2, 6));
+    ASSERT_EQ(labels["items"].size(), 1u);
+    EXPECT_EQ(labels["items"][0]["label"], "start");
+}
+
+TEST(WebService, FindsWhatTheDesktopFindsInAFileOfAnyEncoding)
+{
+    const auto commands = loadCommandSet(QUORVANE_CATALOGUE);
+    ASSERT_TRUE(commands);
+    // UTF-16 either way round, a UTF-8 mark, and code page 936 with a stray lead byte.
+    const std::string files[] = {
+        "\xFF\xFEm\0o\0v\0 \0e\0a\0x\0,\0 \0\x31\0\r\0\n\0"s,
+        "\xFE\xFF\0m\0o\0v\0 \0e\0a\0x\0,\0 \0\x31"s,
+        "\xEF\xBB\xBFmov eax, 1\r\njmp nowhere\r\n"s,
+        "log \"\x81\"\r\nmovv eax, 1\r\n"s,
+        "log 1\rmovv eax, 1\r\nmovv\n"s,
+    };
+    for (const auto &file : files) {
+        const auto desktop =
+            language::analyseScript(*commands, decodeScript(CodePageBytes(file))).diagnostics;
+        std::vector<std::string> expected;
+        for (const auto &finding : desktop)
+            expected.push_back(std::to_string(finding.range.line) + " "
+                               + std::string(finding.code));
+        std::vector<std::string> actual;
+        for (const auto &finding : analysed(opened(file)))
+            actual.push_back(std::to_string(finding["line"].get<int>()) + " "
+                             + finding["code"].get<std::string>());
+        EXPECT_EQ(actual, expected);
+        EXPECT_FALSE(expected.empty());
+    }
+}
+
+TEST(WebService, KeepsALoneCrInsideItsLineAsTheEngineDoes)
+{
+    // 中 in code page 936; a CR before a CR LF is the line's own too.
+    const std::string file = "mov \xD6\xD0\r, 0x10\r\nmovv\r\r\nmov eax, 1\n";
+    const std::string text = opened(file);
+    EXPECT_EQ(text, "mov \xE4\xB8\xAD\r, 0x10\nmovv\r\nmov eax, 1\n");
+    // The page joins its lines with CR LF for the analysis.
+    const auto findings = analysed("mov \xE4\xB8\xAD\r, 0x10\r\nmovv\r\r\nmov eax, 1\r\n");
+    ASSERT_EQ(findings.size(), 2u) << findings.dump();
+    EXPECT_EQ(findings[0]["code"], "hex-prefix");
+    EXPECT_EQ(findings[0]["line"], 0);
+    EXPECT_EQ(findings[0]["from"], 8);
+    EXPECT_EQ(findings[1]["code"], "unknown-command");
+    EXPECT_EQ(findings[1]["line"], 1);
+    EXPECT_EQ(findings[1]["to"], 4); // the engine ends a command word at a CR
+    EXPECT_EQ(saved(file, text), file);
+    const auto hover = Json::parse(qv_hover(2, 1));
+    ASSERT_TRUE(hover.is_object());
+    EXPECT_EQ(hover["name"], "MOV");
+}
+
+TEST(WebService, ExplainsACode)
+{
+    const auto explained = Json::parse(qv_explain("unknown-command"));
+    EXPECT_EQ(explained["severity"], "error");
+    EXPECT_NE(explained["explanation"].get<std::string>().find(
+                  "\xE9\x94\x99\xE8\xAF\xAF\xE7\x9A\x84\xE5\x86\x99\xE6\xB3\x95"),
+              std::string::npos); // 错误的写法
+    EXPECT_TRUE(Json::parse(qv_explain("no-such-code")).is_null());
+}
+
+} // namespace
