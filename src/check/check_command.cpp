@@ -9,10 +9,13 @@
 #include "platform/code_page.h"
 #include "platform/file_io.h"
 #include "script/script_file.h"
+#include "script/script_settings.h"
 #include "script_sources.h"
 
 #include <algorithm>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <optional>
 
 namespace quorvane {
@@ -44,6 +47,7 @@ constexpr std::string_view usage =
     "  --format=格式         text（默认，每个发现一行：文件:行:列: error|warning: 说明 [代码]）、\n"
     "                        json 或 sarif（SARIF 2.1.0）\n"
     "  --werror              警告也算作错误（影响退出状态）\n"
+    "  --no-config           不读取脚本所在文件夹或其上层文件夹中的 .quorvane.toml\n"
     "  --stdin-name 名称     标准输入的脚本在输出中的名称，其 #inc 文件在该名称所在的文件夹中查找\n"
     "  --explain 代码        说明一种发现：原因、错误的写法和正确的写法\n"
     "  --lsp                 作为语言服务器（Language Server Protocol）在标准输入和输出上\n"
@@ -97,6 +101,7 @@ struct CheckOptions
     std::string catalogueName;
     ReportFormat format = ReportFormat::Text;
     bool warningsAreErrors = false;
+    bool ignoreSettingsFiles = false;
     std::optional<std::string> stdinName;
     std::vector<std::string> scripts;
 };
@@ -161,6 +166,8 @@ std::optional<CheckOptions> parseOptions(const std::vector<std::string> &argumen
             options.stdinName = *name;
         } else if (argument == "--werror") {
             options.warningsAreErrors = true;
+        } else if (argument == "--no-config") {
+            options.ignoreSettingsFiles = true;
         } else if (argument == "--") {
             options.scripts.insert(options.scripts.end(),
                                    arguments.begin() + static_cast<long>(i) + 1, arguments.end());
@@ -228,7 +235,46 @@ int runCheck(const CheckOptions &options, const std::filesystem::path &programFo
         status = 2;
     }
     std::vector<CheckedScript> checked;
+    // Each settings file's warnings are said once; each catalogue one names is read once.
+    std::map<std::filesystem::path, ScriptSettings> settingsFiles;
+    std::map<std::filesystem::path, std::unique_ptr<language::CommandSet>> catalogues;
     for (auto &source : sources.scripts) {
+        const language::CommandSet *scriptCommands = &*commands;
+        ScriptSettings settings;
+        const auto file = options.ignoreSettingsFiles || !source.includeFolder
+            ? std::nullopt
+            : findScriptSettings(*source.includeFolder);
+        if (file) {
+            auto found = settingsFiles.find(*file);
+            if (found == settingsFiles.end()) {
+                found =
+                    settingsFiles.emplace(*file, scriptSettingsFor(*source.includeFolder)).first;
+                for (const auto &warning : found->second.warnings)
+                    err << "quorvane: " << settingsWarningText(found->second, warning) << "\n";
+            }
+            settings = found->second;
+        }
+        if (settings.catalogue && !options.catalogue) {
+            auto known = catalogues.find(*settings.catalogue);
+            if (known == catalogues.end()) {
+                auto loaded = loadCommandSet(*settings.catalogue);
+                if (!loaded) {
+                    err << "quorvane: "
+                        << language::escapeForDisplay(utf8FromPath(*settings.catalogue))
+                        << ": 无法读取命令目录：" << readFailure(*settings.catalogue) << "（"
+                        << language::escapeForDisplay(utf8FromPath(settings.file)) << " 所指）\n";
+                    status = 2;
+                }
+                known =
+                    catalogues
+                        .emplace(*settings.catalogue,
+                                 loaded ? std::make_unique<language::CommandSet>(std::move(*loaded))
+                                        : nullptr)
+                        .first;
+            }
+            if (known->second)
+                scriptCommands = known->second.get();
+        }
         auto bytes = readSource(source, in);
         if (!bytes) {
             SourceProblem problem {source.name, readFailure(source.path)};
@@ -238,8 +284,9 @@ int runCheck(const CheckOptions &options, const std::filesystem::path &programFo
             status = 2;
             continue;
         }
-        CheckedScript script = checkScript(*commands, std::move(source),
+        CheckedScript script = checkScript(*scriptCommands, std::move(source),
                                            decodeScript(CodePageBytes(std::move(*bytes))));
+        keepReported(script.diagnostics, settings);
         for (const auto &finding : script.diagnostics) {
             // Information never fails a check, not even with warnings taken as errors.
             if ((finding.severity == language::Severity::Error
