@@ -74,6 +74,16 @@ void completeCommand(benchmark::State &state)
 }
 BENCHMARK(completeCommand)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
+// The case most command words are written in, which a command takes when nothing of it is
+// typed: once per version of the script in the server, once per insertion in the editor.
+void usualCommandCase(benchmark::State &state)
+{
+    const std::string script = longScript();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(language::usualCommandCase(script));
+}
+BENCHMARK(usualCommandCase)->Unit(benchmark::kMillisecond);
+
 // The tooltip's question: what stands at a column of a line, the line lexed alone in the
 // state its predecessor left.
 void tokenAtColumn(benchmark::State &state)

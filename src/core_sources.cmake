@@ -31,6 +31,8 @@ set(QUORVANE_CORE_SOURCES
     language/ascii_text.h
     language/blocks.cpp
     language/blocks.h
+    language/byte_order_mark.cpp
+    language/byte_order_mark.h
     language/checks/check_support.cpp
     language/checks/check_support.h
     language/checks/checks.h

@@ -13,7 +13,8 @@ function makeClient() {
     const serverOptions = { command, args: ['--lsp'], transport: TransportKind.stdio };
     const clientOptions = {
         documentSelector: [{ language: 'ollyscript' }],
-        initializationOptions: { catalogue },
+        // VS Code breaks lines at a lone CR, as the protocol does.
+        initializationOptions: { catalogue, engineLines: false },
         // Changes of quorvane.catalogue reach the server as workspace/didChangeConfiguration.
         synchronize: { configurationSection: 'quorvane' },
     };

@@ -35,10 +35,13 @@ int CompletionModel::columnCount(const QModelIndex &parent) const
 
 QVariant CompletionModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= rowCount()
-        || (role != Qt::DisplayRole && role != Qt::EditRole))
+    if (!index.isValid() || index.row() >= rowCount())
         return {};
     const Entry &entry = m_entries[static_cast<std::size_t>(index.row())];
+    if (role == Qt::UserRole)
+        return entry.text.isEmpty() ? entry.name : entry.text;
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return {};
     return index.column() == 0 ? entry.name : entry.detail;
 }
 

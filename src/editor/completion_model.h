@@ -15,6 +15,7 @@ public:
     {
         QString name;
         QString detail;
+        QString text; // what is inserted, under Qt::UserRole; the name when empty
     };
 
     explicit CompletionModel(QObject *parent = nullptr);

@@ -91,7 +91,7 @@ private:
     Word wordAtCaret() const;
     void openCompletion();
     void updateCompletion();
-    void insertCompletion(const QString &name);
+    void insertCompletion(const QModelIndex &index); // a row of the completer's list
     CompletionModel *commandModel();
     void fillWordModel(const language::CompletionContext &context, std::string_view line);
 

@@ -80,7 +80,7 @@ QCompleter *ScriptEditor::completer()
     m_completer->setPopup(m_popup);
     // Seen before the completer's own filter: Tab would also move the focus on.
     m_popup->installEventFilter(this);
-    connect(m_completer, qOverload<const QString &>(&QCompleter::activated), this,
+    connect(m_completer, qOverload<const QModelIndex &>(&QCompleter::activated), this,
             &ScriptEditor::insertCompletion);
     return m_completer;
 }
@@ -93,7 +93,7 @@ bool ScriptEditor::eventFilter(QObject *watched, QEvent *event)
             const QModelIndex current = m_popup->currentIndex();
             m_popup->hide();
             if (key == Qt::Key_Tab && current.isValid())
-                insertCompletion(current.sibling(current.row(), 0).data(Qt::EditRole).toString());
+                insertCompletion(current);
             return true;
         }
     }
@@ -119,7 +119,7 @@ CompletionModel *ScriptEditor::commandModel()
         std::vector<CompletionModel::Entry> entries;
         entries.reserve(candidates.size());
         for (const auto &candidate : candidates)
-            entries.push_back({toQString(candidate.name), toQString(candidate.detail)});
+            entries.push_back({toQString(candidate.name), toQString(candidate.detail), {}});
         if (!m_commands)
             m_commands = new CompletionModel(this);
         m_commands->setEntries(std::move(entries));
@@ -135,7 +135,7 @@ void ScriptEditor::fillWordModel(const language::CompletionContext &context, std
     std::vector<CompletionModel::Entry> entries;
     entries.reserve(candidates.size());
     for (const auto &candidate : candidates)
-        entries.push_back({toQString(candidate.name), {}});
+        entries.push_back({toQString(candidate.name), {}, toQString(candidate.text)});
     m_words->setEntries(std::move(entries));
 }
 
@@ -222,8 +222,18 @@ void ScriptEditor::updateCompletion()
     m_popup->setCurrentIndex(m_completer->completionModel()->index(0, 0));
 }
 
-void ScriptEditor::insertCompletion(const QString &name)
+void ScriptEditor::insertCompletion(const QModelIndex &index)
 {
+    QString name = index.sibling(index.row(), 0).data(Qt::UserRole).toString();
+    if (m_completer->model() == m_commands) {
+        // The list is made once for every prefix; the case is the writer's at the moment.
+        const QTextCursor caret = textCursor();
+        const int start = std::max(m_completionStart, caret.block().position());
+        const QString prefix =
+            caret.block().text().mid(start - caret.block().position(), caret.position() - start);
+        name = toQString(language::commandInWritersCase(
+            toUtf8(name), toUtf8(prefix), language::usualCommandCase(scriptForCheck())));
+    }
     const Word word = wordAtCaret();
     QTextCursor cursor = textCursor();
     cursor.setPosition(word.start);

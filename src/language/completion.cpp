@@ -5,6 +5,9 @@
 #include "language_rules.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
+#include <span>
 
 namespace quorvane::language {
 namespace {
@@ -27,11 +30,17 @@ public:
         , m_filter(filter)
     { }
 
-    void add(std::string_view name, CandidateKind kind, std::string_view detail = {})
+    void add(std::string_view name, CandidateKind kind, std::string_view detail = {},
+             std::string text = {}, std::string filterText = {})
     {
         if (name.empty() || (m_filter && !startsIgnoringCase(name, m_prefix)))
             return;
-        m_list.push_back({std::string(name), std::string(detail), kind});
+        if (text.empty())
+            text = name;
+        if (filterText.empty())
+            filterText = text;
+        m_list.push_back(
+            {std::string(name), std::string(detail), kind, std::move(text), std::move(filterText)});
     }
 
     std::vector<CompletionCandidate> sorted() &&
@@ -53,7 +62,72 @@ private:
     std::vector<CompletionCandidate> m_list;
 };
 
+std::optional<WordCase> caseOf(std::string_view written)
+{
+    const auto isUpper = [](char c) { return c >= 'A' && c <= 'Z'; };
+    const auto isLower = [](char c) { return c >= 'a' && c <= 'z'; };
+    const bool upper = std::any_of(written.begin(), written.end(), isUpper);
+    const bool lower = std::any_of(written.begin(), written.end(), isLower);
+    if (!upper)
+        return lower ? std::optional(WordCase::Lower) : std::nullopt;
+    if (!lower)
+        return WordCase::Upper;
+    if (isUpper(written.front()) && std::none_of(written.begin() + 1, written.end(), isUpper))
+        return WordCase::Capitalised;
+    return std::nullopt;
+}
+
+std::string inCase(std::string_view name, WordCase wordCase)
+{
+    std::string result(name);
+    for (std::size_t i = 0; i < result.size(); ++i) {
+        const bool up =
+            wordCase == WordCase::Upper || (wordCase == WordCase::Capitalised && i == 0);
+        result[i] = up ? toUpperAscii(result[i]) : toLowerAscii(result[i]);
+    }
+    return result;
+}
+
+// Keywords the engine compares in one case only, for the operand that takes them.
+std::span<const std::string_view> caseBoundKeywords(std::string_view command, int operand)
+{
+    static constexpr std::string_view strict[] = {"STRICT"};
+    static constexpr std::string_view modes[] = {"r", "w", "x"};
+    if (command == "gpi" && operand == 0)
+        return gpiKeywords();
+    if (command == "rbp" && operand == 0)
+        return strict;
+    if (command == "bphws" && operand == 1)
+        return modes;
+    return {};
+}
+
 } // namespace
+
+WordCase usualCommandCase(std::string_view text)
+{
+    std::array<std::size_t, 3> counts {};
+    LineState state = LineState::Normal;
+    forEachLine(text, [&](std::string_view line, std::size_t) {
+        const ReadLine read = readLine(line, state);
+        state = read.endState;
+        if (read.kind != LineKind::Command)
+            return;
+        if (const auto wordCase = caseOf(line.substr(read.word.begin, read.word.size())))
+            ++counts[static_cast<std::size_t>(*wordCase)];
+    });
+    // Ties go to the earlier case: lower, then capitalised.
+    const auto most = std::max_element(counts.begin(), counts.end());
+    return static_cast<WordCase>(most - counts.begin());
+}
+
+std::string commandInWritersCase(std::string_view name, std::string_view prefix, WordCase usual)
+{
+    auto wordCase = caseOf(prefix).value_or(usual);
+    if (wordCase == WordCase::Upper && prefix.size() == 1 && usual == WordCase::Capitalised)
+        wordCase = WordCase::Capitalised;
+    return inCase(name, wordCase);
+}
 
 CompletionContext completionContext(const CommandSet &commands, std::string_view line,
                                     LexState state, std::size_t caret)
@@ -98,7 +172,8 @@ CompletionContext completionContext(const CommandSet &commands, std::string_view
 std::vector<CompletionCandidate> completionCandidates(const CompletionContext &context,
                                                       std::string_view line,
                                                       const CommandSet &commands,
-                                                      const ScriptAnalysis &analysis, bool filter)
+                                                      const ScriptAnalysis &analysis, bool filter,
+                                                      WordCase usual)
 {
     const std::size_t wordBegin = std::min(context.wordBegin, line.size());
     const std::string_view prefix =
@@ -108,14 +183,29 @@ std::vector<CompletionCandidate> completionCandidates(const CompletionContext &c
     case CompletionKind::None:
         break;
     case CompletionKind::Command:
-        for (const CatalogueCommand &entry : commands.catalogue())
-            candidates.add(trimmed(entry.name), CandidateKind::Command, trimmed(entry.syntax));
+        for (const CatalogueCommand &entry : commands.catalogue()) {
+            const std::string_view name = trimmed(entry.name);
+            std::string text = commandInWritersCase(name, prefix, usual);
+            candidates.add(name, CandidateKind::Command, trimmed(entry.syntax), text, text);
+        }
         break;
     case CompletionKind::Label:
         for (const auto &label : analysis.labels)
             candidates.add(label, CandidateKind::Label);
         break;
     case CompletionKind::Value: {
+        const auto keywords = caseBoundKeywords(context.command, context.operand);
+        if (!keywords.empty()) {
+            // A mode is a quoted string: the quotes come with it unless one is typed.
+            const bool quoted = wordBegin > 0 && line[wordBegin - 1] == '"';
+            const bool modes = context.command == "bphws";
+            for (const auto keyword : keywords)
+                candidates.add(keyword, CandidateKind::Keyword, {},
+                               modes && !quoted ? "\"" + std::string(keyword) + '"'
+                                                : std::string(keyword),
+                               commandInWritersCase(keyword, prefix, WordCase::Lower));
+            break;
+        }
         const std::string_view word = line.substr(
             wordBegin, std::max(std::min(context.wordEnd, line.size()), wordBegin) - wordBegin);
         for (const auto &variable : analysis.variables) {

@@ -119,6 +119,11 @@ constexpr ValueOperands valueOperands[] = {
     {"ifne", 0b111}, {"ifneq", 0b111},
 };
 
+constexpr std::string_view gpiKeywordNames[] = {
+    "HPROCESS",    "PROCESSID",   "HMAINTHREAD", "MAINTHREADID", "MAINBASE",
+    "PROCESSNAME", "EXEFILENAME", "CURRENTDIR",  "SYSTEMDIR",
+};
+
 constexpr std::string_view patternCommands[] = {"find", "findop", "findoprev", "repl"};
 
 template<typename Range> bool contains(const Range &range, std::string_view name)
@@ -175,6 +180,11 @@ bool isRegister(std::string_view name)
 std::span<const std::string_view> registerNames()
 {
     return registers;
+}
+
+std::span<const std::string_view> gpiKeywords()
+{
+    return gpiKeywordNames;
 }
 
 std::span<const std::string_view> flagNames()

@@ -89,6 +89,9 @@ enum class OperandRole {
 
 OperandRole operandRole(std::string_view lowerCommand, int position);
 
+// GPI's keywords, which the engine compares in upper case.
+std::span<const std::string_view> gpiKeywords();
+
 // Commands that read a #byte string# as a search pattern and reject a malformed one.
 bool rejectsBadPattern(std::string_view lowerCommand);
 

@@ -7,12 +7,14 @@
 #include "catalogue/catalogue_file.h"
 #include "catalogue/command_details.h"
 #include "language/analyzer.h"
+#include "language/byte_order_mark.h"
 #include "language/completion.h"
 #include "language/display_text.h"
 #include "language/document_outline.h"
 #include "language/lexer.h"
 #include "language/markdown_text.h"
 #include "language/syntax_line.h"
+#include "platform/file_io.h"
 #include "script/script_file.h"
 #include "script/script_settings.h"
 
@@ -29,27 +31,7 @@ using language::markdownFenced;
 namespace {
 
 // DiagnosticSeverity: Error 1, Warning 2, Information 3.
-int lspSeverity(language::Severity severity)
-{
-    switch (severity) {
-    case language::Severity::Error:
-        return 1;
-    case language::Severity::Warning:
-        return 2;
-    case language::Severity::Info:
-        break;
-    }
-    return 3;
-}
-
-constexpr int parseError = -32700;
-constexpr int invalidRequest = -32600;
-constexpr int methodNotFound = -32601;
-constexpr int invalidParams = -32602;
-constexpr int internalError = -32603;
-constexpr int serverNotInitialized = -32002;
-constexpr int requestCancelled = -32800;
-constexpr int requestFailed = -32803;
+using protocol::ErrorCode;
 
 // Parameters of the right JSON types that still cannot be taken.
 class ParamsError : public std::runtime_error
@@ -86,6 +68,7 @@ struct LanguageServer::Analysis
     // The lexer's tokens in the negotiated unit, with each line's starting state; made on
     // first need.
     std::optional<language::DocumentTokens> tokens;
+    std::optional<language::WordCase> commandCase; // made on first need
 };
 
 struct LanguageServer::Document
@@ -97,6 +80,9 @@ struct LanguageServer::Document
     std::optional<Analysis> analysis;
     bool stale = true; // its text or an #inc file changed since the analysis
     bool unpublished = true; // the analysis's diagnostics are not sent yet
+    // The file's first line as read from the disk, where it starts with a UTF-8 byte-order
+    // mark: editors drop the mark or show it as other characters.
+    std::optional<std::string> markedFirstLine;
 
     std::filesystem::path folder() const
     {
@@ -138,7 +124,7 @@ void LanguageServer::receive(std::string_view body)
 {
     Json message = Json::parse(body, nullptr, false);
     if (message.is_discarded()) {
-        respondError(nullptr, parseError, "the message is not JSON");
+        respondError(nullptr, ErrorCode::ParseError, "the message is not JSON");
         return;
     }
     receive(message);
@@ -147,13 +133,13 @@ void LanguageServer::receive(std::string_view body)
 void LanguageServer::framingFault(std::string_view why)
 {
     m_log << "quorvane: " << why << '\n';
-    respondError(nullptr, parseError, std::string(why));
+    respondError(nullptr, ErrorCode::ParseError, std::string(why));
 }
 
 void LanguageServer::receive(const Json &message, bool cancelled)
 {
     if (!message.is_object()) {
-        respondError(nullptr, invalidRequest, "a message is a JSON object");
+        respondError(nullptr, ErrorCode::InvalidRequest, "a message is a JSON object");
         return;
     }
     const auto method = message.find("method");
@@ -163,11 +149,11 @@ void LanguageServer::receive(const Json &message, bool cancelled)
         // An answer to a request of ours: the server sends none that needs one.
         if (message.contains("result") || message.contains("error"))
             return;
-        respondError(hasId ? *id : Json(), invalidRequest, "a message without a method");
+        respondError(hasId ? *id : Json(), ErrorCode::InvalidRequest, "a message without a method");
         return;
     }
     if (!method->is_string() || (id != message.end() && !hasId)) {
-        respondError(hasId ? *id : Json(), invalidRequest,
+        respondError(hasId ? *id : Json(), ErrorCode::InvalidRequest,
                      "a method is a string, an id a number or a string");
         return;
     }
@@ -177,7 +163,7 @@ void LanguageServer::receive(const Json &message, bool cancelled)
         return;
     }
     if (cancelled || m_cancelled.erase(id->dump()) > 0) {
-        respondError(*id, requestCancelled, "cancelled");
+        respondError(*id, ErrorCode::RequestCancelled, "cancelled");
         return;
     }
     request(method->get<std::string>(), *id, params);
@@ -186,15 +172,15 @@ void LanguageServer::receive(const Json &message, bool cancelled)
 void LanguageServer::request(const std::string &method, const Json &id, const Json &params)
 {
     if (m_state == State::Starting && method != "initialize") {
-        respondError(id, serverNotInitialized, "initialize first");
+        respondError(id, ErrorCode::ServerNotInitialized, "initialize first");
         return;
     }
     if (m_state != State::Starting && method == "initialize") {
-        respondError(id, invalidRequest, "initialize was already sent");
+        respondError(id, ErrorCode::InvalidRequest, "initialize was already sent");
         return;
     }
     if (m_shutdownAsked) {
-        respondError(id, invalidRequest, "the server is shut down");
+        respondError(id, ErrorCode::InvalidRequest, "the server is shut down");
         return;
     }
     using Handler = Json (LanguageServer::*)(const Json &);
@@ -227,18 +213,19 @@ void LanguageServer::request(const std::string &method, const Json &id, const Js
         }
         const auto handler = handlers.find(method);
         if (handler == handlers.end()) {
-            respondError(id, methodNotFound, "no such method: " + method);
+            respondError(id, ErrorCode::MethodNotFound, "no such method: " + method);
             return;
         }
         respond(id, (this->*handler->second)(params));
     } catch (const Json::exception &error) {
-        respondError(id, invalidParams, std::string("wrong parameters: ") + error.what());
+        respondError(id, ErrorCode::InvalidParams,
+                     std::string("wrong parameters: ") + error.what());
     } catch (const ParamsError &error) {
-        respondError(id, invalidParams, error.what());
+        respondError(id, ErrorCode::InvalidParams, error.what());
     } catch (const RequestRefused &error) {
-        respondError(id, requestFailed, error.what());
+        respondError(id, ErrorCode::RequestFailed, error.what());
     } catch (const std::exception &error) {
-        respondError(id, internalError, error.what());
+        respondError(id, ErrorCode::InternalError, error.what());
     }
 }
 
@@ -257,6 +244,8 @@ void LanguageServer::notification(const std::string &method, const Json &params)
             didChange(params);
         } else if (method == "textDocument/didClose") {
             didClose(params);
+        } else if (method == "textDocument/didSave") {
+            didSave(params);
         } else if (method == "initialized") {
             watchSettingsFiles();
         } else if (method == "workspace/didChangeWatchedFiles") {
@@ -272,11 +261,9 @@ void LanguageServer::notification(const std::string &method, const Json &params)
             if (m_cancelled.size() > 256)
                 m_cancelled.clear();
             m_cancelled.insert(params.at("id").dump());
-        } else if (method == "$/setTrace") {
-            m_trace = params.at("value").get<std::string>();
         }
-        // didSave changes nothing the analysis sees: the client's text is already here. Other
-        // notifications are not for this server.
+        // Other notifications are not for this server; it sends no trace, so $/setTrace has
+        // nothing to change.
     } catch (const std::exception &error) {
         m_log << "quorvane: " << method << ": " << error.what() << '\n';
     }
@@ -287,7 +274,7 @@ void LanguageServer::respond(const Json &id, Json result)
     m_send(Json {{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}});
 }
 
-void LanguageServer::respondError(const Json &id, int code, std::string message)
+void LanguageServer::respondError(const Json &id, protocol::ErrorCode code, std::string message)
 {
     m_send(Json {{"jsonrpc", "2.0"},
                  {"id", id},
@@ -328,11 +315,14 @@ Json LanguageServer::initialize(const Json &params)
     m_watchFiles = capabilities.value("workspace", Json::object())
                        .value("didChangeWatchedFiles", Json::object())
                        .value("dynamicRegistration", false);
-    if (params.contains("trace") && params["trace"].is_string())
-        m_trace = params["trace"].get<std::string>();
     const Json options = params.value("initializationOptions", Json::object());
     if (options.is_object() && options.contains("catalogue"))
         setCatalogue(options["catalogue"]);
+    // A client that keeps a lone CR inside its line, as the engine does, counts its lines.
+    if (options.is_object() && options.contains("engineLines")
+        && options["engineLines"].is_boolean())
+        m_clientBreaks = options["engineLines"].get<bool>() ? language::LineBreaks::Engine
+                                                            : language::LineBreaks::Editor;
     m_state = State::Running;
 
     return {
@@ -340,7 +330,9 @@ Json LanguageServer::initialize(const Json &params)
          {
              {"positionEncoding", m_unit == ColumnUnit::Utf8 ? "utf-8" : "utf-16"},
              {"textDocumentSync",
-              {{"openClose", true}, {"change", 2}, {"save", {{"includeText", false}}}}},
+              {{"openClose", true},
+               {"change", protocol::TextDocumentSyncKind::Incremental},
+               {"save", {{"includeText", false}}}}},
              {"hoverProvider", true},
              {"completionProvider", {{"resolveProvider", false}}},
              {"signatureHelpProvider",
@@ -452,7 +444,8 @@ LanguageServer::commands(const std::filesystem::path &file)
         const std::string shown(name.begin(), name.end());
         m_log << "quorvane: cannot read the catalogue " << shown << '\n';
         notify("window/showMessage",
-               {{"type", 2}, {"message", "无法读取命令目录 " + shown + "：只检查引擎自带的命令"}});
+               {{"type", protocol::MessageType::Warning},
+                {"message", "无法读取命令目录 " + shown + "：只检查引擎自带的命令"}});
     }
     now.commands = std::make_shared<const language::CommandSet>(loaded ? std::move(*loaded)
                                                                        : language::CommandSet());
@@ -471,12 +464,33 @@ void LanguageServer::didOpen(const Json &params)
     const Json &item = params.at("textDocument");
     auto document = std::make_unique<Document>();
     document->uri = item.at("uri").get<std::string>();
-    document->text = TextDocument(item.at("text").get<std::string>(), item.value("version", 0LL));
+    document->text = TextDocument(item.at("text").get<std::string>(), item.value("version", 0LL),
+                                  m_clientBreaks);
     document->path = pathOfFileUri(document->uri);
     if (document->path)
         document->comparable = comparablePath(*document->path);
+    readMarkedFirstLine(*document);
     markDependentsDirty(*document);
     m_documents[document->uri] = std::move(document);
+}
+
+void LanguageServer::readMarkedFirstLine(Document &document)
+{
+    constexpr std::string_view mark = "\xEF\xBB\xBF";
+    const auto bytes = document.path ? readFileBytes(*document.path) : std::nullopt;
+    std::optional<std::string> line;
+    if (bytes && bytes->starts_with(mark))
+        line = decodeScript(CodePageBytes(bytes->substr(0, bytes->find_first_of("\r\n"))));
+    if (line != document.markedFirstLine) {
+        document.markedFirstLine = std::move(line);
+        document.stale = true;
+    }
+}
+
+void LanguageServer::didSave(const Json &params)
+{
+    if (Document *document = documentOf(params))
+        readMarkedFirstLine(*document);
 }
 
 void LanguageServer::didChange(const Json &params)
@@ -560,17 +574,25 @@ LanguageServer::Analysis &LanguageServer::analysed(Document &document)
         if (open != m_documents.end()) {
             file.status = language::IncludeStatus::Read;
             file.text = open->second->text.text();
-            analysis.includes.try_emplace(std::string(name),
-                                          IncludeText {open->first, TextDocument(file.text)});
+            analysis.includes.try_emplace(
+                std::string(name),
+                IncludeText {open->first, TextDocument(file.text, 0, m_clientBreaks)});
             return file;
         }
         file = readScriptInclude(folder, name);
         if (file.status == language::IncludeStatus::Read)
-            analysis.includes.try_emplace(std::string(name),
-                                          IncludeText {fileUriOf(*path), TextDocument(file.text)});
+            analysis.includes.try_emplace(
+                std::string(name),
+                IncludeText {fileUriOf(*path), TextDocument(file.text, 0, m_clientBreaks)});
         return file;
     };
     analysis.result = language::analyseScript(*commandSet, document.text.text(), resolver);
+    if (document.markedFirstLine) {
+        if (auto mark = language::byteOrderMarkOnDisk(*commandSet, *document.markedFirstLine,
+                                                      analysis.result))
+            analysis.result.diagnostics.insert(analysis.result.diagnostics.begin(),
+                                               std::move(*mark));
+    }
     keepReported(analysis.result.diagnostics, settingsFor(document));
     document.analysis = std::move(analysis);
     document.stale = false;
@@ -691,7 +713,7 @@ Json LanguageServer::diagnosticJson(const Document &document,
         {"range",
          rangeJson(document.text, finding.range.line, finding.range.startColumn,
                    finding.range.endColumn)},
-        {"severity", lspSeverity(finding.severity)},
+        {"severity", protocol::severityOf(finding.severity)},
         {"source", "quorvane"},
         {"message", finding.message},
     };
@@ -917,7 +939,7 @@ Json LanguageServer::documentSymbols(const Json &params)
         const language::SourceRange &range = definition->range;
         const std::string_view text =
             document->text.engineLines().line(static_cast<std::size_t>(range.line));
-        const int kind = symbol->kind == language::SymbolKind::Label ? 12 : 13;
+        const auto kind = protocol::symbolKindOf(symbol->kind);
         if (m_hierarchicalSymbols) {
             symbols.push_back(
                 {{"name", symbol->name},
@@ -1032,30 +1054,12 @@ Json LanguageServer::rename(const Json &params)
     if (!check.allowed)
         throw RequestRefused(check.reason);
     if (!check.warning.empty())
-        notify("window/showMessage", {{"type", 2}, {"message", check.warning}});
+        notify("window/showMessage",
+               {{"type", protocol::MessageType::Warning}, {"message", check.warning}});
     return workspaceEdit(*place->document, check.edits);
 }
 
 namespace {
-
-// The protocol's CompletionItemKind numbers.
-int completionKind(language::CandidateKind kind)
-{
-    switch (kind) {
-    case language::CandidateKind::Command:
-        return 3; // Function
-    case language::CandidateKind::Label:
-        return 18; // Reference
-    case language::CandidateKind::Variable:
-        return 6; // Variable
-    case language::CandidateKind::Register:
-        return 5; // Field
-    case language::CandidateKind::Flag:
-    case language::CandidateKind::Reserved:
-        return 21; // Constant
-    }
-    return 1;
-}
 
 std::string_view kindName(language::CandidateKind kind)
 {
@@ -1072,6 +1076,8 @@ std::string_view kindName(language::CandidateKind kind)
         return "标志";
     case language::CandidateKind::Reserved:
         return "保留变量";
+    case language::CandidateKind::Keyword:
+        return "关键字";
     }
     return {};
 }
@@ -1084,12 +1090,14 @@ Json LanguageServer::completion(const Json &params)
     Document *document = documentOf(params);
     if (!document || position.line >= document->text.lineCount())
         return nullptr;
-    const Analysis &analysis = analysed(*document);
+    Analysis &analysis = analysed(*document);
     const auto commandSet = commandsFor(*document);
     const std::string_view line = document->text.line(position.line);
     const std::size_t caret = language::byteOfColumn(line, position.character, m_unit);
     const auto context = language::completionContext(
         *commandSet, line, documentTokens(*document).lineState[position.line], caret);
+    if (!analysis.commandCase)
+        analysis.commandCase = language::usualCommandCase(document->text.text());
     Json list = {{"isIncomplete", true}};
     Json &items = list["items"] = Json::array();
     if (context.kind == language::CompletionKind::None)
@@ -1105,19 +1113,27 @@ Json LanguageServer::completion(const Json &params)
     // A client that takes a range for all items is spared one in each.
     if (m_completionEditRange)
         list["itemDefaults"]["editRange"] = range;
-    const auto candidates =
-        language::completionCandidates(context, line, *commandSet, analysis.result);
+    const auto candidates = language::completionCandidates(
+        context, line, *commandSet, analysis.result, true, *analysis.commandCase);
     items.get_ref<Json::array_t &>().reserve(candidates.size());
     for (const auto &candidate : candidates) {
         Json &item = items.emplace_back(Json::object());
         item["label"] = candidate.name;
-        item["kind"] = completionKind(candidate.kind);
+        item["kind"] = protocol::completionItemKindOf(candidate.kind);
         item["detail"] =
             candidate.detail.empty() ? std::string(kindName(candidate.kind)) : candidate.detail;
+        // Clients that match the label case-sensitively, or take insertText as the word to
+        // match, find "msg" when "ms" is typed.
+        if (candidate.filterText != candidate.name)
+            item["filterText"] = candidate.filterText;
+        if (candidate.text != candidate.name)
+            item["insertText"] = candidate.text;
         if (!m_completionEditRange) {
             Json &edit = item["textEdit"];
             edit["range"] = range;
-            edit["newText"] = candidate.name;
+            edit["newText"] = candidate.text;
+        } else if (candidate.text != candidate.name) {
+            item["textEditText"] = candidate.text;
         }
         if (candidate.kind != language::CandidateKind::Command)
             continue;

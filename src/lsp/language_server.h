@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocol.h"
 #include "text_document.h"
 
 #include "language/columns.h"
@@ -68,7 +69,7 @@ private:
     void request(const std::string &method, const Json &id, const Json &params);
     void notification(const std::string &method, const Json &params);
     void respond(const Json &id, Json result);
-    void respondError(const Json &id, int code, std::string message);
+    void respondError(const Json &id, protocol::ErrorCode code, std::string message);
     void notify(std::string method, Json params);
 
     Json initialize(const Json &params);
@@ -77,6 +78,8 @@ private:
     void didOpen(const Json &params);
     void didChange(const Json &params);
     void didClose(const Json &params);
+    void didSave(const Json &params); // the file's first bytes may have changed
+    void readMarkedFirstLine(Document &document);
     void markDependentsDirty(const Document &document);
 
     Json hover(const Json &params);
@@ -135,7 +138,7 @@ private:
     bool m_markdownHover = true;
     bool m_hierarchicalSymbols = false;
     bool m_completionEditRange = false; // the client takes itemDefaults.editRange
-    std::string m_trace = "off";
+    language::LineBreaks m_clientBreaks = language::LineBreaks::Editor;
     std::set<std::string> m_cancelled; // ids, as JSON text
 
     bool m_watchFiles = false; // the client watches files for the server when asked

@@ -9,6 +9,8 @@ set(QUORVANE_LSP_SOURCES
     lsp/lsp_command.h
     lsp/message_reader.cpp
     lsp/message_reader.h
+    lsp/protocol.cpp
+    lsp/protocol.h
     lsp/semantic_tokens.cpp
     lsp/semantic_tokens.h
     lsp/text_document.cpp

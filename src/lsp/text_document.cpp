@@ -4,9 +4,10 @@
 
 namespace quorvane::lsp {
 
-TextDocument::TextDocument(std::string text, long long version)
+TextDocument::TextDocument(std::string text, long long version, language::LineBreaks clientBreaks)
     : m_text(std::move(text))
     , m_version(version)
+    , m_clientBreaks(clientBreaks)
 {
     indexLines();
 }
@@ -14,6 +15,7 @@ TextDocument::TextDocument(std::string text, long long version)
 TextDocument::TextDocument(const TextDocument &other)
     : m_text(other.m_text)
     , m_version(other.m_version)
+    , m_clientBreaks(other.m_clientBreaks)
 {
     indexLines();
 }
@@ -21,6 +23,7 @@ TextDocument::TextDocument(const TextDocument &other)
 TextDocument::TextDocument(TextDocument &&other) noexcept
     : m_text(std::move(other.m_text))
     , m_version(other.m_version)
+    , m_clientBreaks(other.m_clientBreaks)
 {
     indexLines();
     other.indexLines();
@@ -31,6 +34,7 @@ TextDocument &TextDocument::operator=(const TextDocument &other)
     if (this != &other) {
         m_text = other.m_text;
         m_version = other.m_version;
+        m_clientBreaks = other.m_clientBreaks;
         indexLines();
     }
     return *this;
@@ -41,6 +45,7 @@ TextDocument &TextDocument::operator=(TextDocument &&other) noexcept
     if (this != &other) {
         m_text = std::move(other.m_text);
         m_version = other.m_version;
+        m_clientBreaks = other.m_clientBreaks;
         indexLines();
         other.indexLines();
     }
@@ -50,7 +55,7 @@ TextDocument &TextDocument::operator=(TextDocument &&other) noexcept
 // The indexes hold views of the text: made again whenever the text changes or moves.
 void TextDocument::indexLines()
 {
-    m_lines = language::LineIndex(m_text, language::LineBreaks::Editor);
+    m_lines = language::LineIndex(m_text, m_clientBreaks);
     m_engineLines = language::LineIndex(m_text, language::LineBreaks::Engine);
 }
 

@@ -25,13 +25,14 @@ struct Range
 };
 
 // The text of an open document (UTF-8, its line breaks as the client sent them) with where
-// each line starts. Its lines are the protocol's: CR LF, LF and a lone CR end one. The
-// analysis counts the engine's lines, in which a lone CR stays inside a line; the document
-// maps between the two, at the server's edge only.
+// each line starts. Its lines are the client's: the protocol's (CR LF, LF and a lone CR end
+// one), or the engine's for a client that keeps a lone CR inside its line. The analysis
+// counts the engine's lines; the document maps between the two, at the server's edge only.
 class TextDocument
 {
 public:
-    explicit TextDocument(std::string text = {}, long long version = 0);
+    explicit TextDocument(std::string text = {}, long long version = 0,
+                          language::LineBreaks clientBreaks = language::LineBreaks::Editor);
     TextDocument(const TextDocument &other);
     TextDocument(TextDocument &&other) noexcept;
     TextDocument &operator=(const TextDocument &other);
@@ -67,7 +68,8 @@ private:
 
     std::string m_text;
     long long m_version = 0;
-    language::LineIndex m_lines; // the protocol's
+    language::LineBreaks m_clientBreaks = language::LineBreaks::Editor;
+    language::LineIndex m_lines; // the client's
     language::LineIndex m_engineLines;
 };
 

@@ -116,6 +116,85 @@ TEST(Completion, OffersTheCatalogueAtTheStartOfALine)
               (std::vector<std::string> {"Mov", "MSG"}));
 }
 
+TEST(Completion, InsertsCommandsInTheWritersCase)
+{
+    struct Case
+    {
+        const char *script; // the line being completed is the last
+        const char *text; // of MSG, inserted and matched
+    };
+    const Case cases[] = {
+        {"ms", "msg"},
+        {"MS", "MSG"},
+        {"Ms", "Msg"},
+        {"mS", "msg"}, // no case of a word: the script's usual one
+        {"M", "MSG"},
+        {"Mov x, 1\r\nLog x\r\nM", "Msg"},
+        {"", "msg"}, // no command yet: lower case, as most scripts are written
+        {"MOV x, 1\r\nLOG x\r\nmov x, 2\r\n", "MSG"},
+        {"mov x, 1\nlog x\r\nMOV x, 2\n", "msg"},
+        {"/*\r\nMOV x, 1\r\nLOG x\r\n*/\r\nmov x, 2\r\n", "msg"}, // comments do not count
+        {"LOG x\r\nmov x, 2\r\n", "msg"}, // a tie goes to lower case
+    };
+    const CommandSet commands = testCommands();
+    const ScriptAnalysis none;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.script);
+        const std::string_view script = c.script;
+        const std::string_view line = script.substr(script.find_last_of('\n') + 1);
+        const auto context = completionContext(commands, line, {}, line.size());
+        const auto all =
+            completionCandidates(context, line, commands, none, false, usualCommandCase(script));
+        const auto msg = std::find_if(
+            all.begin(), all.end(), [](const auto &candidate) { return candidate.name == "MSG"; });
+        ASSERT_NE(msg, all.end());
+        EXPECT_EQ(msg->text, c.text);
+        EXPECT_EQ(msg->filterText, c.text);
+    }
+}
+
+TEST(Completion, OffersKeywordsInTheCaseTheEngineNeeds)
+{
+    const CommandSet commands({{"GPI", "GPI key"}, {"RBP", "RBP [arg1]"}, {"BPHWS", "BPHWS addr"}});
+    ScriptAnalysis analysis;
+    analysis.variables = {"pro"};
+    struct Case
+    {
+        const char *line;
+        std::vector<std::string> texts;
+        std::vector<std::string> filterTexts;
+    };
+    const Case cases[] = {
+        {"gpi pro", {"PROCESSID", "PROCESSNAME"}, {"processid", "processname"}},
+        {"GPI PRO", {"PROCESSID", "PROCESSNAME"}, {"PROCESSID", "PROCESSNAME"}},
+        {"rbp s", {"STRICT"}, {"strict"}},
+        {"bphws eip, ", {"\"r\"", "\"w\"", "\"x\""}, {"r", "w", "x"}},
+        {"bphws eip, \"W", {"w"}, {"W"}},
+        {"bphws p", {}, {}}, // the address is a value, no keyword
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string_view line = c.line;
+        const auto context = completionContext(commands, line, {}, line.size());
+        std::vector<std::string> texts;
+        std::vector<std::string> filterTexts;
+        for (const auto &candidate : completionCandidates(context, line, commands, analysis)) {
+            if (candidate.kind == CandidateKind::Keyword) {
+                texts.push_back(candidate.text);
+                filterTexts.push_back(candidate.filterText);
+            }
+        }
+        EXPECT_EQ(texts, c.texts);
+        EXPECT_EQ(filterTexts, c.filterTexts);
+    }
+    // Where a keyword is due, no variable or register is.
+    const std::string_view line = "gpi ";
+    EXPECT_EQ(
+        completionCandidates(completionContext(commands, line, {}, 4), line, commands, analysis)
+            .size(),
+        9u);
+}
+
 TEST(Completion, OffersLabelsOrValuesForAnOperand)
 {
     const CommandSet commands = testCommands();

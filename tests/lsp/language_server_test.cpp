@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace quorvane::lsp {
 namespace {
 
@@ -203,6 +205,33 @@ TEST_F(Server, PutsFindingsOnTheProtocolsLinesWhereALoneCrStands)
     EXPECT_EQ(actions[0]["edit"]["changes"][uri][0]["range"]["start"], LspClient::at(2, 7));
 }
 
+// A client that keeps a lone CR inside its line, as the engine does, says so; its lines are
+// then the engine's, coming in and going out.
+TEST_F(Server, CountsTheEnginesLinesForAClientThatAsks)
+{
+    const std::string text = "start:\r\n// a\rb\r\njmp start\r\nmov y, 0x10\r\n";
+    for (const bool engineLines : {true, false}) {
+        SCOPED_TRACE(engineLines);
+        LspClient client(m_program);
+        client.initialize(Json::object(), {{"engineLines", engineLines}});
+        const std::string uri = uriOf("cr.osc");
+        client.open(uri, text);
+        const int shift = engineLines ? 0 : 1;
+        const Json found = client.diagnostics(uri)["diagnostics"];
+        ASSERT_EQ(found.size(), 1u) << found.dump();
+        EXPECT_EQ(found[0]["range"]["start"], LspClient::at(3 + shift, 7));
+        const Json definition =
+            client.result("textDocument/definition", LspClient::place(uri, 2 + shift, 5));
+        EXPECT_EQ(definition["range"]["start"], LspClient::at(0, 0)) << definition.dump();
+        client.change(
+            uri, 2,
+            {{{"range",
+               {{"start", LspClient::at(3 + shift, 7)}, {"end", LspClient::at(3 + shift, 11)}}},
+              {"text", "10."}}});
+        EXPECT_EQ(client.diagnostics(uri)["diagnostics"], Json::array());
+    }
+}
+
 TEST_F(Server, FollowsIncrementalChanges)
 {
     m_client.initialize();
@@ -223,6 +252,52 @@ TEST_F(Server, FollowsIncrementalChanges)
     EXPECT_EQ(m_client.diagnostics(uri)["diagnostics"].size(), 1u);
 
     m_client.notify("textDocument/didClose", {{"textDocument", {{"uri", uri}}}});
+    EXPECT_EQ(m_client.diagnostics(uri)["diagnostics"], Json::array());
+}
+
+// Editors drop a leading byte-order mark or read it as two GBK characters; the file still
+// starts with it, and the engine fails on it.
+TEST_F(Server, ReportsTheByteOrderMarkOfTheFileWhateverTheEditorShows)
+{
+    const std::string bytes = "\xEF\xBB\xBFmov eax, 1\r\nret\r\n";
+    quorvane::test::writeBytes(m_scripts / "marked.osc", bytes);
+    m_client.initialize();
+    const std::string uri = uriOf("marked.osc");
+    struct Case
+    {
+        const char *editor;
+        std::string text;
+        std::size_t findings;
+    };
+    const Case cases[] = {
+        {"dropped", "mov eax, 1\r\nret\r\n", 1},
+        {"kept", "\xEF\xBB\xBFmov eax, 1\r\nret\r\n", 1},
+        // EF BB and BF 6D read as GBK: an unknown command as well.
+        {"read as GBK", "\xE9\x94\x98\xE7\xB8\xA8ov eax, 1\r\nret\r\n", 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.editor);
+        m_client.open(uri, c.text);
+        const Json found = m_client.diagnostics(uri)["diagnostics"];
+        ASSERT_EQ(found.size(), c.findings) << found.dump();
+        EXPECT_EQ(found[0]["code"], "utf8-bom");
+        EXPECT_EQ(found[0]["severity"], 1);
+        EXPECT_EQ(found[0]["range"]["start"], LspClient::at(0, 0));
+        EXPECT_NE(found[0]["message"].get<std::string>().find("No such command"),
+                  std::string::npos);
+        m_client.notify("textDocument/didClose", {{"textDocument", {{"uri", uri}}}});
+    }
+
+    // Saved without the mark, the file no longer has it.
+    m_client.open(uri, "mov eax, 1\r\nret\r\n");
+    ASSERT_EQ(m_client.diagnostics(uri)["diagnostics"].size(), 1u);
+    quorvane::test::writeBytes(m_scripts / "marked.osc", "mov eax, 1\r\nret\r\n");
+    m_client.notify("textDocument/didSave", {{"textDocument", {{"uri", uri}}}});
+    EXPECT_EQ(m_client.diagnostics(uri)["diagnostics"], Json::array());
+    // A directive line goes with its mark: the engine never sees it.
+    quorvane::test::writeBytes(m_scripts / "marked.osc", "\xEF\xBB\xBF#log\r\nret\r\n");
+    m_client.notify("textDocument/didSave", {{"textDocument", {{"uri", uri}}}});
+    m_client.change(uri, 2, {{{"text", "#log\r\nret\r\n"}}});
     EXPECT_EQ(m_client.diagnostics(uri)["diagnostics"], Json::array());
 }
 
@@ -662,7 +737,43 @@ TEST_F(Completing, OffersCommandsWithTheirSyntaxAtTheStartOfALine)
     EXPECT_EQ(mov["documentation"]["value"], "把 src 复制到 dest");
     EXPECT_EQ(mov["kind"], 3);
     EXPECT_EQ(mov["textEdit"]["range"], range(1, 0, 1));
-    EXPECT_EQ(mov["textEdit"]["newText"], "MOV");
+    EXPECT_EQ(mov["textEdit"]["newText"], "mov");
+}
+
+// Clients that match prefixes case-sensitively find a command typed in lower case, and each
+// inserts it in the case being typed.
+TEST_F(Completing, MatchesAndInsertsCommandsInTheWritersCase)
+{
+    struct Case
+    {
+        const char *script;
+        int line;
+        int character;
+        const char *text; // of MSG
+    };
+    const Case cases[] = {
+        {"ms\r\n", 0, 2, "msg"},
+        {"MS\r\n", 0, 2, "MSG"},
+        {"MOV x, 1\r\nLOG x\r\n\r\n", 2, 0, "MSG"},
+        {"log x\r\n\r\n", 1, 0, "msg"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.script);
+        const Json list = complete(c.script, c.line, c.character);
+        const auto msg = std::find_if(list["items"].begin(), list["items"].end(),
+                                      [](const Json &item) { return item["label"] == "MSG"; });
+        ASSERT_NE(msg, list["items"].end()) << list.dump();
+        // Left out where it is the label.
+        EXPECT_EQ(msg->value("filterText", "MSG"), c.text);
+        EXPECT_EQ(msg->value("insertText", "MSG"), c.text);
+        EXPECT_EQ((*msg)["textEdit"]["newText"], c.text);
+    }
+    // A GPI keyword is inserted in upper case, found in the case typed.
+    const Json keyword = complete("gpi proc\r\n", 0, 8);
+    ASSERT_EQ(labels(keyword), (std::vector<std::string> {"PROCESSID", "PROCESSNAME"}));
+    EXPECT_EQ(keyword["items"][0]["filterText"], "processid");
+    EXPECT_EQ(keyword["items"][0]["textEdit"]["newText"], "PROCESSID");
+    EXPECT_EQ(keyword["items"][0]["kind"], 14);
 }
 
 TEST_F(Completing, GivesTheRangeOnceToAClientThatTakesItForAllItems)
@@ -676,6 +787,7 @@ TEST_F(Completing, GivesTheRangeOnceToAClientThatTakesItForAllItems)
     EXPECT_EQ(list["itemDefaults"]["editRange"], range(1, 0, 1));
     ASSERT_EQ(list["items"].size(), 2u);
     EXPECT_FALSE(list["items"][0].contains("textEdit"));
+    EXPECT_EQ(list["items"][0]["textEditText"], "mov");
 }
 
 TEST_F(Completing, OffersLabelsAfterAJumpAndValuesElsewhere)

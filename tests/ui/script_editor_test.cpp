@@ -301,7 +301,15 @@ TEST_F(ScriptEditorTest, CtrlSpaceListsTheMatchingNamesAndInserts)
         const char *result;
     };
     const Case cases[] = {
-        {"ms", 0, 2, {"MSG", "MSGYN"}, {Qt::Key_Down, Qt::Key_Return}, "MSGYN"},
+        {"ms", 0, 2, {"MSG", "MSGYN"}, {Qt::Key_Down, Qt::Key_Return}, "msgyn"},
+        {"MS", 0, 2, {"MSG", "MSGYN"}, {Qt::Key_Return}, "MSG"},
+        {"MOV x, 1\nLOG x\n",
+         2,
+         0,
+         {"JMP", "LOG", "MOV", "MSG", "MSGYN"},
+         {Qt::Key_Tab},
+         "MOV x, 1\nLOG x\nJMP"},
+        {"gpi cu", 0, 6, {"CURRENTDIR"}, {Qt::Key_Return}, "gpi CURRENTDIR"},
         {"  m", 0, 3, {"MOV", "MSG", "MSGYN"}, {Qt::Key_Escape}, "  m"},
         {"start:\nstop:\njmp st",
          2,

@@ -1,5 +1,6 @@
 -- OllyScript in Neovim through `quorvane --lsp`: *.osc files get the filetype ollyscript, are
--- read and written as GBK, and are served by one quorvane per folder.
+-- read and written as GBK, and are served by one quorvane per folder; each script's buffer
+-- completes and jumps through the server and has the usual keys.
 --
 --   require('quorvane').setup({ cmd = { 'quorvane', '--lsp' }, catalogue = nil })
 local M = {}
@@ -8,7 +9,37 @@ M.config = {
   cmd = { 'quorvane', '--lsp' },
   catalogue = nil, -- a catalogue file; nil for Chinese.lst beside the program
   patterns = { '*.osc' }, -- add '*.txt' to take those as scripts too
+  -- Normal-mode keys of a script's buffer; keys = false maps none, a key set to false is left.
+  keys = {
+    hover = 'K',
+    definition = 'gd',
+    references = 'gr',
+    rename = '<leader>rn',
+    code_action = '<leader>ca',
+  },
 }
+
+local actions = {
+  hover = function() vim.lsp.buf.hover() end,
+  definition = function() vim.lsp.buf.definition() end,
+  references = function() vim.lsp.buf.references() end,
+  rename = function() vim.lsp.buf.rename() end,
+  code_action = function() vim.lsp.buf.code_action() end,
+}
+
+-- Completion with Ctrl-X Ctrl-O and tags (Ctrl-], :tag) through the server, and the keys.
+local function prepare_buffer(bufnr)
+  vim.bo[bufnr].omnifunc = 'v:lua.vim.lsp.omnifunc'
+  vim.bo[bufnr].tagfunc = 'v:lua.vim.lsp.tagfunc'
+  if not M.config.keys then
+    return
+  end
+  for action, key in pairs(M.config.keys) do
+    if key and actions[action] then
+      vim.keymap.set('n', key, actions[action], { buffer = bufnr, desc = 'quorvane: ' .. action })
+    end
+  end
+end
 
 local clients = {} -- Neovim 0.7: client id by folder
 
@@ -19,13 +50,16 @@ local function client_config(bufnr)
     name = 'quorvane',
     cmd = M.config.cmd,
     root_dir = vim.fn.fnamemodify(name, ':p:h'),
-    init_options = { catalogue = catalogue },
+    -- Neovim keeps a lone CR inside its line, as the engine does, and sends it unchanged;
+    -- the server then counts lines as the engine does, where the protocol would break there.
+    init_options = { catalogue = catalogue, engineLines = true },
     settings = { quorvane = { catalogue = catalogue } },
   }
 end
 
 function M.attach(bufnr)
   local config = client_config(bufnr)
+  prepare_buffer(bufnr)
   if vim.lsp.start then
     vim.lsp.start(config, { bufnr = bufnr })
     return

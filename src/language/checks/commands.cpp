@@ -111,13 +111,9 @@ bool isExpression(std::string_view text)
 // written, nullopt for a word that is none of them.
 std::optional<std::string> keywordInCase(std::string_view text, const std::string &word)
 {
-    static constexpr std::string_view gpiKeywords[] = {"HPROCESS",     "PROCESSID",  "HMAINTHREAD",
-                                                       "MAINTHREADID", "MAINBASE",   "PROCESSNAME",
-                                                       "EXEFILENAME",  "CURRENTDIR", "SYSTEMDIR"};
     std::string upperText = toUpperAscii(text);
-    if ((word == "gpi"
-         && std::find(std::begin(gpiKeywords), std::end(gpiKeywords), upperText)
-             != std::end(gpiKeywords))
+    const auto gpi = gpiKeywords();
+    if ((word == "gpi" && std::find(gpi.begin(), gpi.end(), upperText) != gpi.end())
         || (word == "rbp" && upperText == "STRICT"))
         return upperText;
     return std::nullopt;
