@@ -10,19 +10,22 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <iterator>
 #include <sstream>
+#include <thread>
 
 namespace quorvane::bench {
 namespace {
 
 const std::string catalogue = cataloguePath(QUORVANE_PROGRAM_DIR).string();
 
-int runCheck(const std::vector<std::string> &arguments)
+int runCheck(const std::vector<std::string> &arguments, unsigned workers = 0)
 {
-    std::istringstream in;
     std::ostringstream out;
     std::ostringstream err;
-    const int status = runCheckCommand(arguments, QUORVANE_PROGRAM_DIR, in, out, err);
+    const InputReader noInput = [](std::error_code &) { return std::optional<std::string>(); };
+    const int status = runCheckCommand(parseCommandLine(arguments), QUORVANE_PROGRAM_DIR, noInput,
+                                       out, err, workers);
     benchmark::DoNotOptimize(out.str().size());
     return status;
 }
@@ -111,6 +114,75 @@ void checkScript(benchmark::State &state, const char *format)
         benchmark::DoNotOptimize(runCheck(arguments));
 }
 BENCHMARK_CAPTURE(checkScript, text, "text")->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The sample scripts copied 25 times over, as a large repository holds them.
+class RepeatedSamples
+{
+public:
+    RepeatedSamples(const std::filesystem::path &samples, int copies)
+    {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "quorvane-samples-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("mkdtemp failed");
+        m_folder = pattern;
+        for (int copy = 0; copy < copies; ++copy) {
+            const auto folder = m_folder / ("copy" + std::to_string(copy));
+            std::filesystem::create_directory(folder);
+            for (const auto &entry : std::filesystem::directory_iterator(samples)) {
+                if (entry.is_regular_file())
+                    std::filesystem::copy_file(entry.path(), folder / entry.path().filename());
+            }
+        }
+    }
+    ~RepeatedSamples()
+    {
+        std::error_code error;
+        std::filesystem::remove_all(m_folder, error);
+    }
+    RepeatedSamples(const RepeatedSamples &) = delete;
+    RepeatedSamples &operator=(const RepeatedSamples &) = delete;
+
+    const std::filesystem::path &folder() const { return m_folder; }
+
+private:
+    std::filesystem::path m_folder;
+};
+
+// One worker against one per core, interleaved so that the machine's load weighs on both
+// alike; the ratio of their summed times is the speed-up.
+void checkOnEveryCore(benchmark::State &state, const char *format)
+{
+    const std::filesystem::path samples = QUORVANE_SAMPLE_SCRIPTS;
+    std::error_code error;
+    if (samples.empty() || !std::filesystem::is_directory(samples, error)) {
+        state.SkipWithError("no sample scripts (QUORVANE_SAMPLE_SCRIPTS)");
+        return;
+    }
+    const RepeatedSamples repository(samples, 25);
+    const std::vector<std::string> arguments = {"--check", "--catalogue", catalogue,
+                                                std::string("--format=") + format,
+                                                repository.folder().string()};
+    double seconds[2] = {};
+    for (auto _ : state) {
+        for (const unsigned workers : {1u, 0u}) {
+            const auto start = std::chrono::steady_clock::now();
+            runCheck(arguments, workers);
+            seconds[workers == 0] +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+    }
+    state.counters["files"] = 25.0
+        * static_cast<double>(std::distance(std::filesystem::directory_iterator(samples),
+                                            std::filesystem::directory_iterator()));
+    state.counters["cores"] = std::thread::hardware_concurrency();
+    state.counters["one worker ms"] = 1000 * seconds[0] / static_cast<double>(state.iterations());
+    state.counters["every core ms"] = 1000 * seconds[1] / static_cast<double>(state.iterations());
+    state.counters["speed-up"] = seconds[0] / seconds[1];
+}
+BENCHMARK_CAPTURE(checkOnEveryCore, text, "text")->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(checkOnEveryCore, json, "json")->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(checkOnEveryCore, sarif, "sarif")->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(checkScript, sarif, "sarif")->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -8,6 +8,10 @@ set(QUORVANE_CORE_SOURCES
     platform/process.h
     platform/profile_string.cpp
     platform/profile_string.h
+    platform/system_error_text.cpp
+    platform/system_error_text.h
+    platform/window_platform.cpp
+    platform/window_platform.h
     catalogue/add_command.cpp
     catalogue/add_command.h
     catalogue/catalogue_commands.cpp

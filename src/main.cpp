@@ -1,31 +1,76 @@
 #include "check/check_command.h"
+#include "check/command_line.h"
+#include "check/script_sources.h"
 #include "lsp/lsp_command.h"
 #include "main_window/main_window.h"
 #include "platform/process.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/translations.h"
+#include "platform/window_platform.h"
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
 
 namespace {
 
-int runChecker(const std::vector<std::string> &arguments, const char *argv0)
+#ifdef _WIN32
+constexpr std::string_view defaultQtPlatform = "windows";
+#else
+constexpr std::string_view defaultQtPlatform = "xcb";
+#endif
+
+QtMessageHandler qtHandler = nullptr;
+
+// Qt ends the program with abort() when no platform plugin starts; the window's start says
+// so and ends with the status of any other failed start.
+void endOnFatalMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    quorvane::useParentConsole();
-    quorvane::useBinaryStandardInput();
-    return quorvane::runCheckCommand(arguments, quorvane::executableFolder(argv0), std::cin,
-                                     std::cout, std::cerr);
+    if (type != QtFatalMsg) {
+        if (qtHandler)
+            qtHandler(type, context, message);
+        return;
+    }
+    std::fprintf(stderr, "quorvane: 无法打开窗口：%s\n", message.toLocal8Bit().constData());
+    std::fflush(stderr);
+    std::_Exit(2);
 }
 
-int runWindow(int argc, char *argv[])
+int runWindow(char *argv0, const quorvane::CommandLine &line)
 {
-    QApplication application(argc, argv);
+    const auto environment = [](const char *name) {
+        const char *value = std::getenv(name);
+        return std::string(value ? value : "");
+    };
+    if (const auto problem =
+            quorvane::missingDisplay(line.qtArguments, environment, defaultQtPlatform)) {
+        quorvane::useParentConsole();
+        std::cerr << "quorvane: " << *problem << "\n";
+        return 2;
+    }
+    // Qt is given its own options and nothing of ours.
+    std::vector<std::string> qtArguments = line.qtArguments;
+    std::vector<char *> qtArgv = {argv0};
+    for (auto &argument : qtArguments)
+        qtArgv.push_back(argument.data());
+    qtArgv.push_back(nullptr);
+    int qtArgc = static_cast<int>(qtArgv.size()) - 1;
+
+    qtHandler = qInstallMessageHandler(endOnFatalMessage);
+    QApplication application(qtArgc, qtArgv.data());
+    qInstallMessageHandler(qtHandler);
     quorvane::installChineseTranslations(application);
     quorvane::MainWindow window(quorvane::toPath(QCoreApplication::applicationDirPath()));
+    if (line.script) {
+        std::error_code error;
+        const auto script = quorvane::pathFromUtf8(*line.script);
+        const auto absolute = std::filesystem::absolute(script, error);
+        window.openScriptFile(error ? script : absolute);
+    }
     window.show();
     return QApplication::exec();
 }
@@ -34,12 +79,17 @@ int runWindow(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
+    const std::vector<std::string> arguments = quorvane::commandLineArguments(argc, argv);
+    const quorvane::CommandLine line = quorvane::parseCommandLine(arguments);
     // The command-line front ends run without a display, so no application object is made
     // for them.
-    const std::vector<std::string> arguments = quorvane::commandLineArguments(argc, argv);
-    if (quorvane::lsp::isLspCommandLine(arguments))
-        return quorvane::lsp::runLspCommand(arguments, quorvane::executableFolder(argv[0]));
-    if (quorvane::isCheckCommandLine(arguments))
-        return runChecker(arguments, argv[0]);
-    return runWindow(argc, argv);
+    if (line.problem.empty() && line.mode == quorvane::ProgramMode::Window)
+        return runWindow(argv[0], line);
+    if (line.problem.empty() && line.mode == quorvane::ProgramMode::Server)
+        return quorvane::lsp::runLspCommand(quorvane::executableFolder(argv[0]),
+                                            !line.ignoreSettingsFiles);
+    quorvane::useParentConsole();
+    quorvane::useBinaryStandardInput();
+    return quorvane::runCheckCommand(line, quorvane::executableFolder(argv[0]),
+                                     quorvane::readStandardInput, std::cout, std::cerr);
 }

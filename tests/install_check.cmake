@@ -1,5 +1,5 @@
 # Installs the build into a fresh prefix and checks that a desktop finds the program there
-# by its desktop entry and icon.
+# by its desktop entry, icon and the scripts' file type.
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${PREFIX}"
                 RESULT_VARIABLE result OUTPUT_QUIET)
@@ -17,7 +17,7 @@ if(NOT first STREQUAL "[Desktop Entry]")
     message(FATAL_ERROR "the entry does not begin with its group: ${first}")
 endif()
 foreach(expected "Type=Application" "Name=Quorvane" "Icon=quorvane"
-                 "Exec=\"${PREFIX}/quorvane/quorvane\"")
+                 "Exec=\"${PREFIX}/quorvane/quorvane\" %f" "MimeType=text/x-ollyscript;")
     list(FIND lines "${expected}" found)
     if(found EQUAL -1)
         message(FATAL_ERROR "the entry lacks ${expected}")
@@ -35,5 +35,26 @@ endif()
 file(READ "${icon}" header LIMIT 24 HEX)
 if(NOT header MATCHES "^89504e470d0a1a0a0000000d4948445200000020" OR NOT header MATCHES "00000020$")
     message(FATAL_ERROR "the icon is no 32 x 32 PNG: ${header}")
+endif()
+
+# The file type the entry names is the one *.osc files get once the desktop's database
+# takes the installed package.
+set(mime "${PREFIX}/share/mime/packages/quorvane.xml")
+if(NOT EXISTS "${mime}")
+    message(FATAL_ERROR "no file type at ${mime}")
+endif()
+find_program(UPDATE_MIME_DATABASE update-mime-database)
+if(UPDATE_MIME_DATABASE)
+    execute_process(COMMAND "${UPDATE_MIME_DATABASE}" "${PREFIX}/share/mime"
+                    RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE problems)
+    file(STRINGS "${PREFIX}/share/mime/globs2" globs REGEX "osc")
+    if(NOT result EQUAL 0 OR NOT globs MATCHES "text/x-ollyscript:\\*\\.osc")
+        message(FATAL_ERROR "the file type does not take *.osc files: ${result} ${problems} ${globs}")
+    endif()
+else()
+    file(READ "${mime}" types)
+    if(NOT types MATCHES "type=\"text/x-ollyscript\"" OR NOT types MATCHES "pattern=\"\\*\\.osc\"")
+        message(FATAL_ERROR "the file type does not take *.osc files: ${types}")
+    endif()
 endif()
 file(REMOVE_RECURSE "${PREFIX}")

@@ -8,15 +8,20 @@
 #include "language/display_text.h"
 #include "platform/code_page.h"
 #include "platform/file_io.h"
+#include "platform/system_error_text.h"
 #include "script/script_file.h"
 #include "script/script_settings.h"
+#include "script_fixes.h"
 #include "script_sources.h"
 
 #include <algorithm>
-#include <iterator>
+#include <atomic>
+#include <condition_variable>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 namespace quorvane {
 namespace {
@@ -33,34 +38,6 @@ std::string_view severityTitle(language::Severity severity)
     }
     return "提示";
 }
-
-constexpr std::string_view usage =
-    "用法：quorvane --check [选项] 脚本或文件夹...\n"
-    "      quorvane --explain 代码\n"
-    "      quorvane --lsp\n"
-    "      quorvane --version\n"
-    "      quorvane --help\n"
-    "\n"
-    "  --check               检查脚本文件（代码页 936），不打开窗口；文件夹中的 *.txt 和\n"
-    "                        *.osc 文件逐个检查（不跟随链接）；- 从标准输入读取一个脚本\n"
-    "  --catalogue 文件      使用指定的命令目录，默认为程序所在文件夹中的 Chinese.lst\n"
-    "  --format=格式         text（默认，每个发现一行：文件:行:列: error|warning: 说明 [代码]）、\n"
-    "                        json 或 sarif（SARIF 2.1.0）\n"
-    "  --werror              警告也算作错误（影响退出状态）\n"
-    "  --no-config           不读取脚本所在文件夹或其上层文件夹中的 .quorvane.toml\n"
-    "  --stdin-name 名称     标准输入的脚本在输出中的名称，其 #inc 文件在该名称所在的文件夹中查找\n"
-    "  --explain 代码        说明一种发现：原因、错误的写法和正确的写法\n"
-    "  --lsp                 作为语言服务器（Language Server Protocol）在标准输入和输出上\n"
-    "                        为编辑器检查、补全和导航脚本，不打开窗口\n"
-    "  --version             显示版本\n"
-    "  --help                显示本说明\n"
-    "\n"
-    "脚本中的注释行\n"
-    "  // quorvane-disable-next-line 代码[, 代码…]   不报告下一行的这些发现\n"
-    "  // quorvane-disable 代码[, 代码…]             不报告整个文件的这些发现\n"
-    "\n"
-    "退出状态：0 没有错误；1 发现错误；2 文件或命令目录无法读取、代码未知，或用法不对。\n"
-    "不带参数时启动程序窗口。\n";
 
 std::string codeList()
 {
@@ -95,127 +72,168 @@ std::string explanation(const language::DiagnosticCode &code)
     return text;
 }
 
-struct CheckOptions
+std::string problemLine(const SourceProblem &problem)
 {
-    std::optional<std::filesystem::path> catalogue;
-    std::string catalogueName;
-    ReportFormat format = ReportFormat::Text;
-    bool warningsAreErrors = false;
-    bool ignoreSettingsFiles = false;
-    std::optional<std::string> stdinName;
-    std::vector<std::string> scripts;
+    return "quorvane: " + language::escapeForDisplay(problem.name) + ": " + problem.reason + "\n";
+}
+
+// What one script is checked with: the settings file beside it, under the command line.
+struct ScriptRules
+{
+    const language::CommandSet *commands = nullptr;
+    language::Severity lowest = language::Severity::Info;
+    std::vector<std::string> disabled;
 };
 
-std::optional<ReportFormat> formatNamed(std::string_view name)
+struct Analysis
 {
-    if (name == "text")
-        return ReportFormat::Text;
-    if (name == "json")
-        return ReportFormat::Json;
-    if (name == "sarif")
-        return ReportFormat::Sarif;
-    return std::nullopt;
-}
+    std::vector<language::Diagnostic> findings;
+    std::map<std::string, std::string, std::less<>> includes;
+};
 
-// nullopt after a usage error, which has been written to err.
-std::optional<CheckOptions> parseOptions(const std::vector<std::string> &arguments,
-                                         std::ostream &err)
+Analysis analyse(const ScriptRules &rules, const ScriptSource &source, std::string_view text)
 {
-    CheckOptions options;
-    const auto refuse = [&](const std::string &problem) {
-        err << "quorvane: " << language::escapeForDisplay(problem) << "\n" << usage;
-        return std::nullopt;
-    };
-    // "--name value" or "--name=value".
-    std::size_t i = 1;
-    const auto value = [&](std::string_view name) -> std::optional<std::string> {
-        const std::string &argument = arguments[i];
-        if (argument.size() > name.size() && argument.starts_with(name)
-            && argument[name.size()] == '=')
-            return argument.substr(name.size() + 1);
-        if (argument != name || i + 1 == arguments.size())
-            return std::nullopt;
-        return arguments[++i];
-    };
-    const auto named = [&](std::string_view name) {
-        const std::string &argument = arguments[i];
-        return argument == name
-            || (argument.starts_with(name) && argument.size() > name.size()
-                && argument[name.size()] == '=');
-    };
-    for (; i < arguments.size(); ++i) {
-        const std::string &argument = arguments[i];
-        if (named("--catalogue")) {
-            const auto file = value("--catalogue");
-            if (!file)
-                return refuse("--catalogue 后缺少文件名");
-            options.catalogueName = *file;
-            options.catalogue = pathFromUtf8(*file);
-        } else if (named("--format")) {
-            const auto name = value("--format");
-            if (!name)
-                return refuse("--format 后缺少格式");
-            const auto format = formatNamed(*name);
-            if (!format)
-                return refuse("未知格式 " + *name + "（可用 text、json、sarif）");
-            options.format = *format;
-        } else if (named("--stdin-name")) {
-            const auto name = value("--stdin-name");
-            if (!name || name->empty())
-                return refuse("--stdin-name 后缺少名称");
-            options.stdinName = *name;
-        } else if (argument == "--werror") {
-            options.warningsAreErrors = true;
-        } else if (argument == "--no-config") {
-            options.ignoreSettingsFiles = true;
-        } else if (argument == "--") {
-            options.scripts.insert(options.scripts.end(),
-                                   arguments.begin() + static_cast<long>(i) + 1, arguments.end());
-            break;
-        } else if (argument.starts_with("--")) {
-            return refuse("未知选项 " + argument);
-        } else {
-            options.scripts.push_back(argument);
-        }
-    }
-    if (options.scripts.empty())
-        return refuse("没有指定要检查的脚本");
-    const auto stdinCount = std::count(options.scripts.begin(), options.scripts.end(), "-");
-    if (stdinCount > 1)
-        return refuse("标准输入 - 只能读取一次");
-    if (options.stdinName && stdinCount == 0)
-        return refuse("--stdin-name 只用于从标准输入读取的脚本 -");
-    return options;
-}
-
-std::optional<std::string> readSource(const ScriptSource &source, std::istream &in)
-{
-    if (source.standardInput)
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return readFileBytes(source.path);
-}
-
-CheckedScript checkScript(const language::CommandSet &commands, ScriptSource source,
-                          std::string text)
-{
-    CheckedScript script {std::move(source), std::move(text), {}, {}};
-    const auto &folder = script.source.includeFolder;
+    Analysis analysis;
+    const auto &folder = source.includeFolder;
     const language::IncludeResolver resolver = [&](std::string_view name) {
         language::IncludeFile file;
         if (!folder)
             return file; // unknown: nothing is said about what it may define
         file = readScriptInclude(*folder, name);
         if (file.status == language::IncludeStatus::Read)
-            script.includes.emplace(std::string(name), file.text);
+            analysis.includes.emplace(std::string(name), file.text);
         return file;
     };
-    script.diagnostics = language::analyseScript(commands, script.text, resolver).diagnostics;
-    return script;
+    analysis.findings = language::analyseScript(*rules.commands, text, resolver).diagnostics;
+    keepReported(analysis.findings, rules.lowest, rules.disabled);
+    return analysis;
 }
 
-int runCheck(const CheckOptions &options, const std::filesystem::path &programFolder,
-             std::istream &in, std::ostream &out, std::ostream &err)
+// One script's part of the run, worked out on any thread and written out in order.
+struct ScriptOutcome
 {
+    std::optional<SourceProblem> problem; // it could not be read, or not fixed
+    std::optional<CheckedScript> script;
+    // Its part of a text or JSON report, written out on the worker's thread too.
+    std::string report;
+    std::optional<std::string> fixedInput; // --fix on "-": the script as fixed
+};
+
+// --fix makes each pass's certain fixes and checks again, until none is left that can be
+// made: fixes that overlap wait for the next pass, so a second run has nothing to do.
+constexpr int fixPasses = 10;
+
+ScriptOutcome checkSource(const ScriptRules &rules, ScriptSource source,
+                          const CheckOptions &options, const InputReader &readInput)
+{
+    ScriptOutcome outcome;
+    std::optional<FileUpdateLock> lock;
+    if (options.fix && !source.standardInput)
+        lock.emplace(source.path);
+    std::optional<std::string> bytes;
+    if (source.standardInput) {
+        std::error_code error;
+        bytes = readInput(error);
+        if (!bytes) {
+            outcome.problem =
+                SourceProblem {source.name, "无法读取标准输入：" + systemErrorText(error)};
+            return outcome;
+        }
+    } else {
+        bytes = readFileBytes(source.path);
+        if (!bytes) {
+            outcome.problem = SourceProblem {source.name, "无法读取：" + readFailure(source.path)};
+            return outcome;
+        }
+    }
+    std::string text = decodeScript(CodePageBytes(*bytes));
+    Analysis analysis = analyse(rules, source, text);
+    if (options.fix) {
+        std::string fixed = *bytes;
+        for (int pass = 0; pass < fixPasses; ++pass) {
+            std::vector<const language::Fix *> fixes;
+            for (const auto &finding : analysis.findings) {
+                for (const auto &fix : finding.fixes) {
+                    if (isAppliedByFixing(fix))
+                        fixes.push_back(&fix);
+                }
+            }
+            SplicedFixes spliced = spliceFixes(fixed, text, fixes);
+            if (spliced.applied == 0 || spliced.bytes == fixed)
+                break;
+            fixed = std::move(spliced.bytes);
+            text = decodeScript(CodePageBytes(fixed));
+            analysis = analyse(rules, source, text);
+        }
+        if (source.standardInput) {
+            outcome.fixedInput = fixed;
+        } else if (fixed != *bytes && !replaceFileContent(source.path, fixed)) {
+            outcome.problem =
+                SourceProblem {source.name, "无法写入修正：" + writeFailure(source.path)};
+            text = decodeScript(CodePageBytes(*bytes));
+            analysis = analyse(rules, source, text);
+        }
+    }
+    outcome.script = CheckedScript {std::move(source), std::move(text),
+                                    std::move(analysis.includes), std::move(analysis.findings)};
+    if (options.format == ReportFormat::Text)
+        outcome.report = textReport(*outcome.script);
+    else if (options.format == ReportFormat::Json)
+        outcome.report = jsonFindings(*outcome.script);
+    return outcome;
+}
+
+// Works out each of count items on up to workers threads and hands them to emit in their
+// order, each once it and all before it are done, so that what emit writes is the same for
+// any number of workers. emit returning false ends the run.
+template<typename Result, typename Compute, typename Emit>
+void computeInOrder(std::size_t count, unsigned workers, const Compute &compute, const Emit &emit)
+{
+    std::vector<std::optional<Result>> results(count);
+    std::mutex mutex;
+    std::condition_variable done;
+    std::atomic<std::size_t> next = 0;
+    std::atomic<bool> stopped = false;
+    const auto work = [&] {
+        for (std::size_t i; !stopped && (i = next++) < count;) {
+            Result result = compute(i);
+            {
+                const std::lock_guard lock(mutex);
+                results[i] = std::move(result);
+            }
+            done.notify_all();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (unsigned w = 0; w < std::min<std::size_t>(workers, count) && count > 1; ++w) {
+        try {
+            threads.emplace_back(work);
+        } catch (const std::system_error &) {
+            break; // as many as the system gives; with none the caller's thread does it all
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        std::optional<Result> result;
+        if (threads.empty()) {
+            result = compute(i);
+        } else {
+            std::unique_lock lock(mutex);
+            done.wait(lock, [&] { return results[i].has_value(); });
+            result.swap(results[i]);
+        }
+        if (!emit(*result)) {
+            stopped = true;
+            break;
+        }
+    }
+    for (auto &thread : threads)
+        thread.join();
+}
+
+int runCheck(const CommandLine &line, const std::filesystem::path &programFolder,
+             const InputReader &readInput, std::ostream &out, std::ostream &err, unsigned workers)
+{
+    const CheckOptions &options = line.check;
     const std::filesystem::path catalogue =
         options.catalogue.value_or(cataloguePath(programFolder));
     const auto commands = loadCommandSet(catalogue);
@@ -230,126 +248,151 @@ int runCheck(const CheckOptions &options, const std::filesystem::path &programFo
     ScriptSources sources = collectScripts(options.scripts, options.stdinName);
     int status = 0;
     for (const auto &problem : sources.problems) {
-        err << "quorvane: " << language::escapeForDisplay(problem.name) << ": 无法读取："
-            << problem.reason << "\n";
+        err << problemLine(problem);
         status = 2;
     }
-    std::vector<CheckedScript> checked;
-    // Each settings file's warnings are said once; each catalogue one names is read once.
+    // Each script's settings file and the catalogue it names, read once and in the scripts'
+    // order, so that their messages come out as with one worker.
     std::map<std::filesystem::path, ScriptSettings> settingsFiles;
     std::map<std::filesystem::path, std::unique_ptr<language::CommandSet>> catalogues;
-    for (auto &source : sources.scripts) {
-        const language::CommandSet *scriptCommands = &*commands;
-        ScriptSettings settings;
-        const auto file = options.ignoreSettingsFiles || !source.includeFolder
-            ? std::nullopt
-            : findScriptSettings(*source.includeFolder);
-        if (file) {
-            auto found = settingsFiles.find(*file);
-            if (found == settingsFiles.end()) {
-                found =
-                    settingsFiles.emplace(*file, scriptSettingsFor(*source.includeFolder)).first;
-                for (const auto &warning : found->second.warnings)
-                    err << "quorvane: " << settingsWarningText(found->second, warning) << "\n";
-            }
-            settings = found->second;
+    std::vector<ScriptRules> rules(sources.scripts.size());
+    for (std::size_t i = 0; i < sources.scripts.size(); ++i) {
+        ScriptRules &rule = rules[i];
+        rule.commands = &*commands;
+        rule.lowest = options.lowestSeverity.value_or(language::Severity::Info);
+        const auto &folder = sources.scripts[i].includeFolder;
+        const auto file =
+            line.ignoreSettingsFiles || !folder ? std::nullopt : findScriptSettings(*folder);
+        if (!file)
+            continue;
+        auto found = settingsFiles.find(*file);
+        if (found == settingsFiles.end()) {
+            found = settingsFiles.emplace(*file, scriptSettingsFor(*folder)).first;
+            for (const auto &warning : found->second.warnings)
+                err << "quorvane: " << settingsWarningText(found->second, warning) << "\n";
         }
-        if (settings.catalogue && !options.catalogue) {
-            auto known = catalogues.find(*settings.catalogue);
-            if (known == catalogues.end()) {
-                auto loaded = loadCommandSet(*settings.catalogue);
-                if (!loaded) {
-                    err << "quorvane: "
-                        << language::escapeForDisplay(utf8FromPath(*settings.catalogue))
-                        << ": 无法读取命令目录：" << readFailure(*settings.catalogue) << "（"
-                        << language::escapeForDisplay(utf8FromPath(settings.file)) << " 所指）\n";
-                    status = 2;
-                }
-                known =
-                    catalogues
+        const ScriptSettings &settings = found->second;
+        rule.lowest =
+            options.lowestSeverity.value_or(settings.severity.value_or(language::Severity::Info));
+        rule.disabled = settings.disabled;
+        if (options.catalogue || !settings.catalogue)
+            continue;
+        auto known = catalogues.find(*settings.catalogue);
+        if (known == catalogues.end()) {
+            auto loaded = loadCommandSet(*settings.catalogue);
+            if (!loaded) {
+                err << "quorvane: " << language::escapeForDisplay(utf8FromPath(*settings.catalogue))
+                    << ": 无法读取命令目录：" << readFailure(*settings.catalogue) << "（"
+                    << language::escapeForDisplay(utf8FromPath(*file)) << " 所指）\n";
+                status = 2;
+            }
+            known = catalogues
                         .emplace(*settings.catalogue,
                                  loaded ? std::make_unique<language::CommandSet>(std::move(*loaded))
                                         : nullptr)
                         .first;
-            }
-            if (known->second)
-                scriptCommands = known->second.get();
         }
-        auto bytes = readSource(source, in);
-        if (!bytes) {
-            SourceProblem problem {source.name, readFailure(source.path)};
-            err << "quorvane: " << language::escapeForDisplay(problem.name) << ": 无法读取："
-                << problem.reason << "\n";
-            sources.problems.push_back(std::move(problem));
+        if (known->second)
+            rule.commands = known->second.get();
+    }
+    // With --fix on standard input the fixed script is the output, and the report goes
+    // beside it.
+    const bool fixingInput = options.fix
+        && std::any_of(sources.scripts.begin(), sources.scripts.end(),
+                       [](const ScriptSource &source) { return source.standardInput; });
+    std::ostream &report = fixingInput ? err : out;
+    bool written = true;
+    std::vector<CheckedScript> checked;
+    std::vector<std::string> jsonParts;
+    const auto emit = [&](ScriptOutcome &outcome) {
+        if (outcome.problem) {
+            err << problemLine(*outcome.problem);
+            sources.problems.push_back(std::move(*outcome.problem));
             status = 2;
-            continue;
         }
-        CheckedScript script = checkScript(*scriptCommands, std::move(source),
-                                           decodeScript(CodePageBytes(std::move(*bytes))));
-        keepReported(script.diagnostics, settings);
-        for (const auto &finding : script.diagnostics) {
-            // Information never fails a check, not even with warnings taken as errors.
-            if ((finding.severity == language::Severity::Error
-                 || (options.warningsAreErrors && finding.severity == language::Severity::Warning))
-                && status == 0)
+        if (outcome.fixedInput)
+            written = written && (out << *outcome.fixedInput);
+        if (!outcome.script)
+            return written;
+        for (const auto &finding : outcome.script->diagnostics) {
+            if (status == 0
+                && (finding.severity == language::Severity::Error
+                    || (options.warningsAreErrors
+                        && finding.severity == language::Severity::Warning)))
                 status = 1;
         }
         if (options.format == ReportFormat::Text)
-            out << textReport(script);
+            written = written && (report << outcome.report);
+        else if (options.format == ReportFormat::Json)
+            jsonParts.push_back(std::move(outcome.report));
         else
-            checked.push_back(std::move(script));
-    }
-    if (options.format == ReportFormat::Json) {
-        out << jsonReport(checked);
-    } else if (options.format == ReportFormat::Sarif) {
+            checked.push_back(std::move(*outcome.script));
+        return written;
+    };
+    if (workers == 0)
+        workers = std::max(1u, std::thread::hardware_concurrency());
+    computeInOrder<ScriptOutcome>(
+        sources.scripts.size(), workers,
+        [&](std::size_t i) {
+            return checkSource(rules[i], sources.scripts[i], options, readInput);
+        },
+        emit);
+    if (written && options.format == ReportFormat::Json) {
+        written = static_cast<bool>(report << jsonReport(jsonParts));
+    } else if (written && options.format == ReportFormat::Sarif) {
         std::error_code error;
         const std::filesystem::path working = std::filesystem::current_path(error);
-        out << sarifReport(checked, sources.problems, working);
+        written = static_cast<bool>(report << sarifReport(checked, sources.problems, working));
     }
-    out.flush();
+    if (!written || !out.flush() || !report.flush()) {
+        err << "quorvane: 无法写出结果：输出已关闭或磁盘已满\n";
+        return 2;
+    }
     return status;
 }
 
 } // namespace
 
-bool isCheckCommandLine(const std::vector<std::string> &arguments)
+int refuseCommandLine(const CommandLine &line, std::ostream &err)
 {
-    if (arguments.empty())
-        return false;
-    const std::string &first = arguments.front();
-    return first == "--check" || first == "--explain" || first == "--version" || first == "--help";
+    err << "quorvane: " << language::escapeForDisplay(line.problem) << "\n" << usageText();
+    return 2;
 }
 
-int runCheckCommand(const std::vector<std::string> &arguments,
-                    const std::filesystem::path &programFolder, std::istream &in, std::ostream &out,
-                    std::ostream &err)
+int runCheckCommand(const CommandLine &line, const std::filesystem::path &programFolder,
+                    const InputReader &readInput, std::ostream &out, std::ostream &err,
+                    unsigned workers)
 {
-    if (arguments.empty() || arguments.front() == "--help") {
-        out << usage << codeList();
-        return 0;
-    }
-    if (arguments.front() == "--version") {
+    if (!line.problem.empty())
+        return refuseCommandLine(line, err);
+    switch (line.mode) {
+    case ProgramMode::Help:
+        out << usageText() << codeList();
+        break;
+    case ProgramMode::Version:
         out << "quorvane " << programVersion() << "\n";
-        return 0;
-    }
-    if (arguments.front() == "--explain") {
-        if (arguments.size() != 2) {
-            err << "quorvane: --explain 后应有一个代码\n" << usage;
-            return 2;
-        }
-        const auto *code = language::findDiagnosticCode(arguments[1]);
+        break;
+    case ProgramMode::Explain: {
+        const auto *code = language::findDiagnosticCode(line.code);
         if (!code) {
-            err << "quorvane: 未知的代码“" << language::escapeForDisplay(arguments[1])
+            err << "quorvane: 未知的代码“" << language::escapeForDisplay(line.code)
                 << "”：quorvane --help 列出全部代码\n";
             return 2;
         }
         out << explanation(*code);
-        return 0;
+        break;
     }
-    const auto options = parseOptions(arguments, err);
-    if (!options)
+    case ProgramMode::Check:
+        return runCheck(line, programFolder, readInput, out, err, workers);
+    case ProgramMode::Window:
+    case ProgramMode::Server:
         return 2;
-    return runCheck(*options, programFolder, in, out, err);
+    }
+    if (!out.flush()) {
+        err << "quorvane: 无法写出结果：输出已关闭或磁盘已满\n";
+        return 2;
+    }
+    return 0;
 }
 
 } // namespace quorvane

@@ -38,6 +38,10 @@ std::string textReport(const CheckedScript &script);
 
 // One JSON array of the findings of every script.
 std::string jsonReport(const std::vector<CheckedScript> &scripts);
+// The same in two steps, so that each script's part can be written on a thread of its own:
+// a script's findings as the array's items, and the array of such parts, in their order.
+std::string jsonFindings(const CheckedScript &script);
+std::string jsonReport(const std::vector<std::string> &findings);
 
 // The most results a code-scanning service takes from one run.
 constexpr std::size_t sarifResultLimit = 25000;

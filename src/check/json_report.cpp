@@ -52,14 +52,37 @@ Json findingJson(const CheckedScript &script, const language::Diagnostic &findin
 
 } // namespace
 
+std::string jsonFindings(const CheckedScript &script)
+{
+    std::string items;
+    for (const auto &finding : script.diagnostics) {
+        if (!items.empty())
+            items += ',';
+        items += escapeJsonOutput(
+            findingJson(script, finding).dump(-1, ' ', false, Json::error_handler_t::replace));
+    }
+    return items;
+}
+
+std::string jsonReport(const std::vector<std::string> &findings)
+{
+    std::string report = "[";
+    for (const auto &items : findings) {
+        if (items.empty())
+            continue;
+        if (report.size() > 1)
+            report += ',';
+        report += items;
+    }
+    return report + "]\n";
+}
+
 std::string jsonReport(const std::vector<CheckedScript> &scripts)
 {
-    Json findings = Json::array();
-    for (const auto &script : scripts) {
-        for (const auto &finding : script.diagnostics)
-            findings.push_back(findingJson(script, finding));
-    }
-    return escapeJsonOutput(findings.dump(-1, ' ', false, Json::error_handler_t::replace)) + '\n';
+    std::vector<std::string> findings;
+    for (const auto &script : scripts)
+        findings.push_back(jsonFindings(script));
+    return jsonReport(findings);
 }
 
 } // namespace quorvane

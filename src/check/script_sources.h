@@ -33,8 +33,9 @@ struct ScriptSources
 
 // The scripts the arguments name, in their order. A file is taken whatever its name; a
 // folder gives every *.txt and *.osc file below it (extensions in any letter case), without
-// following symbolic links, in byte order of the path; "-" is standard input, named
-// stdinName when that is given.
+// following symbolic links, in byte order of the path, and each folder in it that cannot be
+// read becomes a problem; "-" is standard input, named stdinName when that is given. A file
+// reached twice is taken once, under the first name it was reached by.
 ScriptSources collectScripts(const std::vector<std::string> &arguments,
                              const std::optional<std::string> &stdinName);
 
@@ -44,5 +45,7 @@ std::string utf8FromPath(const std::filesystem::path &path);
 
 // Why a file could not be read, in Chinese, as the reader should be told.
 std::string readFailure(const std::filesystem::path &file);
+// Why a file could not be replaced, likewise.
+std::string writeFailure(const std::filesystem::path &file);
 
 } // namespace quorvane

@@ -92,11 +92,6 @@ std::string framed(const Json &message)
 
 } // namespace
 
-bool isLspCommandLine(const std::vector<std::string> &arguments)
-{
-    return !arguments.empty() && arguments.front() == "--lsp";
-}
-
 int serveLanguage(std::function<std::ptrdiff_t(char *, std::size_t)> read,
                   const std::function<void(std::string_view)> &write, std::ostream &log,
                   const std::filesystem::path &programFolder, bool readSettings)
@@ -143,20 +138,8 @@ int serveLanguage(std::function<std::ptrdiff_t(char *, std::size_t)> read,
     }
 }
 
-int runLspCommand(const std::vector<std::string> &arguments,
-                  const std::filesystem::path &programFolder)
+int runLspCommand(const std::filesystem::path &programFolder, bool readSettings)
 {
-    bool readSettings = true;
-    for (std::size_t i = 1; i < arguments.size(); ++i) {
-        // Clients started through a stdio transport say so.
-        if (arguments[i] == "--no-config") {
-            readSettings = false;
-        } else if (arguments[i] != "--stdio") {
-            std::cerr << "quorvane: 未知选项 " << arguments[i] << "\n"
-                      << "用法：quorvane --lsp [--stdio] [--no-config]\n";
-            return 2;
-        }
-    }
     // Text mode would turn the framing's CR LF into LF and back.
     useBinaryStandardInput();
     useBinaryStandardOutput();

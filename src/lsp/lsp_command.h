@@ -10,9 +10,6 @@
 
 namespace quorvane::lsp {
 
-// Whether the arguments (without the program name) ask for the language server.
-bool isLspCommandLine(const std::vector<std::string> &arguments);
-
 // Serves the protocol on the byte streams until exit or the end of the input: read gives up
 // to size bytes as soon as any are there (0 at the end, negative on failure), write takes one
 // whole framed message. Messages are read on a thread of their own, so that changes sent
@@ -23,10 +20,8 @@ int serveLanguage(std::function<std::ptrdiff_t(char *, std::size_t)> read,
                   const std::function<void(std::string_view)> &write, std::ostream &log,
                   const std::filesystem::path &programFolder, bool readSettings = true);
 
-// "--lsp [--stdio] [--no-config]": the server on standard input and output, its log on
-// standard error.
-// Returns the exit status; 2 for arguments it does not take.
-int runLspCommand(const std::vector<std::string> &arguments,
-                  const std::filesystem::path &programFolder);
+// --lsp: the server on standard input and output, its log on standard error; readSettings:
+// whether the settings files beside the documents count. Returns the exit status.
+int runLspCommand(const std::filesystem::path &programFolder, bool readSettings = true);
 
 } // namespace quorvane::lsp

@@ -308,11 +308,14 @@ void MainWindow::newScript()
 
 void MainWindow::openScript()
 {
-    const auto path = m_fileDialog->chooseOpenPath();
-    if (!path)
-        return;
-    if (auto text = readScriptFile(toPath(*path))) {
-        m_script->setScriptFolder(toPath(*path).parent_path());
+    if (const auto path = m_fileDialog->chooseOpenPath())
+        openScriptFile(toPath(*path));
+}
+
+void MainWindow::openScriptFile(const std::filesystem::path &file)
+{
+    if (auto text = readScriptFile(file)) {
+        m_script->setScriptFolder(file.parent_path());
         setScriptText(*text);
     }
 }

@@ -31,6 +31,10 @@ public:
     explicit MainWindow(std::filesystem::path programFolder);
     ~MainWindow() override;
 
+    // Loads a script file as Open does, without its dialog: a file that cannot be read
+    // leaves the editor as it is, and nothing is shown.
+    void openScriptFile(const std::filesystem::path &file);
+
     // The script editor's whole text, with CR LF line breaks.
     std::string scriptText() const;
     void setScriptText(const std::string &text);

@@ -1,6 +1,8 @@
 #include "process.h"
 
+#include <cerrno>
 #include <system_error>
+#include <unistd.h>
 
 namespace quorvane {
 
@@ -24,6 +26,24 @@ void useParentConsole()
 
 void useBinaryStandardInput()
 { }
+
+std::optional<std::string> readStandardInput(std::error_code &error)
+{
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(0, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            error = std::error_code(errno, std::generic_category());
+            return std::nullopt;
+        }
+        if (n == 0)
+            return bytes;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+}
 
 void useBinaryStandardOutput()
 { }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace quorvane {
@@ -18,6 +20,10 @@ void useParentConsole();
 
 // Standard input gives its bytes as they are: on Windows no CR LF becomes LF and no ^Z ends it.
 void useBinaryStandardInput();
+
+// Standard input's whole content as bytes; nullopt, with the reason in error, when it cannot
+// be read: it is closed, or it is a folder.
+std::optional<std::string> readStandardInput(std::error_code &error);
 
 // Standard output takes bytes as they are: on Windows no LF becomes CR LF.
 void useBinaryStandardOutput();

@@ -2,6 +2,7 @@
 
 #include "code_page.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <system_error>
 
@@ -58,6 +59,22 @@ void useParentConsole()
 void useBinaryStandardInput()
 {
     _setmode(_fileno(stdin), _O_BINARY);
+}
+
+std::optional<std::string> readStandardInput(std::error_code &error)
+{
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const int n = _read(0, buffer, sizeof buffer);
+        if (n < 0) {
+            error = std::error_code(errno, std::generic_category());
+            return std::nullopt;
+        }
+        if (n == 0)
+            return bytes;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
 }
 
 void useBinaryStandardOutput()

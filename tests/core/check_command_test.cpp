@@ -9,12 +9,16 @@
 #include "language/display_text.h"
 #include "script/script_file.h"
 #include "temp_folder.h"
+#ifndef _WIN32
+#include "child_process.h"
+#endif
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <sstream>
+#include <streambuf>
 
 namespace quorvane {
 namespace {
@@ -28,15 +32,18 @@ struct CheckRun
     int status;
     std::string out;
     std::string err;
+
+    friend bool operator==(const CheckRun &, const CheckRun &) = default;
 };
 
 CheckRun check(const std::vector<std::string> &arguments, const std::filesystem::path &folder,
-               const std::string &input = {})
+               const std::string &input = {}, unsigned workers = 0)
 {
-    std::istringstream in(input);
     std::ostringstream out;
     std::ostringstream err;
-    const int status = runCheckCommand(arguments, folder, in, out, err);
+    const InputReader read = [&](std::error_code &) { return std::optional<std::string>(input); };
+    const int status =
+        runCheckCommand(parseCommandLine(arguments), folder, read, out, err, workers);
     return {status, out.str(), err.str()};
 }
 
@@ -142,6 +149,228 @@ TEST_F(CheckCommand, NamesAFileItCannotReadAndGoesOn)
     EXPECT_NE(run.out.find(path("bad.txt") + ":2:5: error:"), std::string::npos);
 }
 
+#ifndef _WIN32
+TEST_F(CheckCommand, NamesAFolderItMayNotReadAndWalksTheRest)
+{
+    const auto root = m_folder / "scripts";
+    std::filesystem::create_directories(root / "locked");
+    std::filesystem::create_directories(root / "m");
+    for (const char *name : {"a.txt", "locked/x.txt", "m/b.txt", "z.txt"})
+        writeBytes(root / name, "frob\r\n");
+    test::handToUnprivilegedUser(m_folder.path());
+    ASSERT_EQ(::chmod((root / "locked").c_str(), 0), 0);
+    // Permissions do not bind root: the walk runs as an ordinary user.
+    const int status = test::runInChild(
+        [&] {
+            const CheckRun run = check({"--check", path("scripts")}, m_folder.path());
+            writeBytes(m_folder / "out", run.out);
+            writeBytes(m_folder / "err", run.err);
+            return run.status;
+        },
+        {.unprivileged = true});
+    EXPECT_EQ(status, 2);
+    const std::string out = test::readBytes(m_folder / "out");
+    const std::string err = test::readBytes(m_folder / "err");
+    for (const char *name : {"a.txt", "m/b.txt", "z.txt"})
+        EXPECT_NE(out.find(path("scripts/") + name + ":1:1: error:"), std::string::npos) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 3) << out;
+    EXPECT_EQ(err, "quorvane: " + path("scripts/locked") + ": 无法读取文件夹：没有权限\n");
+}
+#endif
+
+// A stream that refuses every write, or takes them and then fails to flush them.
+class FailingBuffer : public std::streambuf
+{
+public:
+    explicit FailingBuffer(bool failsAtFlush)
+        : m_failsAtFlush(failsAtFlush)
+    { }
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        return m_failsAtFlush ? traits_type::not_eof(c) : traits_type::eof();
+    }
+    std::streamsize xsputn(const char *, std::streamsize n) override
+    {
+        return m_failsAtFlush ? n : 0;
+    }
+    int sync() override { return -1; }
+
+private:
+    bool m_failsAtFlush;
+};
+
+TEST_F(CheckCommand, SaysSoWhenTheReportCannotBeWritten)
+{
+    for (const char *format : {"--format=text", "--format=json", "--format=sarif"}) {
+        for (const bool failsAtFlush : {false, true}) {
+            for (const char *script : {"bad.txt", "good.txt"}) {
+                SCOPED_TRACE(std::string(format) + " " + script
+                             + (failsAtFlush ? " at the flush" : " at once"));
+                FailingBuffer buffer(failsAtFlush);
+                std::ostream out(&buffer);
+                std::ostringstream err;
+                const InputReader none = [](std::error_code &) { return std::nullopt; };
+                const int status =
+                    runCheckCommand(parseCommandLine({"--check", format, path(script)}),
+                                    m_folder.path(), none, out, err);
+                EXPECT_EQ(status, 2);
+                EXPECT_EQ(err.str(), "quorvane: 无法写出结果：输出已关闭或磁盘已满\n");
+            }
+        }
+    }
+}
+
+TEST_F(CheckCommand, RefusesStandardInputThatCannotBeRead)
+{
+    for (const auto &[error, text] : {std::pair {std::errc::bad_file_descriptor, "没有打开"},
+                                      std::pair {std::errc::is_a_directory, "这是文件夹"}}) {
+        std::ostringstream out;
+        std::ostringstream err;
+        const InputReader failing = [error = error](std::error_code &code) {
+            code = std::make_error_code(error);
+            return std::nullopt;
+        };
+        const int status = runCheckCommand(parseCommandLine({"--check", "-", path("bad.txt")}),
+                                           m_folder.path(), failing, out, err);
+        EXPECT_EQ(status, 2);
+        EXPECT_EQ(err.str(), std::string("quorvane: -: 无法读取标准输入：") + text + "\n");
+        EXPECT_NE(out.str().find(path("bad.txt") + ":2:5: error:"), std::string::npos)
+            << "the other scripts are checked";
+    }
+}
+
+TEST_F(CheckCommand, ChecksAFileReachedTwiceOnceUnderItsFirstName)
+{
+    std::filesystem::create_directory(m_folder / "twice");
+    writeBytes(m_folder / "twice" / "a.txt", "frob\r\n");
+    // The same bytes and time in another file: still a file of its own.
+    std::filesystem::copy_file(m_folder / "twice" / "a.txt", m_folder / "twice" / "b.txt");
+    std::filesystem::last_write_time(
+        m_folder / "twice" / "b.txt",
+        std::filesystem::last_write_time(m_folder / "twice" / "a.txt"));
+    std::vector<std::string> names = {path("twice/a.txt"), path("twice"),
+                                      path("twice/../twice/a.txt"), path("twice/a.txt")};
+#ifndef _WIN32
+    std::filesystem::create_hard_link(m_folder / "twice" / "a.txt", m_folder / "hard.txt");
+    std::filesystem::create_symlink(m_folder / "twice" / "a.txt", m_folder / "soft.txt");
+    names.push_back(path("hard.txt"));
+    names.push_back(path("soft.txt"));
+#endif
+    names.insert(names.begin(), "--check");
+    const CheckRun run = check(names, m_folder.path());
+    EXPECT_EQ(run.status, 1);
+    const std::string inFolder = utf8FromPath(pathFromUtf8(path("twice")) / "b.txt");
+    EXPECT_EQ(run.out,
+              path("twice/a.txt")
+                  + ":1:1: error: 未知命令“frob”：执行到此行时引擎报错“No such command” "
+                    "[unknown-command]\n"
+                  + inFolder
+                  + ":1:1: error: 未知命令“frob”：执行到此行时引擎报错“No such command” "
+                    "[unknown-command]\n");
+}
+
+#ifndef _WIN32
+TEST_F(CheckCommand, SaysTheSystemsErrorsInItsOwnWords)
+{
+    std::filesystem::create_symlink(m_folder / "loop2.txt", m_folder / "loop1.txt");
+    std::filesystem::create_symlink(m_folder / "loop1.txt", m_folder / "loop2.txt");
+    const std::pair<std::string, std::string> cases[] = {
+        {path("missing.txt"), "文件不存在"},
+        {path("loop1.txt"), "符号链接成环"},
+        {path(std::string(300, 'a') + ".txt"), "名称太长"},
+    };
+    for (const auto &[name, text] : cases) {
+        const CheckRun run = check({"--check", name}, m_folder.path());
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, "quorvane: " + name + ": 无法读取：" + text + "\n");
+    }
+}
+#endif
+
+TEST_F(CheckCommand, ReportsOnlyTheLevelsAsked)
+{
+    const CheckRun errors = check(
+        {"--check", "--severity=error", path("warned.txt"), path("bad.txt")}, m_folder.path());
+    EXPECT_EQ(errors.status, 1);
+    EXPECT_EQ(errors.out.find("warning"), std::string::npos) << errors.out;
+    EXPECT_EQ(std::count(errors.out.begin(), errors.out.end(), '\n'), 2) << errors.out;
+    const CheckRun hidden =
+        check({"--check", "--severity=error", "--werror", path("warned.txt")}, m_folder.path());
+    EXPECT_EQ(hidden.status, 0) << "a warning not reported fails nothing";
+    EXPECT_EQ(hidden.out, "");
+    for (const char *level : {"--severity=warning", "--severity=info"}) {
+        const CheckRun all = check({"--check", level, path("warned.txt")}, m_folder.path());
+        EXPECT_EQ(all.out, check({"--check", path("warned.txt")}, m_folder.path()).out);
+        EXPECT_NE(all.out.find("warning"), std::string::npos);
+    }
+}
+
+// Fixes that make a failing line do what it plainly means, in files whose other bytes --fix
+// must keep: GBK text, LF or mixed line ends, no final line break.
+struct FixedFile
+{
+    const char *what;
+    std::string before;
+    std::string after;
+};
+
+const FixedFile fixedFiles[] = {
+    {"hex prefix and suffix, LF, no final break", "mov x, 0x10\nmov y, 10h",
+     "mov x, 10\nmov y, 10"},
+    {"register case after GBK text", "// \xCC\xE1\xCA\xBE\r\nmov EAX, 1\r\n",
+     "// \xCC\xE1\xCA\xBE\r\nmov eax, 1\r\n"},
+    {"typographic quotes around GBK text, mixed ends", "msg \xA1\xB0\xCC\xE1\xA1\xB1\nmov x, 1\r\n",
+     "msg \"\xCC\xE1\"\nmov x, 1\r\n"},
+    {"nothing to fix", "mov x, 1\n\x81", "mov x, 1\n\x81"},
+    {"suggestions are not made", "mvo x, 1\r\njmp Done\r\ndone:\r\n",
+     "mvo x, 1\r\njmp Done\r\ndone:\r\n"},
+    {"a lone CR inside a line", "mov x, 1\rmov y, 0x10\r\n", "mov x, 1\rmov y, 10\r\n"},
+};
+
+TEST_F(CheckCommand, FixesFilesByteForByteAndReportsWhatRemains)
+{
+    for (const auto &file : fixedFiles) {
+        SCOPED_TRACE(file.what);
+        writeBytes(m_folder / "fixed.txt", file.before);
+        const CheckRun first = check({"--check", "--fix", path("fixed.txt")}, m_folder.path());
+        EXPECT_EQ(test::readBytes(m_folder / "fixed.txt"), file.after);
+        EXPECT_EQ(first.err, "");
+        EXPECT_EQ(first, check({"--check", path("fixed.txt")}, m_folder.path()))
+            << "what remains is reported";
+        const CheckRun second = check({"--check", "--fix", path("fixed.txt")}, m_folder.path());
+        EXPECT_EQ(test::readBytes(m_folder / "fixed.txt"), file.after)
+            << "a second run changes nothing";
+        EXPECT_EQ(second, first);
+
+        // From standard input the fixed script is the output, and the report goes beside it.
+        const CheckRun piped = check({"--check", "--fix", "-"}, m_folder.path(), file.before);
+        EXPECT_EQ(piped.out, file.after);
+        const CheckRun unfixed = check({"--check", "-"}, m_folder.path(), file.after);
+        EXPECT_EQ(piped.err, unfixed.out);
+        EXPECT_EQ(piped.status, unfixed.status);
+    }
+}
+
+TEST_F(CheckCommand, LeavesAFileItCannotWriteAsItWas)
+{
+    const std::string before = "mov x, 0x10\r\n";
+    writeBytes(m_folder / "locked.txt", before);
+    // A file without a write permission bit is refused by the file layer, also to root.
+    std::filesystem::permissions(m_folder / "locked.txt",
+                                 std::filesystem::perms::owner_read
+                                     | std::filesystem::perms::group_read
+                                     | std::filesystem::perms::others_read);
+    const CheckRun run =
+        check({"--check", "--fix", path("locked.txt"), path("bad.txt")}, m_folder.path());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "quorvane: " + path("locked.txt") + ": 无法写入修正：文件只读\n");
+    EXPECT_EQ(test::readBytes(m_folder / "locked.txt"), before);
+    EXPECT_EQ(run.out, check({"--check", path("locked.txt"), path("bad.txt")}, m_folder.path()).out)
+        << "the findings of the file as it is";
+}
+
 TEST_F(CheckCommand, UsesTheNamedCatalogueAndFailsWithoutOne)
 {
     const std::filesystem::path elsewhere = m_folder / "other.lst";
@@ -194,13 +423,6 @@ TEST_F(CheckCommand, RefusesBadUsageAndDescribesItself)
     const CheckRun version = check({"--version"}, m_folder.path());
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, std::string("quorvane ") + QUORVANE_VERSION + "\n");
-
-    EXPECT_TRUE(isCheckCommandLine({"--check", "a.txt"}));
-    EXPECT_TRUE(isCheckCommandLine({"--help"}));
-    EXPECT_TRUE(isCheckCommandLine({"--version"}));
-    EXPECT_TRUE(isCheckCommandLine({"--explain", "x"}));
-    EXPECT_FALSE(isCheckCommandLine({}));
-    EXPECT_FALSE(isCheckCommandLine({"a.txt"}));
 }
 
 TEST_F(CheckCommand, ExplainsEveryCode)
@@ -503,6 +725,32 @@ TEST_F(CheckCommand, SarifNamesRulesResultsAndPlacesRelativeToTheWorkingFolder)
         EXPECT_EQ(region.at("endLine"), finding.range.line + 1);
         EXPECT_EQ(region.at("startColumn"), finding.range.startColumn + 1);
         EXPECT_EQ(region.at("endColumn"), finding.range.endColumn + 1);
+    }
+}
+
+TEST(CheckInParallel, WritesWhatOneWorkerWritesOnTheSampleScripts)
+{
+    const std::filesystem::path samples = QUORVANE_SAMPLE_SCRIPTS;
+    std::error_code error;
+    if (samples.empty() || !std::filesystem::is_directory(samples, error))
+        GTEST_SKIP() << "no sample scripts (QUORVANE_SAMPLE_SCRIPTS)";
+    const std::string catalogue =
+        utf8FromPath(std::filesystem::path(QUORVANE_PROGRAM_DIR) / "Chinese.lst");
+    const std::string folder = utf8FromPath(samples);
+    // A name that cannot be read among them, so that standard error is compared too.
+    const std::string missing = utf8FromPath(samples / "no-such-script.txt");
+    for (const char *format : {"--format=text", "--format=json", "--format=sarif"}) {
+        SCOPED_TRACE(format);
+        const std::vector<std::string> arguments = {"--check", "--catalogue", catalogue, format,
+                                                    folder,    missing,       folder};
+        const CheckRun one = check(arguments, QUORVANE_PROGRAM_DIR, {}, 1);
+        const CheckRun many = check(arguments, QUORVANE_PROGRAM_DIR, {}, 8);
+        EXPECT_EQ(one.status, 2);
+        EXPECT_GT(one.out.size(), 10'000u);
+        EXPECT_NE(one.err, "");
+        EXPECT_EQ(many.status, one.status);
+        EXPECT_TRUE(many.out == one.out) << "the outputs differ";
+        EXPECT_EQ(many.err, one.err);
     }
 }
 

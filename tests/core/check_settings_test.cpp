@@ -41,11 +41,14 @@ protected:
 
     CheckRun check(std::vector<std::string> arguments, const std::string &input = {})
     {
-        std::istringstream in(input);
         std::ostringstream out;
         std::ostringstream err;
+        const InputReader read = [&](std::error_code &) {
+            return std::optional<std::string>(input);
+        };
         arguments.insert(arguments.begin(), "--check");
-        const int status = runCheckCommand(arguments, m_folder / "program", in, out, err);
+        const int status =
+            runCheckCommand(parseCommandLine(arguments), m_folder / "program", read, out, err, 1);
         return {status, out.str(), err.str()};
     }
 
@@ -77,6 +80,7 @@ TEST_F(CheckSettings, FollowTheNearestFileUnderTheCommandLine)
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find(".quorvane.toml:3: "), std::string::npos) << run.err;
 
+    EXPECT_EQ(codes(check({"--severity=error", script()}).out), "unknown-command ");
     const std::u8string program = (m_folder / "program" / "Chinese.lst").u8string();
     EXPECT_EQ(
         codes(check({"--catalogue", std::string(program.begin(), program.end()), script()}).out),

@@ -11,10 +11,11 @@ namespace {
 
 std::string output(const std::vector<std::string> &arguments)
 {
-    std::istringstream in;
     std::ostringstream out;
     std::ostringstream err;
-    EXPECT_EQ(runCheckCommand(arguments, QUORVANE_PROGRAM_DIR, in, out, err), 0) << err.str();
+    const InputReader none = [](std::error_code &) { return std::optional<std::string>(); };
+    EXPECT_EQ(runCheckCommand(parseCommandLine(arguments), QUORVANE_PROGRAM_DIR, none, out, err), 0)
+        << err.str();
     return out.str();
 }
 

@@ -495,6 +495,30 @@ TEST_F(ScriptEditing, OpenKeepsTheScriptWhenThereIsNothingToRead)
         << "a cancel keeps the last confirmed name";
 }
 
+TEST_F(ScriptEditing, AScriptNamedAtStartIsLoadedAsOpenLoadsIt)
+{
+    const std::string cases[] = {"mixed\r\nlf\ncr\rnone", "cut \xB0\r\n\xFE",
+                                 "\xEF\xBB\xBF\xC4\xE3\n"};
+    const QString in = QString::fromStdString((folder / "in.txt").string());
+    for (const auto &bytes : cases) {
+        test::writeBytes(folder / "in.txt", bytes);
+        test::answerModals([&] { trigger("open"); }, {Answer::type(in)});
+        const std::string opened = window->scriptText();
+        window->setScriptText("other");
+        const auto seen =
+            test::answerModals([&] { window->openScriptFile(folder / "in.txt"); }, {});
+        EXPECT_TRUE(seen.empty());
+        EXPECT_EQ(window->scriptText(), opened);
+    }
+    test::writeBytes(folder / "empty.txt", "");
+    for (const char *name : {"empty.txt", "missing.txt"}) {
+        window->setScriptText("kept");
+        const auto seen = test::answerModals([&] { window->openScriptFile(folder / name); }, {});
+        EXPECT_TRUE(seen.empty()) << "no message for " << name;
+        EXPECT_EQ(window->scriptText(), "kept") << name;
+    }
+}
+
 TEST_F(ScriptEditing, ShortcutsWorkWhileTyping)
 {
     test::writeBytes(folder / "in.txt", "line\r\n");

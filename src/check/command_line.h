@@ -1,0 +1,53 @@
+#pragma once
+
+#include "check_report.h"
+#include "language/diagnostic.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvane {
+
+enum class ProgramMode { Window, Check, Explain, Server, Version, Help };
+
+enum class InterfaceLanguage { Chinese, English };
+
+// What --check is asked to do. The options hold for every script; settings of a script's own
+// folder would narrow them per script where the findings are filtered.
+struct CheckOptions
+{
+    std::optional<std::filesystem::path> catalogue;
+    std::string catalogueName; // as given, for messages
+    ReportFormat format = ReportFormat::Text;
+    bool warningsAreErrors = false;
+    // The lowest level reported; nullopt reports every level, as Info does.
+    std::optional<language::Severity> lowestSeverity;
+    bool fix = false;
+    std::optional<std::string> stdinName;
+    std::vector<std::string> scripts;
+};
+
+struct CommandLine
+{
+    ProgramMode mode = ProgramMode::Window;
+    InterfaceLanguage language = InterfaceLanguage::Chinese;
+    CheckOptions check;
+    std::string code; // --explain's
+    bool ignoreSettingsFiles = false; // --no-config, for --check and --lsp
+    std::optional<std::string> script; // the window's, as given
+    std::vector<std::string> qtArguments; // the window's: Qt's own options, in their order
+    // Why the arguments are no command line of the program, in Chinese; empty when they are
+    // one.
+    std::string problem;
+};
+
+// The program's one command line: options in any order, one mode at most (the window when
+// none is named).
+CommandLine parseCommandLine(const std::vector<std::string> &arguments);
+
+std::string_view usageText();
+
+} // namespace quorvane
