@@ -25,6 +25,8 @@ set(QUORVANE_CORE_SOURCES
     script/example_scripts.h
     script/script_file.cpp
     script/script_file.h
+    script/script_settings.cpp
+    script/script_settings.h
     script/script_text.cpp
     script/script_text.h
     language/analyzer.cpp
@@ -81,6 +83,8 @@ set(QUORVANE_CORE_SOURCES
     language/lexer.h
     language/line_index.cpp
     language/line_index.h
+    language/markdown_text.cpp
+    language/markdown_text.h
     language/line_reader.cpp
     language/line_reader.h
     language/navigation.cpp

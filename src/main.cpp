@@ -90,7 +90,8 @@ int main(int argc, char *argv[])
         return runWindow(argv[0], line);
     quorvane::chooseCommandLineLanguage(line.language);
     if (line.problem.empty() && line.mode == quorvane::ProgramMode::Server)
-        return quorvane::lsp::runLspCommand(quorvane::executableFolder(argv[0]));
+        return quorvane::lsp::runLspCommand(quorvane::executableFolder(argv[0]),
+                                            !line.ignoreSettingsFiles);
     quorvane::useParentConsole();
     quorvane::useBinaryStandardInput();
     return quorvane::runCheckCommand(line, quorvane::executableFolder(argv[0]),

@@ -40,6 +40,11 @@ file(WRITE "${fixtures}/子 目录/a b#%.txt"
      "start:\r\nstart:\r\nmvo x, 1\r\nmov EAX, 0x10\r\njmp strat\r\nGMI eip, \"CODEBASE\"\r\n")
 file(WRITE "${fixtures}/if.osc" "ifeq x, 1\r\nmsg \"a\"\r\nfrob\r\n#inc \"none.txt\"\r\n")
 file(WRITE "${fixtures}/clean.txt" "var x\r\nmov x, 1\r\n")
+# More findings than a run may hold: 10,000 each of errors, warnings and infos.
+set(many "${WORK}/many")
+file(REMOVE_RECURSE "${many}")
+string(REPEAT "mvo x, 1\r\nendif\r\npause 1\r\n" 10000 text)
+file(WRITE "${many}/many.txt" "${text}")
 
 set(logs)
 function(write_log name folder)
@@ -53,6 +58,7 @@ function(write_log name folder)
 endfunction()
 
 write_log(fixtures "${fixtures}" .)
+write_log(many "${many}" many.txt)
 file(GLOB examples "${EXAMPLES}/*.lst")
 list(REMOVE_ITEM examples "${EXAMPLES}/Chinese.lst")
 write_log(examples "${EXAMPLES}" ${examples})
@@ -68,7 +74,7 @@ function(validate log count)
     set(report "${log}.validation")
     file(REMOVE "${report}")
     execute_process(COMMAND "${validator}" validate "${log}" --output "${report}"
-                            --log ForceOverwrite
+                            --log ForceOverwrite --max-file-size-in-kb 65536
                     OUTPUT_QUIET RESULT_VARIABLE failed)
     if(failed OR NOT EXISTS "${report}")
         message(FATAL_ERROR "the SARIF validator did not run on ${log}")
@@ -103,6 +109,36 @@ foreach(log IN LISTS logs)
         message(FATAL_ERROR "${log}: ${errors} errors against the SARIF 2.1.0 schema and rules")
     endif()
 endforeach()
+
+# Of the 30,000 findings all errors and warnings are kept, to the last line's, and the rest
+# are counted.
+file(READ "${WORK}/many.sarif" text)
+string(JSON results LENGTH "${text}" runs 0 results)
+string(JSON level GET "${text}" runs 0 results 24999 level)
+string(JSON line GET "${text}" runs 0 results 24999 locations 0 physicalLocation region startLine)
+string(JSON notice GET "${text}" runs 0 invocations 0 toolExecutionNotifications 0 message text)
+if(NOT results EQUAL 25000 OR NOT level STREQUAL "warning" OR NOT line EQUAL 29999
+   OR NOT notice MATCHES "略去 5000 个")
+    message(FATAL_ERROR "many.sarif: ${results} results, the last a ${level} on ${line}: ${notice}")
+endif()
+
+# A finding keeps its fingerprint when lines are added above it.
+set(moved "${WORK}/moved")
+file(REMOVE_RECURSE "${moved}")
+foreach(above "" "// 说明\r\nvar n\r\n\r\n")
+    file(WRITE "${moved}/s.txt" "${above}mov n, 1\r\nmvo x, 1\r\n")
+    execute_process(COMMAND "${PROGRAM}" --check --format=sarif s.txt WORKING_DIRECTORY "${moved}"
+                    OUTPUT_VARIABLE text)
+    string(JSON line GET "${text}" runs 0 results 0 locations 0 physicalLocation region startLine)
+    string(JSON print GET "${text}" runs 0 results 0 partialFingerprints primaryLocationLineHash)
+    list(APPEND lines ${line})
+    list(APPEND prints ${print})
+endforeach()
+list(GET prints 0 before)
+list(GET prints 1 after)
+if(NOT lines STREQUAL "2;5" OR NOT before STREQUAL after)
+    message(FATAL_ERROR "fingerprints on lines ${lines}: ${prints}")
+endif()
 
 # The validator must be seen to find a fault: a region that starts on line 0.
 file(READ "${WORK}/fixtures.sarif" text)

@@ -10,12 +10,15 @@
 #include "platform/file_io.h"
 #include "platform/system_error_text.h"
 #include "script/script_file.h"
+#include "script/script_settings.h"
 #include "script_fixes.h"
 #include "script_sources.h"
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -49,6 +52,8 @@ std::string codeList()
         list += severityTitle(code.severity);
         list += "  ";
         list += code.summary;
+        if (!code.levelNote.empty())
+            list.append("（").append(code.levelNote).append("）");
         list += '\n';
     }
     return list;
@@ -72,33 +77,13 @@ std::string problemLine(const SourceProblem &problem)
     return "quorvane: " + language::escapeForDisplay(problem.name) + ": " + problem.reason + "\n";
 }
 
-// Error first: a lower rank is the graver level.
-int severityRank(language::Severity severity)
+// What one script is checked with: the settings file beside it, under the command line.
+struct ScriptRules
 {
-    switch (severity) {
-    case language::Severity::Error:
-        return 0;
-    case language::Severity::Warning:
-        return 1;
-    case language::Severity::Info:
-        break;
-    }
-    return 2;
-}
-
-// The findings that a script reports under the options. This is the place where a script's
-// own settings would narrow the options.
-std::vector<language::Diagnostic> reportedFindings(std::vector<language::Diagnostic> findings,
-                                                   const CheckOptions &options)
-{
-    if (options.lowestSeverity) {
-        const int lowest = severityRank(*options.lowestSeverity);
-        std::erase_if(findings, [&](const language::Diagnostic &finding) {
-            return severityRank(finding.severity) > lowest;
-        });
-    }
-    return findings;
-}
+    const language::CommandSet *commands = nullptr;
+    language::Severity lowest = language::Severity::Info;
+    std::vector<std::string> disabled;
+};
 
 struct Analysis
 {
@@ -106,8 +91,7 @@ struct Analysis
     std::map<std::string, std::string, std::less<>> includes;
 };
 
-Analysis analyse(const language::CommandSet &commands, const ScriptSource &source,
-                 std::string_view text, const CheckOptions &options)
+Analysis analyse(const ScriptRules &rules, const ScriptSource &source, std::string_view text)
 {
     Analysis analysis;
     const auto &folder = source.includeFolder;
@@ -120,8 +104,8 @@ Analysis analyse(const language::CommandSet &commands, const ScriptSource &sourc
             analysis.includes.emplace(std::string(name), file.text);
         return file;
     };
-    analysis.findings =
-        reportedFindings(language::analyseScript(commands, text, resolver).diagnostics, options);
+    analysis.findings = language::analyseScript(*rules.commands, text, resolver).diagnostics;
+    keepReported(analysis.findings, rules.lowest, rules.disabled);
     return analysis;
 }
 
@@ -139,7 +123,7 @@ struct ScriptOutcome
 // made: fixes that overlap wait for the next pass, so a second run has nothing to do.
 constexpr int fixPasses = 10;
 
-ScriptOutcome checkSource(const language::CommandSet &commands, ScriptSource source,
+ScriptOutcome checkSource(const ScriptRules &rules, ScriptSource source,
                           const CheckOptions &options, const InputReader &readInput)
 {
     ScriptOutcome outcome;
@@ -163,7 +147,7 @@ ScriptOutcome checkSource(const language::CommandSet &commands, ScriptSource sou
         }
     }
     std::string text = decodeScript(CodePageBytes(*bytes));
-    Analysis analysis = analyse(commands, source, text, options);
+    Analysis analysis = analyse(rules, source, text);
     if (options.fix) {
         std::string fixed = *bytes;
         for (int pass = 0; pass < fixPasses; ++pass) {
@@ -179,7 +163,7 @@ ScriptOutcome checkSource(const language::CommandSet &commands, ScriptSource sou
                 break;
             fixed = std::move(spliced.bytes);
             text = decodeScript(CodePageBytes(fixed));
-            analysis = analyse(commands, source, text, options);
+            analysis = analyse(rules, source, text);
         }
         if (source.standardInput) {
             outcome.fixedInput = fixed;
@@ -187,7 +171,7 @@ ScriptOutcome checkSource(const language::CommandSet &commands, ScriptSource sou
             outcome.problem =
                 SourceProblem {source.name, "无法写入修正：" + writeFailure(source.path)};
             text = decodeScript(CodePageBytes(*bytes));
-            analysis = analyse(commands, source, text, options);
+            analysis = analyse(rules, source, text);
         }
     }
     outcome.script = CheckedScript {std::move(source), std::move(text),
@@ -267,6 +251,50 @@ int runCheck(const CommandLine &line, const std::filesystem::path &programFolder
         err << problemLine(problem);
         status = 2;
     }
+    // Each script's settings file and the catalogue it names, read once and in the scripts'
+    // order, so that their messages come out as with one worker.
+    std::map<std::filesystem::path, ScriptSettings> settingsFiles;
+    std::map<std::filesystem::path, std::unique_ptr<language::CommandSet>> catalogues;
+    std::vector<ScriptRules> rules(sources.scripts.size());
+    for (std::size_t i = 0; i < sources.scripts.size(); ++i) {
+        ScriptRules &rule = rules[i];
+        rule.commands = &*commands;
+        rule.lowest = options.lowestSeverity.value_or(language::Severity::Info);
+        const auto &folder = sources.scripts[i].includeFolder;
+        const auto file =
+            line.ignoreSettingsFiles || !folder ? std::nullopt : findScriptSettings(*folder);
+        if (!file)
+            continue;
+        auto found = settingsFiles.find(*file);
+        if (found == settingsFiles.end()) {
+            found = settingsFiles.emplace(*file, scriptSettingsFor(*folder)).first;
+            for (const auto &warning : found->second.warnings)
+                err << "quorvane: " << settingsWarningText(found->second, warning) << "\n";
+        }
+        const ScriptSettings &settings = found->second;
+        rule.lowest =
+            options.lowestSeverity.value_or(settings.severity.value_or(language::Severity::Info));
+        rule.disabled = settings.disabled;
+        if (options.catalogue || !settings.catalogue)
+            continue;
+        auto known = catalogues.find(*settings.catalogue);
+        if (known == catalogues.end()) {
+            auto loaded = loadCommandSet(*settings.catalogue);
+            if (!loaded) {
+                err << "quorvane: " << language::escapeForDisplay(utf8FromPath(*settings.catalogue))
+                    << ": 无法读取命令目录：" << readFailure(*settings.catalogue) << "（"
+                    << language::escapeForDisplay(utf8FromPath(*file)) << " 所指）\n";
+                status = 2;
+            }
+            known = catalogues
+                        .emplace(*settings.catalogue,
+                                 loaded ? std::make_unique<language::CommandSet>(std::move(*loaded))
+                                        : nullptr)
+                        .first;
+        }
+        if (known->second)
+            rule.commands = known->second.get();
+    }
     // With --fix on standard input the fixed script is the output, and the report goes
     // beside it.
     const bool fixingInput = options.fix
@@ -306,7 +334,7 @@ int runCheck(const CommandLine &line, const std::filesystem::path &programFolder
     computeInOrder<ScriptOutcome>(
         sources.scripts.size(), workers,
         [&](std::size_t i) {
-            return checkSource(*commands, sources.scripts[i], options, readInput);
+            return checkSource(rules[i], sources.scripts[i], options, readInput);
         },
         emit);
     if (written && options.format == ReportFormat::Json) {

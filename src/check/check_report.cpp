@@ -17,6 +17,8 @@ std::string_view programVersion()
 std::string codeExplanation(const language::DiagnosticCode &code)
 {
     std::string text(code.explanation);
+    if (!code.levelNote.empty())
+        text.append("\n\n级别：").append(code.levelNote).append("。");
     const auto example = [&](std::string_view heading, std::string_view lines) {
         text += heading;
         for (;;) {

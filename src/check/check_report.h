@@ -4,6 +4,7 @@
 #include "language/diagnostic_codes.h"
 #include "script_sources.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -42,9 +43,14 @@ std::string jsonReport(const std::vector<CheckedScript> &scripts);
 std::string jsonFindings(const CheckedScript &script);
 std::string jsonReport(const std::vector<std::string> &findings);
 
+// The most results a code-scanning service takes from one run.
+constexpr std::size_t sarifResultLimit = 25000;
+
 // A SARIF 2.1.0 log of one run. Paths inside the working folder are given relative to it
 // (uriBaseId %SRCROOT%), others as absolute file URIs; columns count UTF-16 code units.
-// problems become the run's notifications and make it unsuccessful.
+// problems become the run's notifications and make it unsuccessful. Past sarifResultLimit
+// findings, errors are kept before warnings before the rest, and a notification says how
+// many were left out.
 std::string sarifReport(const std::vector<CheckedScript> &scripts,
                         const std::vector<SourceProblem> &problems,
                         const std::filesystem::path &workingFolder);

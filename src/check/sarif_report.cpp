@@ -4,9 +4,12 @@
 #include "language/diagnostic_codes.h"
 #include "language/display_text.h"
 #include "language/line_index.h"
+#include "language/markdown_text.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <unordered_map>
@@ -95,6 +98,15 @@ private:
     std::unordered_map<std::filesystem::path::string_type, Json> m_locations;
 };
 
+// The text of a line as the engine reads it: leading and trailing blanks do not count.
+std::string_view trimmedLine(std::string_view line)
+{
+    const std::size_t begin = line.find_first_not_of(" \t");
+    if (begin == std::string_view::npos)
+        return {};
+    return line.substr(begin, line.find_last_not_of(" \t") - begin + 1);
+}
+
 // Lines of the script and its #inc files, each file's indexed on first need.
 class ScriptLines
 {
@@ -105,23 +117,50 @@ public:
 
     std::string_view line(std::string_view file, int index)
     {
+        return index < 0 ? std::string_view()
+                         : linesOf(file).index.line(static_cast<std::size_t>(index));
+    }
+
+    // How many lines up to this one, this one included, have the same trimmed text: 1 for
+    // its first one. Lines added or removed elsewhere with other text leave it as it was.
+    int occurrence(std::string_view file, int index)
+    {
+        Lines &lines = linesOf(file);
+        const auto wanted = static_cast<std::size_t>(index);
+        if (index < 0 || wanted >= lines.index.lineCount())
+            return 0;
+        // Findings come in line order: each line is counted once.
+        while (lines.occurrences.size() <= wanted) {
+            const std::string_view text = lines.index.line(lines.occurrences.size());
+            lines.occurrences.push_back(++lines.seen[trimmedLine(text)]);
+        }
+        return lines.occurrences[wanted];
+    }
+
+private:
+    struct Lines
+    {
+        language::LineIndex index;
+        std::vector<int> occurrences;
+        std::unordered_map<std::string_view, int> seen;
+    };
+
+    Lines &linesOf(std::string_view file)
+    {
         auto found = m_files.find(file);
         if (found == m_files.end()) {
             // A byte-order mark is a character of line 1, as the analyzer counts it; the
             // engine's lines, as the analyzer's findings count them.
-            const std::string *text = m_script.fileText(file);
-            found = m_files
-                        .emplace(std::string(file),
-                                 text ? language::LineIndex(*text, language::LineBreaks::Engine)
-                                      : language::LineIndex())
-                        .first;
+            Lines lines;
+            if (const std::string *text = m_script.fileText(file))
+                lines.index = language::LineIndex(*text, language::LineBreaks::Engine);
+            found = m_files.emplace(std::string(file), std::move(lines)).first;
         }
-        return index < 0 ? std::string_view() : found->second.line(static_cast<std::size_t>(index));
+        return found->second;
     }
 
-private:
     const CheckedScript &m_script;
-    std::map<std::string, language::LineIndex, std::less<>> m_files;
+    std::map<std::string, Lines, std::less<>> m_files;
 };
 
 std::string_view levelOf(language::Severity severity)
@@ -135,6 +174,38 @@ std::string_view levelOf(language::Severity severity)
         break;
     }
     return "note";
+}
+
+// Kept first when a run has more results than a log may hold.
+int rankOf(language::Severity severity)
+{
+    // The levels run from the most severe down.
+    return static_cast<int>(severity);
+}
+
+// FNV-1a: the same value on every platform and in every run, as a fingerprint must be.
+std::uint64_t stableHash(std::initializer_list<std::string_view> parts)
+{
+    std::uint64_t hash = 14695981039346656037u;
+    for (const std::string_view part : parts) {
+        for (const char c : part)
+            hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+        hash = (hash ^ 0xFFu) * 1099511628211u; // no byte of UTF-8 text: parts stay apart
+    }
+    return hash;
+}
+
+// What identifies a finding from one upload to the next: its rule and its line's text, not
+// the message (which follows the language) nor the line number (which moves when lines are
+// added above).
+std::string lineHash(ScriptLines &lines, std::string_view rule, int line)
+{
+    const std::string occurrence = std::to_string(lines.occurrence({}, line));
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx",
+                  static_cast<unsigned long long>(
+                      stableHash({rule, trimmedLine(lines.line({}, line)), occurrence})));
+    return std::string(hex) + ":" + occurrence;
 }
 
 // Text made from a script or a file name: escaped for display.
@@ -171,18 +242,63 @@ Json physicalLocation(ArtifactLocations &artifacts, const CheckedScript &script,
             {"region", region(lines, range)}};
 }
 
+// The explanation's paragraphs as text, each example as a block of script lines.
+std::string helpMarkdown(const language::DiagnosticCode &code)
+{
+    std::string text = language::markdownEscaped(code.explanation);
+    if (!code.levelNote.empty())
+        text += "\n\n" + language::markdownEscaped("级别：" + std::string(code.levelNote) + "。");
+    const auto example = [&](std::string_view heading, std::string_view lines) {
+        std::string shown;
+        for (;;) {
+            const std::size_t end = lines.find('\n');
+            shown += language::escapeForDisplay(lines.substr(0, end));
+            if (end == std::string_view::npos)
+                break;
+            shown += '\n';
+            lines.remove_prefix(end + 1);
+        }
+        text.append("\n\n").append(heading).append("\n\n");
+        text += language::markdownFenced(shown, "ollyscript");
+    };
+    example("错误的写法：", code.wrong);
+    example("正确的写法：", code.right);
+    return text;
+}
+
+Json ruleProperties(const language::DiagnosticCode &code)
+{
+    using language::CodeKind;
+    Json tags = Json::array({code.kind == CodeKind::Style ? "style" : "correctness"});
+    if (code.kind == CodeKind::EngineFails)
+        tags.push_back("engine-fails");
+    return {{"tags", std::move(tags)},
+            {"precision", code.kind == CodeKind::EngineFails ? "very-high" : "high"}};
+}
+
 Json rules()
 {
     Json rules = Json::array();
     for (const auto &code : language::diagnosticCodes()) {
-        const std::string help = codeExplanation(code);
-        rules.push_back({{"id", code.name},
-                         {"shortDescription", ownText(code.summary)},
-                         {"fullDescription", ownText(code.explanation)},
-                         {"help", ownText(help)},
-                         {"defaultConfiguration", {{"level", levelOf(code.severity)}}}});
+        rules.push_back(
+            {{"id", code.name},
+             {"name", language::upperCamelName(code.name)},
+             {"shortDescription", ownText(code.summary)},
+             {"fullDescription", ownText(code.explanation)},
+             {"help", {{"text", codeExplanation(code)}, {"markdown", helpMarkdown(code)}}},
+             {"defaultConfiguration", {{"level", levelOf(code.severity)}}},
+             {"properties", ruleProperties(code)}});
     }
     return rules;
+}
+
+// "1.0" as SARIF's semantic version wants it: "1.0.0".
+std::string semanticVersion(std::string_view version)
+{
+    std::string semantic(version);
+    for (auto dots = std::count(version.begin(), version.end(), '.'); dots < 2; ++dots)
+        semantic += ".0";
+    return semantic;
 }
 
 Json fixJson(ArtifactLocations &artifacts, const CheckedScript &script, ScriptLines &lines,
@@ -224,6 +340,8 @@ Json resultJson(ArtifactLocations &artifacts, const CheckedScript &script, Scrip
            physicalLocation(
                artifacts, script, lines,
                {{}, finding.range.line, finding.range.startColumn, finding.range.endColumn})}}});
+    result["partialFingerprints"] = {
+        {"primaryLocationLineHash", lineHash(lines, finding.code, finding.range.line)}};
     if (!finding.related.empty()) {
         Json related = Json::array();
         int id = 0;
@@ -251,22 +369,55 @@ std::string sarifReport(const std::vector<CheckedScript> &scripts,
                         const std::vector<SourceProblem> &problems,
                         const std::filesystem::path &workingFolder)
 {
+    // Past the limit the most severe are kept, each script's in their order.
+    std::size_t total = 0;
+    for (const auto &script : scripts)
+        total += script.diagnostics.size();
+    std::vector<std::vector<bool>> kept;
+    if (total > sarifResultLimit) {
+        std::vector<std::pair<int, std::pair<std::size_t, std::size_t>>> order;
+        order.reserve(total);
+        for (std::size_t s = 0; s < scripts.size(); ++s) {
+            kept.emplace_back(scripts[s].diagnostics.size(), false);
+            for (std::size_t d = 0; d < scripts[s].diagnostics.size(); ++d)
+                order.push_back({rankOf(scripts[s].diagnostics[d].severity), {s, d}});
+        }
+        std::stable_sort(order.begin(), order.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (std::size_t i = 0; i < sarifResultLimit; ++i)
+            kept[order[i].second.first][order[i].second.second] = true;
+    }
+
     ArtifactLocations artifacts(workingFolder);
     Json results = Json::array();
-    for (const auto &script : scripts) {
+    for (std::size_t s = 0; s < scripts.size(); ++s) {
+        const CheckedScript &script = scripts[s];
         ScriptLines lines(script);
-        for (const auto &finding : script.diagnostics)
-            results.push_back(resultJson(artifacts, script, lines, finding));
+        for (std::size_t d = 0; d < script.diagnostics.size(); ++d) {
+            if (kept.empty() || kept[s][d])
+                results.push_back(resultJson(artifacts, script, lines, script.diagnostics[d]));
+        }
     }
     Json notifications = Json::array();
     for (const auto &problem : problems)
         notifications.push_back(
             {{"level", "error"}, {"message", message(problem.name + ": " + problem.reason)}});
+    if (total > sarifResultLimit)
+        notifications.push_back(
+            {{"level", "warning"},
+             {"message",
+              ownText("发现共 " + std::to_string(total) + " 个，超过一次运行可列出的 "
+                      + std::to_string(sarifResultLimit) + " 个：按错误、警告、其他的顺序列出前 "
+                      + std::to_string(sarifResultLimit) + " 个，略去 "
+                      + std::to_string(total - sarifResultLimit) + " 个")}});
     Json invocation = {{"executionSuccessful", problems.empty()}};
     if (!notifications.empty())
         invocation["toolExecutionNotifications"] = std::move(notifications);
 
-    const Json driver = {{"name", "quorvane"}, {"version", programVersion()}, {"rules", rules()}};
+    const Json driver = {{"name", "quorvane"},
+                         {"version", programVersion()},
+                         {"semanticVersion", semanticVersion(programVersion())},
+                         {"rules", rules()}};
     const Json run = {{"tool", {{"driver", driver}}},
                       {"originalUriBaseIds", {{sourceRoot, {{"uri", artifacts.rootUri()}}}}},
                       {"invocations", Json::array({invocation})},

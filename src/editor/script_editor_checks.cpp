@@ -4,6 +4,7 @@
 #include "language/editor_lines.h"
 #include "platform/qt/qt_text.h"
 #include "script/script_file.h"
+#include "script/script_settings.h"
 #include "script_catalogue.h"
 #include "script_editor_text.h"
 
@@ -29,6 +30,22 @@ std::string ScriptEditor::scriptForCheck() const
     return editorScript(this);
 }
 
+namespace {
+
+// The script's marks follow what the settings file beside it disables and the lowest level it
+// asks for; its catalogue does not count here, the editor's is the one beside the program.
+language::ScriptAnalysis analysed(const language::CommandSet &commands, const std::string &text,
+                                  const language::IncludeResolver &includes,
+                                  const std::filesystem::path &folder)
+{
+    auto analysis = language::analyseScript(commands, text, includes);
+    if (!folder.empty())
+        keepReported(analysis.diagnostics, scriptSettingsFor(folder));
+    return language::onEditorLines(std::move(analysis), text);
+}
+
+} // namespace
+
 language::IncludeResolver ScriptEditor::includeResolver() const
 {
     if (m_scriptFolder.empty())
@@ -52,18 +69,17 @@ void ScriptEditor::startCheck()
     }
     m_checkRunning = true;
     const auto commands = m_snapshot;
-    m_checker.start(
-        [this, revision, commands, text = scriptForCheck(), includes = includeResolver()] {
-            auto analysis = language::onEditorLines(
-                language::analyseScript(commands->commands, text, includes), text);
-            QMetaObject::invokeMethod(
-                this,
-                [this, revision, commands, analysis = std::move(analysis)]() mutable {
-                    m_checkRunning = false;
-                    finishCheck(revision, commands, std::move(analysis));
-                },
-                Qt::QueuedConnection);
-        });
+    m_checker.start([this, revision, commands, text = scriptForCheck(),
+                     includes = includeResolver(), folder = m_scriptFolder] {
+        auto analysis = analysed(commands->commands, text, includes, folder);
+        QMetaObject::invokeMethod(
+            this,
+            [this, revision, commands, analysis = std::move(analysis)]() mutable {
+                m_checkRunning = false;
+                finishCheck(revision, commands, std::move(analysis));
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void ScriptEditor::checkNow()
@@ -74,8 +90,7 @@ void ScriptEditor::checkNow()
     const std::string text = document()->isEmpty() ? std::string() : scriptForCheck();
     auto analysis = document()->isEmpty()
         ? language::ScriptAnalysis {}
-        : language::onEditorLines(
-            language::analyseScript(snapshot().commands, text, includeResolver()), text);
+        : analysed(snapshot().commands, text, includeResolver(), m_scriptFolder);
     finishCheck(revision, m_snapshot, std::move(analysis));
 }
 

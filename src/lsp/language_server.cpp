@@ -1,22 +1,22 @@
 #include "language_server.h"
 
 #include "file_uri.h"
-
-#include "language/analyzer.h"
-#include "markdown_text.h"
 #include "semantic_tokens.h"
 
 #include "catalogue/catalogue_commands.h"
 #include "catalogue/catalogue_file.h"
 #include "catalogue/command_details.h"
+#include "language/analyzer.h"
 #include "language/byte_order_mark.h"
 #include "language/completion.h"
 #include "language/display_text.h"
 #include "language/document_outline.h"
 #include "language/lexer.h"
+#include "language/markdown_text.h"
 #include "language/syntax_line.h"
 #include "platform/file_io.h"
 #include "script/script_file.h"
+#include "script/script_settings.h"
 #include "translation/translation.h"
 
 #include <algorithm>
@@ -26,6 +26,8 @@
 namespace quorvane::lsp {
 
 using language::ColumnUnit;
+using language::markdownEscaped;
+using language::markdownFenced;
 
 namespace {
 
@@ -98,7 +100,6 @@ struct LanguageServer::SymbolPlace
 
 struct LanguageServer::Catalogue
 {
-    std::filesystem::path file;
     bool exists = false;
     std::filesystem::file_time_type time;
     std::uintmax_t size = 0;
@@ -112,6 +113,13 @@ LanguageServer::LanguageServer(std::filesystem::path programFolder, Send send, s
 { }
 
 LanguageServer::~LanguageServer() = default;
+
+struct LanguageServer::SettingsFile
+{
+    std::filesystem::file_time_type time;
+    std::uintmax_t size = 0;
+    ScriptSettings settings;
+};
 
 void LanguageServer::receive(std::string_view body)
 {
@@ -239,6 +247,12 @@ void LanguageServer::notification(const std::string &method, const Json &params)
             didClose(params);
         } else if (method == "textDocument/didSave") {
             didSave(params);
+        } else if (method == "initialized") {
+            watchSettingsFiles();
+        } else if (method == "workspace/didChangeWatchedFiles") {
+            // Only settings files are watched; what they say may change every document.
+            for (auto &[uri, document] : m_documents)
+                document->stale = true;
         } else if (method == "workspace/didChangeConfiguration") {
             const Json &settings = params.at("settings");
             if (settings.is_object() && settings.contains("quorvane")
@@ -302,6 +316,9 @@ Json LanguageServer::initialize(const Json &params)
     // The client's display language, before anything is said in one.
     if (params.contains("locale") && params["locale"].is_string())
         takeClientLanguage(params["locale"].get<std::string>());
+    m_watchFiles = capabilities.value("workspace", Json::object())
+                       .value("didChangeWatchedFiles", Json::object())
+                       .value("dynamicRegistration", false);
     const Json options = params.value("initializationOptions", Json::object());
     if (options.is_object() && options.contains("catalogue"))
         setCatalogue(options["catalogue"]);
@@ -351,21 +368,79 @@ void LanguageServer::setCatalogue(const Json &setting)
         document->stale = true;
 }
 
-std::shared_ptr<const language::CommandSet> LanguageServer::commands()
+void LanguageServer::watchSettingsFiles()
 {
-    const std::filesystem::path file =
-        m_cataloguePath.empty() ? cataloguePath(m_programFolder) : m_cataloguePath;
+    if (!m_watchFiles || !m_readSettings)
+        return;
+    const Json watcher = {{"globPattern", "**/" + std::string(scriptSettingsName)}};
+    m_send(Json {{"jsonrpc", "2.0"},
+                 {"id", "quorvane-watch-settings"},
+                 {"method", "client/registerCapability"},
+                 {"params",
+                  {{"registrations",
+                    {{{"id", "quorvane-settings"},
+                      {"method", "workspace/didChangeWatchedFiles"},
+                      {"registerOptions", {{"watchers", {watcher}}}}}}}}}});
+}
+
+const ScriptSettings &LanguageServer::settingsFor(const Document &document)
+{
+    static const ScriptSettings none;
+    if (!m_readSettings || !document.path)
+        return none;
+    const auto file = findScriptSettings(document.folder());
+    if (!file)
+        return none;
+    std::error_code error;
+    const auto time = std::filesystem::last_write_time(*file, error);
+    const auto size = std::filesystem::file_size(*file, error);
+    const auto found = m_settings.find(*file);
+    if (found != m_settings.end() && found->second.time == time && found->second.size == size)
+        return found->second.settings;
+    // Read anew: its warnings are shown once for each time it changes.
+    SettingsFile &entry = m_settings[*file];
+    entry.time = time;
+    entry.size = size;
+    entry.settings = scriptSettingsFor(document.folder());
+    if (!entry.settings.warnings.empty()) {
+        std::string message;
+        for (const auto &warning : entry.settings.warnings)
+            message.append(message.empty() ? "" : "\n")
+                .append(settingsWarningText(entry.settings, warning));
+        m_log << "quorvane: " << message << '\n';
+        notify("window/showMessage", {{"type", 2}, {"message", message}});
+    }
+    return entry.settings;
+}
+
+// The client's catalogue wins over a settings file's, which wins over the program's own.
+std::filesystem::path LanguageServer::catalogueFor(const Document &document)
+{
+    if (!m_cataloguePath.empty())
+        return m_cataloguePath;
+    const ScriptSettings &settings = settingsFor(document);
+    return settings.catalogue ? *settings.catalogue : cataloguePath(m_programFolder);
+}
+
+std::shared_ptr<const language::CommandSet> LanguageServer::commandsFor(const Document &document)
+{
+    return commands(catalogueFor(document));
+}
+
+std::shared_ptr<const language::CommandSet>
+LanguageServer::commands(const std::filesystem::path &file)
+{
     Catalogue now;
-    now.file = file;
     std::error_code error;
     now.exists = std::filesystem::is_regular_file(file, error);
     if (now.exists) {
         now.time = std::filesystem::last_write_time(file, error);
         now.size = std::filesystem::file_size(file, error);
     }
-    if (m_catalogue && m_catalogue->file == now.file && m_catalogue->exists == now.exists
-        && m_catalogue->time == now.time && m_catalogue->size == now.size)
-        return m_catalogue->commands;
+    const auto known = m_catalogues.find(file);
+    if (known != m_catalogues.end() && known->second.exists == now.exists
+        && known->second.time == now.time && known->second.size == now.size)
+        return known->second.commands;
 
     auto loaded = now.exists ? loadCommandSet(file, true) : std::nullopt;
     if (!loaded) {
@@ -378,13 +453,14 @@ std::shared_ptr<const language::CommandSet> LanguageServer::commands()
     }
     now.commands = std::make_shared<const language::CommandSet>(loaded ? std::move(*loaded)
                                                                        : language::CommandSet());
-    const bool first = !m_catalogue;
-    m_catalogue = std::make_unique<Catalogue>(std::move(now));
+    const bool first = known == m_catalogues.end();
+    Catalogue &entry = m_catalogues[file];
+    entry = std::move(now);
     if (!first) {
         for (auto &[uri, document] : m_documents)
             document->stale = true;
     }
-    return m_catalogue->commands;
+    return entry.commands;
 }
 
 void LanguageServer::didOpen(const Json &params)
@@ -484,7 +560,7 @@ LanguageServer::Document *LanguageServer::documentOf(const Json &params)
 
 LanguageServer::Analysis &LanguageServer::analysed(Document &document)
 {
-    const auto commandSet = commands();
+    const auto commandSet = commandsFor(document);
     if (document.analysis && !document.stale)
         return *document.analysis;
     Analysis analysis;
@@ -521,6 +597,7 @@ LanguageServer::Analysis &LanguageServer::analysed(Document &document)
             analysis.result.diagnostics.insert(analysis.result.diagnostics.begin(),
                                                std::move(*mark));
     }
+    keepReported(analysis.result.diagnostics, settingsFor(document));
     document.analysis = std::move(analysis);
     document.stale = false;
     document.unpublished = true;
@@ -536,9 +613,14 @@ bool LanguageServer::hasPending() const
 
 void LanguageServer::publishPending()
 {
-    // Reading the catalogue may make every document stale.
-    if (!m_documents.empty())
-        commands();
+    // Reading a catalogue again may make every document stale.
+    if (!m_documents.empty()) {
+        std::vector<std::filesystem::path> files;
+        for (const auto &[file, catalogue] : m_catalogues)
+            files.push_back(file);
+        for (const auto &file : files)
+            commands(file);
+    }
     for (auto &[uri, document] : m_documents) {
         if (!document->stale && !document->unpublished)
             continue;
@@ -655,7 +737,8 @@ const language::DocumentTokens &LanguageServer::documentTokens(Document &documen
 {
     Analysis &analysis = analysed(document);
     if (!analysis.tokens)
-        analysis.tokens = language::lexDocument(*commands(), document.text.text(), m_unit);
+        analysis.tokens =
+            language::lexDocument(*commandsFor(document), document.text.text(), m_unit);
     return *analysis.tokens;
 }
 
@@ -700,7 +783,7 @@ Json LanguageServer::hover(const Json &params)
             cover(hit->occurrence->range.startColumn, hit->occurrence->range.endColumn);
         }
     }
-    const auto commandSet = commands();
+    const auto commandSet = commandsFor(*document);
     const std::size_t unitColumn = language::columnOfByte(
         text, language::byteOfColumn(text, position.character, m_unit), m_unit);
     const auto token =
@@ -1013,7 +1096,7 @@ Json LanguageServer::completion(const Json &params)
     if (!document || position.line >= document->text.lineCount())
         return nullptr;
     Analysis &analysis = analysed(*document);
-    const auto commandSet = commands();
+    const auto commandSet = commandsFor(*document);
     const std::string_view line = document->text.line(position.line);
     const std::size_t caret = language::byteOfColumn(line, position.character, m_unit);
     const auto context = language::completionContext(
@@ -1079,7 +1162,7 @@ Json LanguageServer::signatureHelp(const Json &params)
     Document *document = documentOf(params);
     if (!document || position.line >= document->text.lineCount())
         return nullptr;
-    const auto commandSet = commands();
+    const auto commandSet = commandsFor(*document);
     const std::string_view line = document->text.line(position.line);
     const std::size_t caret = language::byteOfColumn(line, position.character, m_unit);
     const auto context = language::completionContext(

@@ -9,6 +9,7 @@
 #include "language/lexer.h"
 #include "language/line_reader.h"
 #include "language/script_analysis.h"
+#include "script/script_settings.h"
 
 #include <nlohmann/json.hpp>
 
@@ -56,6 +57,8 @@ public:
     bool exited() const { return m_state == State::Exited; }
     int exitCode() const { return m_shutdownAsked ? 0 : 1; }
     language::ColumnUnit positionUnit() const { return m_unit; }
+    // Whether the .quorvane.toml beside the documents is read (it is by default).
+    void setReadSettings(bool read) { m_readSettings = read; }
 
     struct Document;
     struct Analysis;
@@ -102,7 +105,13 @@ private:
     // The document's analysis for its current text, made now if it is stale.
     Analysis &analysed(Document &document);
     void publish(Document &document);
-    std::shared_ptr<const language::CommandSet> commands();
+    std::shared_ptr<const language::CommandSet> commands(const std::filesystem::path &file);
+    std::shared_ptr<const language::CommandSet> commandsFor(const Document &document);
+    std::filesystem::path catalogueFor(const Document &document);
+    // What the settings file nearest the document says, read again when it changed; nothing
+    // for a document that is no file.
+    const ScriptSettings &settingsFor(const Document &document);
+    void watchSettingsFiles();
 
     // A protocol position in the document as a line and a code point column.
     // A position coming in, as the analysis counts: an engine line and a code-point column.
@@ -132,9 +141,14 @@ private:
     language::LineBreaks m_clientBreaks = language::LineBreaks::Editor;
     std::set<std::string> m_cancelled; // ids, as JSON text
 
-    std::filesystem::path m_cataloguePath;
+    bool m_watchFiles = false; // the client watches files for the server when asked
+    bool m_readSettings = true;
+
+    std::filesystem::path m_cataloguePath; // the client's; empty when it named none
     struct Catalogue;
-    std::unique_ptr<Catalogue> m_catalogue;
+    std::map<std::filesystem::path, Catalogue> m_catalogues;
+    struct SettingsFile;
+    std::map<std::filesystem::path, SettingsFile> m_settings;
 
     std::map<std::string, std::unique_ptr<Document>> m_documents; // by URI
 };

@@ -94,7 +94,7 @@ std::string framed(const Json &message)
 
 int serveLanguage(std::function<std::ptrdiff_t(char *, std::size_t)> read,
                   const std::function<void(std::string_view)> &write, std::ostream &log,
-                  const std::filesystem::path &programFolder)
+                  const std::filesystem::path &programFolder, bool readSettings)
 {
     auto inbox = std::make_shared<Inbox>();
     std::thread reading([inbox, read = std::move(read)] { readMessages(inbox, read); });
@@ -102,6 +102,7 @@ int serveLanguage(std::function<std::ptrdiff_t(char *, std::size_t)> read,
 
     LanguageServer server(
         programFolder, [&](const Json &message) { write(framed(message)); }, log);
+    server.setReadSettings(readSettings);
     for (;;) {
         std::unique_lock lock(inbox->mutex);
         if (inbox->queue.empty() && server.hasPending()) {
@@ -137,7 +138,7 @@ int serveLanguage(std::function<std::ptrdiff_t(char *, std::size_t)> read,
     }
 }
 
-int runLspCommand(const std::filesystem::path &programFolder)
+int runLspCommand(const std::filesystem::path &programFolder, bool readSettings)
 {
     // Text mode would turn the framing's CR LF into LF and back.
     useBinaryStandardInput();
@@ -157,7 +158,7 @@ int runLspCommand(const std::filesystem::path &programFolder)
         std::fwrite(bytes.data(), 1, bytes.size(), stdout);
         std::fflush(stdout);
     };
-    return serveLanguage(read, write, std::cerr, programFolder);
+    return serveLanguage(read, write, std::cerr, programFolder, readSettings);
 }
 
 } // namespace quorvane::lsp

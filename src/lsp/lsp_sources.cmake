@@ -7,8 +7,6 @@ set(QUORVANE_LSP_SOURCES
     lsp/language_server.h
     lsp/lsp_command.cpp
     lsp/lsp_command.h
-    lsp/markdown_text.cpp
-    lsp/markdown_text.h
     lsp/message_reader.cpp
     lsp/message_reader.h
     lsp/protocol.cpp

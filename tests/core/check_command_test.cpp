@@ -74,7 +74,7 @@ protected:
                    "[total]\r\ncmdtotal=2\r\n[commands]\r\n0=MOV\r\n1=JMP\r\n2=MSG\r\n"
                    "[args]\r\n0=MOV dest, src [, maxsize]\r\n1=JMP label\r\n2=MSG message\r\n");
         writeBytes(m_folder / "good.txt", "// \xCC\xE1\xCA\xBE\r\nmov x, 1\r\nmsg x\r\n");
-        writeBytes(m_folder / "warned.txt", "mov x, 0x10\r\n");
+        writeBytes(m_folder / "warned.txt", "mov x, [esp]+4\r\n");
         // The finding's column counts the two Chinese characters as two.
         writeBytes(m_folder / "bad.txt", "msg \"\xCC\xE1\xCA\xBE\"\r\njmp nowhere\r\n\tfrob\r\n");
     }
@@ -695,8 +695,9 @@ TEST_F(CheckCommand, SarifNamesRulesResultsAndPlacesRelativeToTheWorkingFolder)
         EXPECT_EQ(rule.at("id"), codes[i].name);
         EXPECT_EQ(rule.at("shortDescription").at("text"), codes[i].summary);
         EXPECT_EQ(rule.at("fullDescription").at("text"), codes[i].explanation);
+        const std::string_view levels[] = {"error", "warning", "note"};
         EXPECT_EQ(rule.at("defaultConfiguration").at("level"),
-                  codes[i].severity == language::Severity::Error ? "error" : "warning");
+                  levels[static_cast<int>(codes[i].severity)]);
     }
     EXPECT_EQ(run0.at("columnKind"), "utf16CodeUnits");
     const std::string root = run0.at("originalUriBaseIds").at("%SRCROOT%").at("uri");

@@ -173,7 +173,7 @@ TEST_F(Server, PublishesFindingsWithRangesInTheNegotiatedUnit)
         EXPECT_EQ(published["version"], 7);
         ASSERT_EQ(published["diagnostics"].size(), 1u) << published.dump();
         const Json diagnostic = published["diagnostics"][0];
-        EXPECT_EQ(diagnostic["severity"], 2);
+        EXPECT_EQ(diagnostic["severity"], 1);
         EXPECT_EQ(diagnostic["code"], "hex-prefix");
         EXPECT_EQ(diagnostic["source"], "quorvane");
         EXPECT_EQ(diagnostic["range"]["start"], LspClient::at(1, utf8 ? 13 : 9));
@@ -406,6 +406,71 @@ TEST_F(Server, SpeaksTheLanguageTheClientAsksFor)
         EXPECT_NE(value.find(details), std::string::npos) << locale << ": " << value;
     }
     setTextLanguage(Language());
+}
+
+TEST_F(Server, FollowsTheSettingsFileBesideTheScriptsUnderTheClientsCatalogue)
+{
+    test::writeCatalogue(m_folder / "tools.lst", "NEWCMD");
+    const auto settings = m_folder / ".quorvane.toml";
+    quorvane::test::writeBytes(settings,
+                               "disable = [\"hex-prefix\"]\ncatalogue = \"tools.lst\"\nsize = 1\n");
+    const std::string text = "newcmd 1\r\nmov x, 10h\r\nmov y, [esp]+4\r\nmvo\r\n";
+    const auto codes = [&](LspClient &client) {
+        std::vector<std::string> found;
+        const Json published = client.diagnostics(uriOf("a.osc"));
+        for (const auto &diagnostic : published["diagnostics"])
+            found.push_back(diagnostic["code"]);
+        return found;
+    };
+    m_client.initialize(
+        {{"workspace", {{"didChangeWatchedFiles", {{"dynamicRegistration", true}}}}}});
+    const auto registration =
+        std::find_if(m_client.sent().begin(), m_client.sent().end(), [](const Json &message) {
+            return message.value("method", "") == "client/registerCapability";
+        });
+    ASSERT_NE(registration, m_client.sent().end());
+    EXPECT_EQ((*registration)["params"]["registrations"][0]["registerOptions"]["watchers"][0]
+                             ["globPattern"],
+              "**/.quorvane.toml");
+    m_client.open(uriOf("a.osc"), text);
+    EXPECT_EQ(codes(m_client), (std::vector<std::string> {"memory-first", "unknown-command"}))
+        << "hex-prefix is disabled, and the file's catalogue knows NEWCMD";
+    const auto warnings = [&] {
+        std::vector<std::string> shown;
+        for (const auto &message : m_client.sent()) {
+            if (message.value("method", "") == "window/showMessage")
+                shown.push_back(message["params"]["message"]);
+        }
+        return shown;
+    };
+    ASSERT_EQ(warnings().size(), 1u);
+    EXPECT_NE(warnings()[0].find(".quorvane.toml:3: "), std::string::npos) << warnings()[0];
+
+    // Changed on disk: read again once the client says so, its warning not repeated.
+    quorvane::test::writeBytes(settings, "severity = \"error\"\n");
+    std::filesystem::last_write_time(
+        settings, std::filesystem::file_time_type::clock::now() + std::chrono::seconds(5));
+    m_client.notify("workspace/didChangeWatchedFiles",
+                    {{"changes", {{{"uri", fileUriOf(settings)}, {"type", 2}}}}});
+    EXPECT_EQ(codes(m_client),
+              (std::vector<std::string> {"unknown-command", "hex-prefix", "unknown-command"}));
+    EXPECT_EQ(warnings().size(), 1u);
+
+    // The client's catalogue wins over the file's; without settings files every finding shows.
+    quorvane::test::writeBytes(settings, "disable = [\"hex-prefix\"]\ncatalogue = \"tools.lst\"\n");
+    const std::u8string program = (m_program / "Chinese.lst").u8string();
+    LspClient client(m_program);
+    client.initialize(Json::object(), {{"catalogue", std::string(program.begin(), program.end())}});
+    client.open(uriOf("a.osc"), text);
+    EXPECT_EQ(codes(client),
+              (std::vector<std::string> {"unknown-command", "memory-first", "unknown-command"}));
+    LspClient unset(m_program);
+    unset.server().setReadSettings(false);
+    unset.initialize();
+    unset.open(uriOf("a.osc"), text);
+    EXPECT_EQ(codes(unset),
+              (std::vector<std::string> {"unknown-command", "hex-prefix", "memory-first",
+                                         "unknown-command"}));
 }
 
 TEST_F(Server, HoversOverCommandsAndFindings)

@@ -434,6 +434,31 @@ TEST_F(ScriptEditorTest, IncludedFilesAreReadFromTheScriptsFolder)
     EXPECT_EQ(findings[0].severity, language::Severity::Warning);
 }
 
+TEST_F(ScriptEditorTest, MarksFollowTheSettingsFileBesideTheScriptButNotItsCatalogue)
+{
+    std::filesystem::create_directories(folder / "scripts");
+    test::writeBytes(folder / "other.lst", catalogueBytes("BAR"));
+    test::writeBytes(folder / ".quorvane.toml",
+                     "disable = [\"hex-prefix\"]\ncatalogue = \"other.lst\"\n");
+    editor->setScriptFolder(folder / "scripts");
+    const QString script = QStringLiteral("mov x, 0x10\nbar 1\nmsg x, 1\n");
+    const auto codes = [&] {
+        std::vector<std::string_view> found;
+        for (const auto &finding : editor->analysis().diagnostics)
+            found.push_back(finding.code);
+        return found;
+    };
+    load(script);
+    EXPECT_EQ(codes(), (std::vector<std::string_view> {"unknown-command", "single-operand-comma"}))
+        << "BAR stays unknown: the editor's catalogue is the one beside the program";
+    EXPECT_EQ(formatAt(0, 7).underlineStyle(), QTextCharFormat::NoUnderline);
+
+    test::writeBytes(folder / ".quorvane.toml", "severity = \"error\"\n");
+    editor->clear();
+    load(QStringLiteral("mov x, [esp]+4\nlog eax, 1, 2\n"));
+    EXPECT_EQ(codes(), std::vector<std::string_view> {"operand-count"});
+}
+
 TEST_F(ScriptEditorTest, HighlightingLeavesTextModifiedStateAndUndoAlone)
 {
     window->setScriptText("mov eax, 1\r\nfoo eax\r\n/* x");

@@ -184,7 +184,8 @@ private:
             const bool emptySingle = count == 0 && ((syntax | engine) & countBit(1));
             const bool noOperands = syntax == countBit(0) && (engine == 0 || engine == countBit(0));
             if (noOperands && count > 0) {
-                findings.report(at, read.operands, Severity::Warning, codes::ignoredOperands,
+                // The command runs as it would without the text.
+                findings.report(at, read.operands, Severity::Info, codes::ignoredOperands,
                                 name + " 不带操作数：其后的文字被忽略");
             } else if (!allowed && !emptySingle) {
                 findings.report(at, read.operands.empty() ? read.word : read.operands,
@@ -294,9 +295,13 @@ private:
                 const std::string keyword =
                     keywordInCase(text.substr(1, text.size() - 2), word)
                         .value_or(std::string(text.substr(1, text.size() - 2)));
-                addFix(findings.report(at, span, Severity::Warning, codes::quotedKeyword,
+                // The quoted STRICT only restores less strictly; every other one fails.
+                const bool rbp = word == "rbp";
+                addFix(findings.report(at, span, rbp ? Severity::Warning : Severity::Error,
+                                       codes::quotedKeyword,
                                        "关键字操作数不能加引号：引擎自己给关键字加引号，"
-                                           + quoted(text) + "永远不匹配，应写 " + keyword),
+                                           + quoted(text) + "永远不匹配"
+                                           + (rbp ? "" : "，执行时出错") + "，应写 " + keyword),
                        keyword, "去掉引号",
                        // The quoted STRICT quietly restores without it: the line works.
                        word == "rbp" ? Applicability::Suggestion : Applicability::Certain);
@@ -736,9 +741,10 @@ private:
         std::string number(digits);
         if (!std::isdigit(static_cast<unsigned char>(number.front())))
             number.insert(0, "0");
-        addFix(findings.report(
-                   at, span, Severity::Warning, codes::hexPrefix,
-                   quoted(term) + "不是有效的数：数默认为十六进制，不带前缀或后缀，应写 " + number),
+        addFix(findings.report(at, span, Severity::Error, codes::hexPrefix,
+                               quoted(term)
+                                   + "不是有效的数：数默认为十六进制，不带前缀或后缀，执行时"
+                                   + "出错，应写 " + number),
                number, "改为 " + number, Applicability::Certain);
     }
 

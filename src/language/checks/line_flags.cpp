@@ -1,10 +1,43 @@
 #include "checks.h"
 
 #include "check_support.h"
+#include "language/ascii_text.h"
+#include "language/language_rules.h"
 
 #include <cctype>
+#include <vector>
 
 namespace quorvane::language::checks {
+namespace {
+
+// Where ";" and the text after it stay in the command: an operand that must be a value, a
+// label or a keyword then fails; a name the command creates takes them in, and text may; a
+// command without operands ignores them.
+Severity keptSemicolonLevel(const AnalysisContext &context, const ScriptLine &line)
+{
+    const ReadLine &read = line.read;
+    const std::string word = toLowerAscii(view(line.text, read.word));
+    const CommandSet::Command *command = context.commands.find(word);
+    if (!command)
+        return Severity::Warning; // the unknown command is the error
+    if (command->counts() == countBit(0))
+        return Severity::Info;
+    std::vector<Span> operands;
+    splitOperands(line.text, read.operands, !command->splitsAtCommas(), operands);
+    const std::size_t at = read.marker(SemicolonNotComment).begin;
+    for (std::size_t i = 0; i < operands.size(); ++i) {
+        if (at < operands[i].begin || at >= operands[i].end)
+            continue;
+        const OperandRole role = operandRole(word, static_cast<int>(i));
+        return role == OperandRole::Value || role == OperandRole::Label
+                || role == OperandRole::Keyword
+            ? Severity::Error
+            : Severity::Warning;
+    }
+    return Severity::Warning;
+}
+
+} // namespace
 
 void lineFlags(const AnalysisContext &context, Findings &findings)
 {
@@ -46,10 +79,15 @@ void lineFlags(const AnalysisContext &context, Findings &findings)
                                 codes::semicolonNotComment,
                                 "同一行有 // 时 ; 不是注释：此行作为命令“;”执行，引擎报错“No such "
                                 "command”");
-            else if (!wholeLine)
-                findings.report(at, read.marker(SemicolonNotComment), Severity::Warning,
+            else if (!wholeLine) {
+                const Severity level = keptSemicolonLevel(context, line);
+                findings.report(at, read.marker(SemicolonNotComment), level,
                                 codes::semicolonNotComment,
-                                "同一行有 // 时 ; 不是注释：“;”及其后的文字留在命令中");
+                                std::string("同一行有 // 时 ; 不是注释：“;”及其后的文字留在")
+                                    + (level == Severity::Info        ? "命令后，被忽略"
+                                           : level == Severity::Error ? "操作数中，执行时出错"
+                                                                      : "操作数中"));
+            }
         }
         if ((flags & ShieldedSlashes) && read.kind == LineKind::Command)
             findings.report(

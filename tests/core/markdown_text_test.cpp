@@ -1,9 +1,9 @@
-// Text shown in a hover as it is, whatever Markdown would make of it.
-#include "lsp/markdown_text.h"
+// Text shown in Markdown as it is, whatever Markdown would make of it.
+#include "language/markdown_text.h"
 
 #include <gtest/gtest.h>
 
-namespace quorvane::lsp {
+namespace quorvane::language {
 namespace {
 
 TEST(MarkdownText, EscapesWhatWouldFormat)
@@ -20,4 +20,4 @@ TEST(MarkdownText, FencesLongerThanAnyBacktickRun)
 }
 
 } // namespace
-} // namespace quorvane::lsp
+} // namespace quorvane::language

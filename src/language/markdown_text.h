@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace quorvane::lsp {
+namespace quorvane::language {
 
 // Text that Markdown shows as it is: each character that would start emphasis, code, a link,
 // a heading or HTML escaped with a backslash.
@@ -12,4 +12,4 @@ std::string markdownEscaped(std::string_view text);
 // Text shown verbatim in a fenced block, the fence longer than any run of backticks in it.
 std::string markdownFenced(std::string_view text, std::string_view language = {});
 
-} // namespace quorvane::lsp
+} // namespace quorvane::language

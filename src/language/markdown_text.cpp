@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace quorvane::lsp {
+namespace quorvane::language {
 
 std::string markdownEscaped(std::string_view text)
 {
@@ -33,4 +33,4 @@ std::string markdownFenced(std::string_view text, std::string_view language)
     return block;
 }
 
-} // namespace quorvane::lsp
+} // namespace quorvane::language
