@@ -11,6 +11,7 @@
 
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 namespace quorvane {
 namespace {
@@ -36,8 +38,12 @@ int positionOf(const QString &text, int column)
 QString markMessage(const language::Diagnostic &finding)
 {
     QString text = toQString(finding.message);
-    if (!finding.fixes.empty())
-        text += ScriptNavigator::tr("\n按 Ctrl+. ") + toQString(finding.fixes.front().title);
+    if (finding.fixes.empty())
+        return text;
+    const language::Fix &fix = finding.fixes.front();
+    text += ScriptNavigator::tr("\n按 Ctrl+. ") + toQString(fix.title);
+    if (fix.applicability == language::Applicability::Suggestion)
+        text += ScriptNavigator::tr("（仅为建议）");
     return text;
 }
 
@@ -261,13 +267,39 @@ void ScriptNavigator::applyFix()
 {
     ensureChecked();
     const Place caret = caretPlace();
-    const language::Fix *fix = language::fixAt(m_editor->analysis(), caret.line, caret.column);
-    const auto edits = fix ? language::scriptEdits(fix->edits) : std::nullopt;
-    if (!edits || edits->empty()) {
+    // Copied: the menu's event loop may let a check replace the analysis.
+    std::vector<std::pair<QString, std::vector<language::TextEdit>>> choices;
+    bool certain = false;
+    for (const language::Fix *fix :
+         language::fixesAt(m_editor->analysis(), caret.line, caret.column)) {
+        auto edits = language::scriptEdits(fix->edits);
+        if (!edits || edits->empty())
+            continue;
+        if (choices.empty())
+            certain = fix->applicability == language::Applicability::Certain;
+        choices.emplace_back(toQString(fix->title), std::move(*edits));
+    }
+    if (choices.empty()) {
         showNote(tr("光标处没有能自动修正的标记"));
         return;
     }
-    applyEdits(*edits);
+    std::size_t chosen = 0;
+    // A guess, or a choice among several, is the writer's to make.
+    if (choices.size() > 1 || !certain) {
+        QMenu menu(m_editor);
+        menu.setObjectName(QStringLiteral("fixMenu"));
+        for (const auto &choice : choices)
+            menu.addAction(choice.first);
+        const QList<QAction *> entries = menu.actions();
+        menu.setActiveAction(entries.front());
+        const QPoint at = m_editor->viewport()->mapToGlobal(m_editor->cursorRect().bottomLeft());
+        const QAction *picked = menu.exec(at, entries.front());
+        const auto index = entries.indexOf(picked);
+        if (index < 0)
+            return;
+        chosen = static_cast<std::size_t>(index);
+    }
+    applyEdits(choices[chosen].second);
     m_editor->checkNow();
 }
 

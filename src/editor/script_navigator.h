@@ -22,8 +22,9 @@ class ScriptEditor;
 
 // The editor's ways through a script and its repairs: F12 and Ctrl+click go to the definition
 // of the label or variable at the caret, Alt+Left goes back, Ctrl+G goes to a line, F2 renames
-// and Ctrl+. applies the fix of the mark at the caret, each change one undo step. With the
-// caret on a label or variable, its other uses on the screen get a soft background.
+// and Ctrl+. applies the fix of the mark at the caret (a lone certain one at once, otherwise the
+// one chosen from a menu), each change one undo step. With the caret on a label or variable,
+// its other uses on the screen get a soft background.
 //
 // The answers come from the editor's last check; a key that needs them checks the script
 // first when it has changed since. The background waits for the next check instead, so that
@@ -80,7 +81,8 @@ private:
     QColor m_useBackground;
 };
 
-// A mark's tooltip text: the finding's message and, where it has a fix, the key that applies it.
+// A mark's tooltip text: the finding's message and, where it has a fix, the key that applies it
+// and whether the fix is only a suggestion.
 QString markMessage(const language::Diagnostic &finding);
 
 } // namespace quorvane

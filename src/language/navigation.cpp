@@ -122,7 +122,11 @@ std::optional<std::vector<TextEdit>> scriptEdits(std::vector<TextEdit> edits)
     return edits;
 }
 
-const Fix *fixAt(const ScriptAnalysis &analysis, int line, int column)
+namespace {
+
+// The findings on a line whose mark takes in the column.
+template<typename Visit>
+void visitMarkedAt(const ScriptAnalysis &analysis, int line, int column, Visit visit)
 {
     const auto &findings = analysis.diagnostics;
     auto finding = std::lower_bound(findings.begin(), findings.end(), line,
@@ -130,10 +134,36 @@ const Fix *fixAt(const ScriptAnalysis &analysis, int line, int column)
     for (; finding != findings.end() && finding->range.line == line; ++finding) {
         const LineRange &range = finding->range;
         const int end = std::max(range.endColumn, range.startColumn + 1);
-        if (!finding->fixes.empty() && column >= range.startColumn && column <= end)
-            return &finding->fixes.front();
+        if (column >= range.startColumn && column <= end && !visit(*finding))
+            return;
     }
-    return nullptr;
+}
+
+} // namespace
+
+const Fix *fixAt(const ScriptAnalysis &analysis, int line, int column)
+{
+    const Fix *found = nullptr;
+    visitMarkedAt(analysis, line, column, [&found](const Diagnostic &finding) {
+        if (!finding.fixes.empty())
+            found = &finding.fixes.front();
+        return found == nullptr;
+    });
+    return found;
+}
+
+std::vector<const Fix *> fixesAt(const ScriptAnalysis &analysis, int line, int column)
+{
+    std::vector<const Fix *> fixes;
+    visitMarkedAt(analysis, line, column, [&fixes](const Diagnostic &finding) {
+        for (const Fix &fix : finding.fixes)
+            fixes.push_back(&fix);
+        return true;
+    });
+    std::stable_partition(fixes.begin(), fixes.end(), [](const Fix *fix) {
+        return fix->applicability == Applicability::Certain;
+    });
+    return fixes;
 }
 
 } // namespace quorvane::language

@@ -67,4 +67,8 @@ std::optional<std::vector<TextEdit>> scriptEdits(std::vector<TextEdit> edits);
 // width marks one character); nullptr when no finding with a fix is marked there.
 const Fix *fixAt(const ScriptAnalysis &analysis, int line, int column);
 
+// Every fix of the findings marked at a place, the certain ones first, each kind in the order
+// of the findings; empty when none is marked there.
+std::vector<const Fix *> fixesAt(const ScriptAnalysis &analysis, int line, int column);
+
 } // namespace quorvane::language

@@ -215,5 +215,35 @@ TEST(Navigation, FindsTheFixOfTheMarkAtAPlace)
     EXPECT_EQ(fixAt(made, 0, 5), nullptr);
 }
 
+TEST(Navigation, ListsTheFixesAtAPlaceCertainFirst)
+{
+    const auto fixOf = [](std::string title, Applicability applicability) {
+        Fix fix;
+        fix.title = std::move(title);
+        fix.edits.push_back(edit("", 0, 0, 1, "x"));
+        fix.applicability = applicability;
+        return fix;
+    };
+    Diagnostic guessed;
+    guessed.range = {0, 0, 3};
+    guessed.fixes = {fixOf("改为 a", Applicability::Suggestion),
+                     fixOf("改为 b", Applicability::Certain)};
+    Diagnostic sure = guessed;
+    sure.fixes = {fixOf("改为 c", Applicability::Suggestion),
+                  fixOf("改为 d", Applicability::Certain)};
+    Diagnostic elsewhere = guessed;
+    elsewhere.range = {0, 5, 6};
+    ScriptAnalysis made;
+    made.diagnostics = {guessed, sure, elsewhere};
+
+    std::vector<std::string> titles;
+    for (const Fix *fix : fixesAt(made, 0, 2))
+        titles.push_back(fix->title);
+    EXPECT_EQ(titles, (std::vector<std::string> {"改为 b", "改为 d", "改为 a", "改为 c"}));
+    EXPECT_EQ(fixesAt(made, 0, 6).size(), 2u);
+    EXPECT_TRUE(fixesAt(made, 0, 4).empty());
+    EXPECT_TRUE(fixesAt(made, 1, 0).empty()) << "no such line";
+}
+
 } // namespace
 } // namespace quorvane::language

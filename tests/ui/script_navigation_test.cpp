@@ -7,16 +7,19 @@
 #include "palettes.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
+#include <QTimer>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -104,6 +107,32 @@ protected:
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QTest::keyClick(editor, key, modifiers);
+    }
+
+    // Presses Ctrl+. and answers the fix menu it opens with the key, Return on the entry given
+    // or Escape; the menu's entries, none when no menu opened. A menu left open is closed.
+    QStringList pressCtrlDotAndAnswer(Qt::Key key, int entry = 0)
+    {
+        QStringList titles;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu || !menu->isVisible())
+                return;
+            poll.stop();
+            for (const QAction *action : menu->actions())
+                titles.push_back(action->text());
+            if (entry >= 0 && entry < menu->actions().size())
+                menu->setActiveAction(menu->actions().at(entry));
+            QTest::keyClick(menu, key);
+            if (menu->isVisible())
+                menu->close();
+        });
+        poll.start();
+        press(Qt::Key_Period, Qt::ControlModifier);
+        poll.stop();
+        return titles;
     }
 
     // The text any tooltip shows, empty when none is shown.
@@ -460,18 +489,20 @@ TEST_F(ScriptNavigationTest, CtrlDotAppliesTheFixTheTooltipNames)
     // The tooltip names the key and the fix.
     const QPoint at = pointAt(0, 1);
     EXPECT_EQ(editor->toolTipAt(at),
-              QString::fromStdString(findings[0].message) + QStringLiteral("\n按 Ctrl+. 改为 mov"));
+              QString::fromStdString(findings[0].message)
+                  + QStringLiteral("\n按 Ctrl+. 改为 mov（仅为建议）"));
 
     QTextDocument *document = editor->document();
     placeCaret(0, 3);
-    press(Qt::Key_Period, Qt::ControlModifier);
+    // The nearest name is a guess: chosen from the menu.
+    EXPECT_EQ(pressCtrlDotAndAnswer(Qt::Key_Return), QStringList {QStringLiteral("改为 mov")});
     EXPECT_EQ(editor->toPlainText(), QStringLiteral("mov eax, 1\nmov EBP, EBX\nlog eax"));
     EXPECT_FALSE(editor->isCheckPending()) << "checked again at once";
     EXPECT_EQ(editor->analysis().diagnostics.size(), 1u);
 
-    // A fix of two places on one line.
+    // A fix of two places on one line, certain: applied at once, with no menu.
     placeCaret(1, 10);
-    press(Qt::Key_Period, Qt::ControlModifier);
+    EXPECT_TRUE(pressCtrlDotAndAnswer(Qt::Key_Escape).isEmpty());
     EXPECT_EQ(editor->toPlainText(), QStringLiteral("mov eax, 1\nmov ebp, ebx\nlog eax"));
     EXPECT_TRUE(editor->analysis().diagnostics.empty());
 
@@ -487,6 +518,29 @@ TEST_F(ScriptNavigationTest, CtrlDotAppliesTheFixTheTooltipNames)
     EXPECT_EQ(editor->toPlainText(), QStringLiteral("mov eax, 1\nmov EBP, EBX\nlog eax"));
     document->undo();
     EXPECT_EQ(editor->toPlainText(), QStringLiteral("mvo eax, 1\nmov EBP, EBX\nlog eax"));
+    EXPECT_FALSE(document->isUndoAvailable());
+}
+
+TEST_F(ScriptNavigationTest, CtrlDotOffersASuggestionInAMenu)
+{
+    load(QStringLiteral("mvo eax, 1\nlog eax"));
+    ASSERT_EQ(editor->analysis().diagnostics.size(), 1u);
+    QTextDocument *document = editor->document();
+    const int steps = document->availableUndoSteps();
+
+    // Escape applies nothing.
+    placeCaret(0, 1);
+    EXPECT_EQ(pressCtrlDotAndAnswer(Qt::Key_Escape), QStringList {QStringLiteral("改为 mov")});
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("mvo eax, 1\nlog eax"));
+    EXPECT_EQ(document->availableUndoSteps(), steps);
+
+    // The entry chosen is applied, one undo step, and the script is checked again.
+    EXPECT_EQ(pressCtrlDotAndAnswer(Qt::Key_Return), QStringList {QStringLiteral("改为 mov")});
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("mov eax, 1\nlog eax"));
+    EXPECT_FALSE(editor->isCheckPending());
+    EXPECT_TRUE(editor->analysis().diagnostics.empty());
+    document->undo();
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("mvo eax, 1\nlog eax"));
     EXPECT_FALSE(document->isUndoAvailable());
 }
 

@@ -218,6 +218,10 @@
 Ctrl+.: </translation>
     </message>
     <message>
+        <source>（仅为建议）</source>
+        <translation> (only a suggestion)</translation>
+    </message>
+    <message>
         <source>转到行</source>
         <translation>Go to line</translation>
     </message>
