@@ -5,7 +5,7 @@
 function(quorvane_text_tables_source out root)
     file(GLOB po_files CONFIGURE_DEPENDS "${root}/po/*.po")
     set(languages "")
-    set(inputs "${root}/cmake/make_text_tables.cmake")
+    set(inputs "${root}/cmake/make_text_tables.cmake" "${root}/cmake/po_entries.cmake")
     foreach(po IN LISTS po_files)
         get_filename_component(language "${po}" NAME_WE)
         list(APPEND languages "${language}")
