@@ -36,13 +36,17 @@ void endOnFatalMessage(QtMsgType type, const QMessageLogContext &context, const 
             qtHandler(type, context, message);
         return;
     }
-    std::fprintf(stderr, "quorvane: 无法打开窗口：%s\n", message.toLocal8Bit().constData());
+    const std::string text = quorvane::windowStartFailure(message.toLocal8Bit().toStdString());
+    std::fprintf(stderr, "quorvane: %s\n", text.c_str());
     std::fflush(stderr);
     std::_Exit(2);
 }
 
 int runWindow(char *argv0, const quorvane::CommandLine &line)
 {
+    // The window speaks --lang's language alone, its start's messages too.
+    const quorvane::Language language = line.language.value_or(quorvane::Language());
+    quorvane::setTextLanguage(language);
     const auto environment = [](const char *name) {
         const char *value = std::getenv(name);
         return std::string(value ? value : "");
@@ -64,8 +68,6 @@ int runWindow(char *argv0, const quorvane::CommandLine &line)
     qtHandler = qInstallMessageHandler(endOnFatalMessage);
     QApplication application(qtArgc, qtArgv.data());
     qInstallMessageHandler(qtHandler);
-    const quorvane::Language language = line.language.value_or(quorvane::Language());
-    quorvane::setTextLanguage(language);
     quorvane::installTranslations(application, language);
     quorvane::MainWindow window(quorvane::toPath(QCoreApplication::applicationDirPath()));
     if (line.script) {
@@ -86,10 +88,10 @@ int main(int argc, char *argv[])
     const quorvane::CommandLine line = quorvane::parseCommandLine(arguments);
     // The command-line front ends run without a display, so no application object is made
     // for them.
-    if (line.problem.empty() && line.mode == quorvane::ProgramMode::Window)
+    if (!line.problem && line.mode == quorvane::ProgramMode::Window)
         return runWindow(argv[0], line);
     quorvane::chooseCommandLineLanguage(line.language);
-    if (line.problem.empty() && line.mode == quorvane::ProgramMode::Server)
+    if (!line.problem && line.mode == quorvane::ProgramMode::Server)
         return quorvane::lsp::runLspCommand(quorvane::executableFolder(argv[0]),
                                             !line.ignoreSettingsFiles);
     quorvane::useParentConsole();

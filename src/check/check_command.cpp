@@ -13,6 +13,7 @@
 #include "script/script_settings.h"
 #include "script_fixes.h"
 #include "script_sources.h"
+#include "translation/translation.h"
 
 #include <algorithm>
 #include <atomic>
@@ -26,17 +27,17 @@
 namespace quorvane {
 namespace {
 
-std::string_view severityTitle(language::Severity severity)
+std::string severityTitle(language::Severity severity)
 {
     switch (severity) {
     case language::Severity::Error:
-        return "错误";
+        return translated("错误");
     case language::Severity::Warning:
-        return "警告";
+        return translated("警告");
     case language::Severity::Info:
         break;
     }
-    return "提示";
+    return translated("提示");
 }
 
 std::string codeList()
@@ -44,16 +45,23 @@ std::string codeList()
     std::size_t width = 0;
     for (const auto &code : language::diagnosticCodes())
         width = std::max(width, code.name.size());
-    std::string list = "\n代码：\n";
+    // The levels' titles line up where a language's are of different lengths.
+    std::size_t titleWidth = 0;
+    for (const auto severity :
+         {language::Severity::Error, language::Severity::Warning, language::Severity::Info})
+        titleWidth = std::max(titleWidth, severityTitle(severity).size());
+    std::string list = "\n" + translated("代码：") + "\n";
     for (const auto &code : language::diagnosticCodes()) {
         list += "  ";
         list += code.name;
         list.append(width + 2 - code.name.size(), ' ');
-        list += severityTitle(code.severity);
-        list += "  ";
-        list += code.summary;
-        if (!code.levelNote.empty())
-            list.append("（").append(code.levelNote).append("）");
+        const std::string title = severityTitle(code.severity);
+        list += title;
+        list.append(titleWidth + 2 - title.size(), ' ');
+        if (code.levelNote.empty())
+            list += code.summary;
+        else
+            list += translated("{0}（{1}）", {code.summary, code.levelNote});
         list += '\n';
     }
     return list;
@@ -61,10 +69,8 @@ std::string codeList()
 
 std::string explanation(const language::DiagnosticCode &code)
 {
-    std::string text(code.name);
-    text += "（";
-    text += severityTitle(code.severity);
-    text += "）\n";
+    std::string text = translated("{0}（{1}）", {code.name, severityTitle(code.severity)});
+    text += '\n';
     text += code.summary;
     text += "\n\n";
     text += codeExplanation(code);
@@ -135,14 +141,15 @@ ScriptOutcome checkSource(const ScriptRules &rules, ScriptSource source,
         std::error_code error;
         bytes = readInput(error);
         if (!bytes) {
-            outcome.problem =
-                SourceProblem {source.name, "无法读取标准输入：" + systemErrorText(error)};
+            outcome.problem = SourceProblem {
+                source.name, translated("无法读取标准输入：{0}", {systemErrorText(error)})};
             return outcome;
         }
     } else {
         bytes = readFileBytes(source.path);
         if (!bytes) {
-            outcome.problem = SourceProblem {source.name, "无法读取：" + readFailure(source.path)};
+            outcome.problem = SourceProblem {
+                source.name, translated("无法读取：{0}", {readFailure(source.path)})};
             return outcome;
         }
     }
@@ -168,8 +175,8 @@ ScriptOutcome checkSource(const ScriptRules &rules, ScriptSource source,
         if (source.standardInput) {
             outcome.fixedInput = fixed;
         } else if (fixed != *bytes && !replaceFileContent(source.path, fixed)) {
-            outcome.problem =
-                SourceProblem {source.name, "无法写入修正：" + writeFailure(source.path)};
+            outcome.problem = SourceProblem {
+                source.name, translated("无法写入修正：{0}", {writeFailure(source.path)})};
             text = decodeScript(CodePageBytes(*bytes));
             analysis = analyse(rules, source, text);
         }
@@ -240,8 +247,8 @@ int runCheck(const CommandLine &line, const std::filesystem::path &programFolder
     if (!commands) {
         const std::string name =
             options.catalogue ? options.catalogueName : utf8FromPath(catalogue);
-        err << "quorvane: " << language::escapeForDisplay(name) << ": 无法读取命令目录："
-            << readFailure(catalogue) << "\n";
+        err << "quorvane: " << language::escapeForDisplay(name) << ": "
+            << translated("无法读取命令目录：{0}", {readFailure(catalogue)}) << "\n";
         return 2;
     }
 
@@ -282,8 +289,11 @@ int runCheck(const CommandLine &line, const std::filesystem::path &programFolder
             auto loaded = loadCommandSet(*settings.catalogue);
             if (!loaded) {
                 err << "quorvane: " << language::escapeForDisplay(utf8FromPath(*settings.catalogue))
-                    << ": 无法读取命令目录：" << readFailure(*settings.catalogue) << "（"
-                    << language::escapeForDisplay(utf8FromPath(*file)) << " 所指）\n";
+                    << ": "
+                    << translated("无法读取命令目录：{0}（{1} 所指）",
+                                  {readFailure(*settings.catalogue),
+                                   language::escapeForDisplay(utf8FromPath(*file))})
+                    << "\n";
                 status = 2;
             }
             known = catalogues
@@ -345,7 +355,7 @@ int runCheck(const CommandLine &line, const std::filesystem::path &programFolder
         written = static_cast<bool>(report << sarifReport(checked, sources.problems, working));
     }
     if (!written || !out.flush() || !report.flush()) {
-        err << "quorvane: 无法写出结果：输出已关闭或磁盘已满\n";
+        err << "quorvane: " << translated("无法写出结果：输出已关闭或磁盘已满") << "\n";
         return 2;
     }
     return status;
@@ -355,7 +365,7 @@ int runCheck(const CommandLine &line, const std::filesystem::path &programFolder
 
 int refuseCommandLine(const CommandLine &line, std::ostream &err)
 {
-    err << "quorvane: " << language::escapeForDisplay(line.problem) << "\n" << usageText();
+    err << "quorvane: " << language::escapeForDisplay(line.problem()) << "\n" << usageText();
     return 2;
 }
 
@@ -363,7 +373,7 @@ int runCheckCommand(const CommandLine &line, const std::filesystem::path &progra
                     const InputReader &readInput, std::ostream &out, std::ostream &err,
                     unsigned workers)
 {
-    if (!line.problem.empty())
+    if (line.problem)
         return refuseCommandLine(line, err);
     switch (line.mode) {
     case ProgramMode::Help:
@@ -375,8 +385,10 @@ int runCheckCommand(const CommandLine &line, const std::filesystem::path &progra
     case ProgramMode::Explain: {
         const auto *code = language::findDiagnosticCode(line.code);
         if (!code) {
-            err << "quorvane: 未知的代码“" << language::escapeForDisplay(line.code)
-                << "”：quorvane --help 列出全部代码\n";
+            err << "quorvane: "
+                << translated("未知的代码{0}：quorvane --help 列出全部代码",
+                              {"“" + language::escapeForDisplay(line.code) + "”"})
+                << "\n";
             return 2;
         }
         out << explanation(*code);
@@ -389,7 +401,7 @@ int runCheckCommand(const CommandLine &line, const std::filesystem::path &progra
         return 2;
     }
     if (!out.flush()) {
-        err << "quorvane: 无法写出结果：输出已关闭或磁盘已满\n";
+        err << "quorvane: " << translated("无法写出结果：输出已关闭或磁盘已满") << "\n";
         return 2;
     }
     return 0;

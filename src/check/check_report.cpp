@@ -1,6 +1,7 @@
 #include "check_report.h"
 
 #include "language/display_text.h"
+#include "translation/translation.h"
 
 #include <unicode/utf8.h>
 
@@ -18,7 +19,7 @@ std::string codeExplanation(const language::DiagnosticCode &code)
 {
     std::string text(code.explanation);
     if (!code.levelNote.empty())
-        text.append("\n\n级别：").append(code.levelNote).append("。");
+        text += "\n\n" + translated("级别：{0}。", {code.levelNote});
     const auto example = [&](std::string_view heading, std::string_view lines) {
         text += heading;
         for (;;) {
@@ -30,8 +31,8 @@ std::string codeExplanation(const language::DiagnosticCode &code)
             lines.remove_prefix(end + 1);
         }
     };
-    example("\n\n错误的写法：", code.wrong);
-    example("\n正确的写法：", code.right);
+    example("\n\n" + translated("错误的写法："), code.wrong);
+    example("\n" + translated("正确的写法："), code.right);
     return text;
 }
 

@@ -1,47 +1,13 @@
 #include "command_line.h"
 
 #include "script_sources.h"
+#include "translation/translation.h"
 
 #include <algorithm>
 #include <array>
 
 namespace quorvane {
 namespace {
-
-constexpr std::string_view usage =
-    "用法：quorvane [--lang=zh|en] [脚本]\n"
-    "      quorvane --check [选项] 脚本或文件夹...\n"
-    "      quorvane --explain 代码 [--lang=zh|en]\n"
-    "      quorvane --lsp [--stdio] [--no-config] [--lang=zh|en]\n"
-    "      quorvane --version\n"
-    "      quorvane --help\n"
-    "\n"
-    "  脚本                  打开窗口并载入这个脚本，如同“打开文件”\n"
-    "  --check               检查脚本文件（代码页 936），不打开窗口；文件夹中的 *.txt 和\n"
-    "                        *.osc 文件逐个检查（不跟随链接）；- 从标准输入读取一个脚本\n"
-    "  --catalogue 文件      使用指定的命令目录，默认为程序所在文件夹中的 Chinese.lst\n"
-    "  --format=格式         text（默认，每个发现一行：文件:行:列: 级别: 说明 [代码]，级别为\n"
-    "                        error、warning 或 info）、json 或 sarif（SARIF 2.1.0）\n"
-    "  --werror              警告也算作错误（影响退出状态）\n"
-    "  --severity=级别       只报告这个级别及以上的发现：error、warning 或 info（默认全部）\n"
-    "  --fix                 把报告的发现中确定的修正写回脚本文件（#inc "
-    "文件不改），再报告其余的；\n"
-    "                        对 - 把修正后的脚本写到标准输出，报告写到标准错误\n"
-    "  --no-config           不读取设置文件\n"
-    "  --stdin-name 名称     标准输入的脚本在输出中的名称，其 #inc 文件在该名称所在的文件夹中查找\n"
-    "  --lang=语言           界面语言：zh 或 en；不给时按环境的语言（窗口为 zh）\n"
-    "  --explain 代码        说明一种发现：原因、错误的写法和正确的写法\n"
-    "  --lsp                 作为语言服务器（Language Server Protocol）在标准输入和输出上\n"
-    "                        为编辑器检查、补全和导航脚本，不打开窗口\n"
-    "  --version             显示版本\n"
-    "  --help, -h            显示本说明\n"
-    "\n"
-    "脚本中的注释行\n"
-    "  // quorvane-disable-next-line 代码[, 代码…]   不报告下一行的这些发现\n"
-    "  // quorvane-disable 代码[, 代码…]             不报告整个文件的这些发现\n"
-    "\n"
-    "退出状态：0 没有错误；1 发现错误；2 文件或命令目录无法读取、报告无法写出、代码未知，\n"
-    "或用法不对。不带参数时启动程序窗口。\n";
 
 constexpr unsigned windowMode = 1u << static_cast<unsigned>(ProgramMode::Window);
 constexpr unsigned checkMode = 1u << static_cast<unsigned>(ProgramMode::Check);
@@ -76,15 +42,15 @@ struct OptionRule
 };
 
 constexpr std::array<OptionRule, 9> optionRules = {{
-    {"--catalogue", true, checkMode, "文件名"},
-    {"--format", true, checkMode, "格式"},
-    {"--severity", true, checkMode, "级别"},
-    {"--stdin-name", true, checkMode, "名称"},
+    {"--catalogue", true, checkMode, translatable("文件名")},
+    {"--format", true, checkMode, translatable("格式")},
+    {"--severity", true, checkMode, translatable("级别")},
+    {"--stdin-name", true, checkMode, translatable("名称")},
     {"--werror", false, checkMode, {}},
     {"--fix", false, checkMode, {}},
     {"--no-config", false, checkMode | serverMode, {}},
     {"--stdio", false, serverMode, {}},
-    {"--lang", true, anyMode, "语言"},
+    {"--lang", true, anyMode, translatable("语言")},
 }};
 
 // Qt's own options, which the window passes on to Qt, and whether each takes the next
@@ -158,7 +124,7 @@ std::string modeNames(unsigned modes)
     std::string names;
     for (const auto &flag : modeFlags) {
         if ((modes & (1u << static_cast<unsigned>(flag.mode))) && flag.name != "-h")
-            names += (names.empty() ? "" : "、") + std::string(flag.name);
+            names += (names.empty() ? "" : translated("、")) + std::string(flag.name);
     }
     return names;
 }
@@ -174,10 +140,17 @@ std::optional<ReportFormat> formatNamed(std::string_view name)
     return std::nullopt;
 }
 
-// The mode the arguments name, or a problem: values of options are passed over, so that a
-// file called "--lsp" after --catalogue stays a file.
-std::optional<ProgramMode> namedMode(const std::vector<std::string> &arguments,
-                                     std::string &problem)
+// The language --lang names; nullopt for any other value.
+std::optional<Language> languageNamed(std::string_view code)
+{
+    const auto language = Language::fromCode(code);
+    return language && language->code() == code ? language : std::nullopt;
+}
+
+// The mode and the language the arguments name, read first so that a problem anywhere is told
+// in that language; values of options are passed over, so that a file called "--lsp" after
+// --catalogue stays a file. False with line.problem set when two modes are named.
+bool takeModeAndLanguage(const std::vector<std::string> &arguments, CommandLine &line)
 {
     std::optional<ProgramMode> mode;
     std::string modeArgument;
@@ -186,18 +159,30 @@ std::optional<ProgramMode> namedMode(const std::vector<std::string> &arguments,
         if (argument == "--")
             break;
         if (const ModeFlag *flag = modeFlag(argument)) {
-            if (mode && *mode != flag->mode) {
-                problem = modeArgument + " 和 " + argument + " 不能同时使用";
-                return std::nullopt;
+            if (mode && *mode != flag->mode && !line.problem) {
+                line.problem = [first = modeArgument, second = argument] {
+                    return translated("{0} 和 {1} 不能同时使用", {first, second});
+                };
             }
             mode = flag->mode;
             modeArgument = argument;
         } else if (const OptionRule *rule = optionRule(argument)) {
-            if (rule->takesValue && argument.find('=') == std::string::npos)
-                ++i;
+            const std::size_t equals = argument.find('=');
+            std::string_view value;
+            if (equals != std::string::npos)
+                value = std::string_view(argument).substr(equals + 1);
+            else if (rule->takesValue && ++i < arguments.size())
+                value = arguments[i];
+            // An unknown language is told when the option is taken.
+            const auto language = rule->name == "--lang" ? languageNamed(value) : std::nullopt;
+            if (language)
+                line.language = language;
         }
     }
-    return mode.value_or(ProgramMode::Window);
+    if (line.problem)
+        return false;
+    line.mode = mode.value_or(ProgramMode::Window);
+    return true;
 }
 
 // Takes the option at arguments[i] into line; false with line.problem set when it is wrong.
@@ -206,14 +191,16 @@ bool takeOption(const OptionRule &rule, const std::vector<std::string> &argument
 {
     const std::string &argument = arguments[i];
     if (!(rule.modes & (1u << static_cast<unsigned>(line.mode)))) {
-        line.problem = "选项 " + std::string(rule.name) + " 只用于 " + modeNames(rule.modes);
+        line.problem = [&rule] {
+            return translated("选项 {0} 只用于 {1}", {rule.name, modeNames(rule.modes)});
+        };
         return false;
     }
     std::string value;
     const std::size_t equals = argument.find('=');
     if (!rule.takesValue) {
         if (equals != std::string::npos) {
-            line.problem = "选项 " + std::string(rule.name) + " 不带值";
+            line.problem = [&rule] { return translated("选项 {0} 不带值", {rule.name}); };
             return false;
         }
     } else if (equals != std::string::npos) {
@@ -222,7 +209,10 @@ bool takeOption(const OptionRule &rule, const std::vector<std::string> &argument
         value = arguments[++i];
     }
     if (rule.takesValue && value.empty()) {
-        line.problem = std::string(rule.name) + " 后缺少" + std::string(rule.valueName);
+        line.problem = [&rule] {
+            return translated("{0} 后缺少{1}",
+                              {rule.name, translationOf(textLanguage(), rule.valueName)});
+        };
         return false;
     }
     CheckOptions &check = line.check;
@@ -232,7 +222,9 @@ bool takeOption(const OptionRule &rule, const std::vector<std::string> &argument
     } else if (rule.name == "--format") {
         const auto format = formatNamed(value);
         if (!format) {
-            line.problem = "未知格式 " + value + "（可用 text、json、sarif）";
+            line.problem = [value] {
+                return translated("未知格式 {0}（可用 text、json、sarif）", {value});
+            };
             return false;
         }
         check.format = *format;
@@ -244,7 +236,9 @@ bool takeOption(const OptionRule &rule, const std::vector<std::string> &argument
         } else if (value == "info") {
             check.lowestSeverity = language::Severity::Info;
         } else {
-            line.problem = "未知级别 " + value + "（可用 error、warning、info）";
+            line.problem = [value] {
+                return translated("未知级别 {0}（可用 error、warning、info）", {value});
+            };
             return false;
         }
     } else if (rule.name == "--stdin-name") {
@@ -256,9 +250,14 @@ bool takeOption(const OptionRule &rule, const std::vector<std::string> &argument
     } else if (rule.name == "--no-config") {
         line.ignoreSettingsFiles = true;
     } else if (rule.name == "--lang") {
-        line.language = Language::fromCode(value);
-        if (!line.language || line.language->code() != value) {
-            line.problem = "未知语言 " + value + "（可用 zh、en）";
+        // Its language was taken with the mode.
+        if (!languageNamed(value)) {
+            line.problem = [value] {
+                std::string codes;
+                for (const Language language : Language::all())
+                    codes += (codes.empty() ? "" : translated("、")) + std::string(language.code());
+                return translated("未知语言 {0}（可用 {1}）", {value, codes});
+            };
             return false;
         }
     }
@@ -275,22 +274,24 @@ void takeOperands(std::vector<std::string> operands, CommandLine &line)
         check.scripts = std::move(operands);
         const auto stdinCount = std::count(check.scripts.begin(), check.scripts.end(), "-");
         if (check.scripts.empty())
-            line.problem = "没有指定要检查的脚本";
+            line.problem = [] { return translated("没有指定要检查的脚本"); };
         else if (stdinCount > 1)
-            line.problem = "标准输入 - 只能读取一次";
+            line.problem = [] { return translated("标准输入 - 只能读取一次"); };
         else if (check.stdinName && stdinCount == 0)
-            line.problem = "--stdin-name 只用于从标准输入读取的脚本 -";
+            line.problem = [] { return translated("--stdin-name 只用于从标准输入读取的脚本 -"); };
         return;
     }
     case ProgramMode::Explain:
         if (operands.size() != 1)
-            line.problem = "--explain 后应有一个代码";
+            line.problem = [] { return translated("--explain 后应有一个代码"); };
         else
             line.code = std::move(operands.front());
         return;
     case ProgramMode::Window:
         if (operands.size() > 1)
-            line.problem = "只能打开一个脚本：" + operands[1];
+            line.problem = [extra = operands[1]] {
+                return translated("只能打开一个脚本：{0}", {extra});
+            };
         else if (!operands.empty())
             line.script = std::move(operands.front());
         return;
@@ -298,25 +299,66 @@ void takeOperands(std::vector<std::string> operands, CommandLine &line)
     case ProgramMode::Version:
     case ProgramMode::Help:
         if (!operands.empty())
-            line.problem = "多余的参数 " + operands.front();
+            line.problem = [extra = operands.front()] {
+                return translated("多余的参数 {0}", {extra});
+            };
         return;
     }
 }
 
 } // namespace
 
-std::string_view usageText()
+std::string usageText()
 {
-    return usage;
+    // A text for each paragraph, so that a translation lines up its own columns.
+    return translated("用法：quorvane [--lang=zh|en] [脚本]\n"
+                      "      quorvane --check [选项] 脚本或文件夹...\n"
+                      "      quorvane --explain 代码 [--lang=zh|en]\n"
+                      "      quorvane --lsp [--stdio] [--no-config] [--lang=zh|en]\n"
+                      "      quorvane --version\n"
+                      "      quorvane --help\n")
+        + "\n"
+        + translated(
+               "  脚本                  打开窗口并载入这个脚本，如同“打开文件”\n"
+               "  --check               检查脚本文件（代码页 936），不打开窗口；文件夹中的 *.txt "
+               "和\n"
+               "                        *.osc 文件逐个检查（不跟随链接）；- "
+               "从标准输入读取一个脚本\n"
+               "  --catalogue 文件      使用指定的命令目录，默认为程序所在文件夹中的 Chinese.lst\n"
+               "  --format=格式         text（默认，每个发现一行：文件:行:列: 级别: 说明 "
+               "[代码]，级别为\n"
+               "                        error、warning 或 info）、json 或 sarif（SARIF 2.1.0）\n"
+               "  --werror              警告也算作错误（影响退出状态）\n"
+               "  --severity=级别       只报告这个级别及以上的发现：error、warning 或 "
+               "info（默认全部）\n"
+               "  --fix                 把报告的发现中确定的修正写回脚本文件（#inc "
+               "文件不改），再报告其余的；\n"
+               "                        对 - 把修正后的脚本写到标准输出，报告写到标准错误\n"
+               "  --no-config           不读取设置文件\n"
+               "  --stdin-name 名称     标准输入的脚本在输出中的名称，其 #inc "
+               "文件在该名称所在的文件夹中查找\n"
+               "  --lang=语言           界面语言：zh 或 en；不给时按环境的语言（窗口为 zh）\n"
+               "  --explain 代码        说明一种发现：原因、错误的写法和正确的写法\n"
+               "  --lsp                 作为语言服务器（Language Server "
+               "Protocol）在标准输入和输出上\n"
+               "                        为编辑器检查、补全和导航脚本，不打开窗口\n"
+               "  --version             显示版本\n"
+               "  --help, -h            显示本说明\n")
+        + "\n"
+        + translated("脚本中的注释行\n"
+                     "  // quorvane-disable-next-line 代码[, 代码…]   不报告下一行的这些发现\n"
+                     "  // quorvane-disable 代码[, 代码…]             不报告整个文件的这些发现\n")
+        + "\n"
+        + translated("退出状态：0 没有错误；1 发现错误；2 "
+                     "文件或命令目录无法读取、报告无法写出、代码未知，\n"
+                     "或用法不对。不带参数时启动程序窗口。\n");
 }
 
 CommandLine parseCommandLine(const std::vector<std::string> &arguments)
 {
     CommandLine line;
-    const auto mode = namedMode(arguments, line.problem);
-    if (!mode)
+    if (!takeModeAndLanguage(arguments, line))
         return line;
-    line.mode = *mode;
     std::vector<std::string> operands;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string &argument = arguments[i];
@@ -330,7 +372,7 @@ CommandLine parseCommandLine(const std::vector<std::string> &arguments)
         if (argument.starts_with("--")) {
             const OptionRule *rule = optionRule(argument);
             if (!rule) {
-                line.problem = "未知选项 " + argument;
+                line.problem = [argument] { return translated("未知选项 {0}", {argument}); };
                 return line;
             }
             if (!takeOption(*rule, arguments, i, line))
@@ -342,13 +384,13 @@ CommandLine parseCommandLine(const std::vector<std::string> &arguments)
         if (line.mode == ProgramMode::Window && argument.size() > 1 && argument[0] == '-') {
             const QtOption *option = qtOption(argument);
             if (!option) {
-                line.problem = "未知选项 " + argument;
+                line.problem = [argument] { return translated("未知选项 {0}", {argument}); };
                 return line;
             }
             line.qtArguments.push_back(argument);
             if (option->takesValue) {
                 if (i + 1 == arguments.size()) {
-                    line.problem = argument + " 后缺少值";
+                    line.problem = [argument] { return translated("{0} 后缺少值", {argument}); };
                     return line;
                 }
                 line.qtArguments.push_back(arguments[++i]);

@@ -5,6 +5,7 @@
 #include "translation/language.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,15 +39,15 @@ struct CommandLine
     bool ignoreSettingsFiles = false; // --no-config, for --check and --lsp
     std::optional<std::string> script; // the window's, as given
     std::vector<std::string> qtArguments; // the window's: Qt's own options, in their order
-    // Why the arguments are no command line of the program, in Chinese; empty when they are
-    // one.
-    std::string problem;
+    // Why the arguments are no command line of the program, put in words when it is called,
+    // in the language chosen by then; empty when they are one.
+    std::function<std::string()> problem;
 };
 
 // The program's one command line: options in any order, one mode at most (the window when
 // none is named).
 CommandLine parseCommandLine(const std::vector<std::string> &arguments);
 
-std::string_view usageText();
+std::string usageText();
 
 } // namespace quorvane

@@ -5,6 +5,7 @@
 #include "language/display_text.h"
 #include "language/line_index.h"
 #include "language/markdown_text.h"
+#include "translation/translation.h"
 
 #include <nlohmann/json.hpp>
 
@@ -247,7 +248,7 @@ std::string helpMarkdown(const language::DiagnosticCode &code)
 {
     std::string text = language::markdownEscaped(code.explanation);
     if (!code.levelNote.empty())
-        text += "\n\n" + language::markdownEscaped("级别：" + std::string(code.levelNote) + "。");
+        text += "\n\n" + language::markdownEscaped(translated("级别：{0}。", {code.levelNote}));
     const auto example = [&](std::string_view heading, std::string_view lines) {
         std::string shown;
         for (;;) {
@@ -261,8 +262,8 @@ std::string helpMarkdown(const language::DiagnosticCode &code)
         text.append("\n\n").append(heading).append("\n\n");
         text += language::markdownFenced(shown, "ollyscript");
     };
-    example("错误的写法：", code.wrong);
-    example("正确的写法：", code.right);
+    example(translated("错误的写法："), code.wrong);
+    example(translated("正确的写法："), code.right);
     return text;
 }
 
@@ -406,10 +407,10 @@ std::string sarifReport(const std::vector<CheckedScript> &scripts,
         notifications.push_back(
             {{"level", "warning"},
              {"message",
-              ownText("发现共 " + std::to_string(total) + " 个，超过一次运行可列出的 "
-                      + std::to_string(sarifResultLimit) + " 个：按错误、警告、其他的顺序列出前 "
-                      + std::to_string(sarifResultLimit) + " 个，略去 "
-                      + std::to_string(total - sarifResultLimit) + " 个")}});
+              ownText(translated("发现共 {0} 个，超过一次运行可列出的 {1} "
+                                 "个：按错误、警告、其他的顺序列出前 {1} 个，略去 {2} 个",
+                                 {std::to_string(total), std::to_string(sarifResultLimit),
+                                  std::to_string(total - sarifResultLimit)}))}});
     Json invocation = {{"executionSuccessful", problems.empty()}};
     if (!notifications.empty())
         invocation["toolExecutionNotifications"] = std::move(notifications);

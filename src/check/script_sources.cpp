@@ -1,6 +1,7 @@
 #include "script_sources.h"
 
 #include "platform/system_error_text.h"
+#include "translation/translation.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -53,7 +54,8 @@ void walkFolder(const std::string &name, const std::filesystem::path &root,
             found.push_back({utf8FromPath(entry->path().lexically_relative(root)), entry->path()});
     }
     if (error)
-        problems.push_back({shownName(), "无法读取文件夹：" + systemErrorText(error)});
+        problems.push_back(
+            {shownName(), translated("无法读取文件夹：{0}", {systemErrorText(error)})});
     for (const auto &subfolder : subfolders)
         walkFolder(name, root, subfolder, found, problems);
 }
@@ -119,18 +121,18 @@ std::string readFailure(const std::filesystem::path &file)
     std::error_code error;
     const auto status = std::filesystem::status(file, error);
     if (status.type() == std::filesystem::file_type::not_found)
-        return "文件不存在";
+        return translated("文件不存在");
     if (status.type() == std::filesystem::file_type::directory)
-        return "这是文件夹";
+        return translated("这是文件夹");
     if (error)
         return systemErrorText(error);
     if (status.type() != std::filesystem::file_type::regular)
-        return "不是普通文件";
+        return translated("不是普通文件");
     errno = 0;
     std::ifstream probe(file, std::ios::binary);
     if (!probe && errno != 0)
         return systemErrorText(std::error_code(errno, std::generic_category()));
-    return "无法读取";
+    return translated("无法读取");
 }
 
 std::string writeFailure(const std::filesystem::path &file)
@@ -140,12 +142,12 @@ std::string writeFailure(const std::filesystem::path &file)
     if (error)
         return systemErrorText(error);
     if (status.type() != std::filesystem::file_type::regular)
-        return "不是普通文件";
+        return translated("不是普通文件");
     using std::filesystem::perms;
     if ((status.permissions() & (perms::owner_write | perms::group_write | perms::others_write))
         == perms::none)
-        return "文件只读";
-    return "无法写入";
+        return translated("文件只读");
+    return translated("无法写入");
 }
 
 ScriptSources collectScripts(const std::vector<std::string> &arguments,

@@ -7,6 +7,7 @@
 #include "line_reader.h"
 #include "suppressions.h"
 #include "symbol_collector.h"
+#include "translation/translation.h"
 
 #include <algorithm>
 #include <optional>
@@ -25,7 +26,6 @@ namespace {
 constexpr int maxIncludeDepth = 8;
 
 using checks::byteOrderMark;
-using checks::utf16Effect;
 using checks::view;
 
 // A UTF-16 file read as code page 936: its mark FF FE starts with U+F8F5 (how the byte FF
@@ -242,9 +242,11 @@ ScriptAnalysis analyseScript(const CommandSet &commands, std::string_view text,
     if (const auto form = utf16Form(text)) {
         result.diagnostics.push_back({{0, 0, 1},
                                       Severity::Error,
-                                      "文件是 " + std::string(*form) + " 编码："
-                                          + std::string(utf16Effect)
-                                          + "请把它存为代码页 936（GBK）",
+                                      translated("文件是 {0} 编码：引擎按代码页 936 "
+                                                 "逐个字节读取，每个 ASCII 字符旁都有一个 NUL "
+                                                 "字节，没有一行是它认得的；请把它存为代码页 "
+                                                 "936（GBK）",
+                                                 {*form}),
                                       codes::utf16File,
                                       {},
                                       {}});

@@ -5,6 +5,7 @@
 #include "diagnostic_codes.h"
 #include "display_text.h"
 #include "line_reader.h"
+#include "translation/translation.h"
 
 #include <algorithm>
 #include <string>
@@ -61,8 +62,9 @@ void readCodes(Directives &directives, int line, std::string_view text, std::siz
                     directives.wholeScript.push_back(code->name);
             } else {
                 warn(directives, line, text, item, codes::unknownSuppression,
-                     "没有名为“" + escapeForDisplay(name)
-                         + "”的代码：这条指令不屏蔽任何发现（quorvane --help 列出全部代码）");
+                     translated("没有名为“{0}”的代码：这条指令不屏蔽任何发现（quorvane --help "
+                                "列出全部代码）",
+                                {escapeForDisplay(name)}));
             }
         }
         begin = end + 1;
@@ -70,7 +72,8 @@ void readCodes(Directives &directives, int line, std::string_view text, std::siz
     if (!any)
         warn(directives, line, text, {from - (nextLine ? nextLineKeyword : keyword).size(), from},
              codes::unknownSuppression,
-             std::string(nextLine ? nextLineKeyword : keyword) + " 之后没有代码：它不屏蔽任何发现");
+             translated("{0} 之后没有代码：它不屏蔽任何发现",
+                        {nextLine ? nextLineKeyword : keyword}));
 }
 
 // Where the keyword stands as a word of its own; npos when it does not.
@@ -127,10 +130,11 @@ Directives readDirectives(std::string_view text)
         if (at != std::string_view::npos)
             warn(directives, n, line, {at, at + (nextLine ? nextLineKeyword : keyword).size()},
                  codes::misplacedSuppression,
-                 std::string(nextLine ? nextLineKeyword : keyword)
-                     + (inBlock && read.kind == LineKind::Comment
-                            ? " 写在 /* */ 块注释中：引擎看不到这一行，它不屏蔽任何发现"
-                            : " 只在单独一行的 // 或 ; 注释中生效：写在这里不屏蔽任何发现"));
+                 inBlock && read.kind == LineKind::Comment
+                     ? translated("{0} 写在 /* */ 块注释中：引擎看不到这一行，它不屏蔽任何发现",
+                                  {nextLine ? nextLineKeyword : keyword})
+                     : translated("{0} 只在单独一行的 // 或 ; 注释中生效：写在这里不屏蔽任何发现",
+                                  {nextLine ? nextLineKeyword : keyword}));
     });
     // The mark is a character of line 1, as the analyzer counts its columns.
     for (Diagnostic &warning : directives.warnings) {

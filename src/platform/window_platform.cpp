@@ -1,5 +1,7 @@
 #include "window_platform.h"
 
+#include "translation/translation.h"
+
 namespace quorvane {
 namespace {
 
@@ -49,8 +51,14 @@ std::optional<std::string> missingDisplay(const std::vector<std::string> &qtArgu
             return std::nullopt;
         }
     }
-    return "无法打开窗口：没有可用的显示（Qt 平台“" + platforms
-        + "”；xcb 需要 DISPLAY，wayland 需要 WAYLAND_DISPLAY）";
+    return windowStartFailure(
+        translated("没有可用的显示（Qt 平台“{0}”；xcb 需要 DISPLAY，wayland 需要 WAYLAND_DISPLAY）",
+                   {platforms}));
+}
+
+std::string windowStartFailure(std::string_view reason)
+{
+    return translated("无法打开窗口：{0}", {reason});
 }
 
 } // namespace quorvane

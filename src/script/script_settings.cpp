@@ -4,6 +4,7 @@
 #include "language/display_text.h"
 #include "platform/file_exists.h"
 #include "platform/file_io.h"
+#include "translation/translation.h"
 
 #define TOML_EXCEPTIONS 0
 #define TOML_ENABLE_FORMATTERS 0
@@ -31,18 +32,19 @@ void readDisable(const toml::node &node, ScriptSettings &settings)
     const toml::array *codes = node.as_array();
     if (!codes) {
         settings.warnings.push_back(
-            {lineOf(node.source()), "disable 应是代码的数组，如 [\"hex-like-variable\"]"});
+            {lineOf(node.source()),
+             translated("disable 应是代码的数组，如 [\"hex-like-variable\"]")});
         return;
     }
     for (const toml::node &item : *codes) {
         const auto code = item.value_exact<std::string>();
         if (!code)
             settings.warnings.push_back(
-                {lineOf(item.source()), "disable 中的每一项应是代码字符串"});
+                {lineOf(item.source()), translated("disable 中的每一项应是代码字符串")});
         else if (!language::findDiagnosticCode(*code))
             settings.warnings.push_back(
                 {lineOf(item.source()),
-                 "未知的代码" + inQuotes(*code) + "：quorvane --help 列出全部代码"});
+                 translated("未知的代码{0}：quorvane --help 列出全部代码", {inQuotes(*code)})});
         else
             settings.disabled.push_back(*code);
     }
@@ -54,7 +56,8 @@ void readSeverity(const toml::node &node, ScriptSettings &settings)
     const auto severity = name ? severityNamed(*name) : std::nullopt;
     if (!severity) {
         settings.warnings.push_back(
-            {lineOf(node.source()), "severity 应是 \"error\"、\"warning\" 或 \"info\""});
+            {lineOf(node.source()),
+             translated("severity 应是 \"error\"、\"warning\" 或 \"info\"")});
         return;
     }
     settings.severity = severity;
@@ -64,7 +67,8 @@ void readCatalogue(const toml::node &node, ScriptSettings &settings)
 {
     const auto name = node.value_exact<std::string>();
     if (!name || name->empty()) {
-        settings.warnings.push_back({lineOf(node.source()), "catalogue 应是命令目录的文件名"});
+        settings.warnings.push_back(
+            {lineOf(node.source()), translated("catalogue 应是命令目录的文件名")});
         return;
     }
     settings.catalogue = settings.file.parent_path()
@@ -97,9 +101,10 @@ ScriptSettings parseScriptSettings(std::string_view text, const std::filesystem:
     toml::parse_result parsed = toml::parse(text);
     if (!parsed) {
         const toml::parse_error &error = parsed.error();
-        settings.warnings.push_back({lineOf(error.source()),
-                                     "不是有效的 TOML，整个文件不起作用："
-                                         + language::escapeForDisplay(error.description())});
+        settings.warnings.push_back(
+            {lineOf(error.source()),
+             translated("不是有效的 TOML，整个文件不起作用：{0}",
+                        {language::escapeForDisplay(error.description())})});
         return settings;
     }
     for (const auto &[key, node] : parsed.table()) {
@@ -113,7 +118,8 @@ ScriptSettings parseScriptSettings(std::string_view text, const std::filesystem:
         else
             settings.warnings.push_back(
                 {lineOf(key.source()),
-                 "未知的设置" + inQuotes(name) + "（可用 disable、severity、catalogue）"});
+                 translated("未知的设置{0}（可用 disable、severity、catalogue）",
+                            {inQuotes(name)})});
     }
     // A table keeps its keys in no order of the file's: warnings follow the lines.
     std::stable_sort(settings.warnings.begin(), settings.warnings.end(),
@@ -130,7 +136,7 @@ ScriptSettings scriptSettingsFor(const std::filesystem::path &folder)
     if (!bytes) {
         ScriptSettings settings;
         settings.file = *file;
-        settings.warnings.push_back({0, "无法读取设置文件"});
+        settings.warnings.push_back({0, translated("无法读取设置文件")});
         return settings;
     }
     return parseScriptSettings(*bytes, *file);

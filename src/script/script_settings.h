@@ -17,7 +17,7 @@ constexpr std::string_view scriptSettingsName = ".quorvane.toml";
 struct SettingsWarning
 {
     int line = 0; // from 1; 0 for the file as a whole
-    std::string message; // Chinese
+    std::string message; // in the language chosen when the file was read
 };
 
 // What a settings file says for the scripts below it. Every field is empty where it says

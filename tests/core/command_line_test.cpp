@@ -46,7 +46,7 @@ TEST(CommandLine, TakesOptionsInAnyOrder)
     for (const auto &accepted : cases) {
         const CommandLine line = parseCommandLine(accepted.arguments);
         SCOPED_TRACE(testing::PrintToString(accepted.arguments));
-        EXPECT_EQ(line.problem, "");
+        EXPECT_FALSE(line.problem) << line.problem();
         EXPECT_EQ(line.mode, accepted.mode);
         EXPECT_EQ(line.qtArguments, accepted.qtArguments);
         std::vector<std::string> operands = line.check.scripts;
@@ -108,8 +108,9 @@ TEST(CommandLine, RefusesTwoModesOptionsOfAnotherModeAndUnknownOnes)
     };
     for (const auto &[arguments, named] : refused) {
         const CommandLine line = parseCommandLine(arguments);
-        EXPECT_NE(line.problem.find(named), std::string::npos)
-            << testing::PrintToString(arguments) << ": " << line.problem;
+        ASSERT_TRUE(line.problem) << testing::PrintToString(arguments);
+        EXPECT_NE(line.problem().find(named), std::string::npos)
+            << testing::PrintToString(arguments) << ": " << line.problem();
     }
 }
 

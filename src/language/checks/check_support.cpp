@@ -3,6 +3,7 @@
 #include "language/ascii_text.h"
 #include "language/columns.h"
 #include "language/display_text.h"
+#include "translation/translation.h"
 
 #include <algorithm>
 
@@ -45,8 +46,10 @@ RelatedPlace startOf(std::string_view file, std::string message)
 
 std::string lineText(const Place &place)
 {
-    std::string text = "第 " + std::to_string(place.line + 1) + " 行";
-    return place.includeLine < 0 ? text : quoted(place.file) + text;
+    const std::string line = std::to_string(place.line + 1);
+    if (place.includeLine < 0)
+        return translated("第 {0} 行", {line});
+    return translated("{0}第 {1} 行", {quoted(place.file), line});
 }
 
 } // namespace quorvane::language::checks

@@ -14,9 +14,6 @@ namespace quorvane::language::checks {
 // U+FEFF as UTF-8. The engine does not skip it.
 inline constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
-inline constexpr std::string_view utf16Effect =
-    "引擎按代码页 936 逐个字节读取，每个 ASCII 字符旁都有一个 NUL 字节，没有一行是它认得的；";
-
 inline std::string_view view(std::string_view line, Span span)
 {
     return line.substr(span.begin, span.size());
@@ -37,7 +34,7 @@ void addFix(Diagnostic &finding, std::string newText, std::string title,
 SourceRange rangeOf(const Place &place);
 // The first character of an #inc file.
 RelatedPlace startOf(std::string_view file, std::string message);
-// "第 3 行", or "“lib.txt”第 3 行" for a line of an #inc file.
+// "第 3 行", or "“lib.txt”第 3 行" for a line of an #inc file, in the chosen language.
 std::string lineText(const Place &place);
 
 } // namespace quorvane::language::checks

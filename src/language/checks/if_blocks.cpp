@@ -2,6 +2,7 @@
 
 #include "check_support.h"
 #include "language/language_rules.h"
+#include "translation/translation.h"
 
 namespace quorvane::language::checks {
 
@@ -17,17 +18,18 @@ void ifBlocks(const AnalysisContext &context, Findings &findings)
         if (toLowerAscii(written) == "else") {
             Diagnostic &finding = findings.report(
                 lineRef(context, i), line.read.word, Severity::Error, codes::unclosedIf,
-                "ELSE 之后没有对应的 ENDIF：执行到 ELSE 时引擎报错“ELSE needs ENDIF”");
+                translated("ELSE 之后没有对应的 ENDIF：执行到 ELSE 时引擎报错“ELSE needs ENDIF”"));
             if (const auto opener = blocks.openingIf(i)) {
                 const ScriptLine &ifLine = context.lines[*opener];
                 finding.related.push_back(
                     {rangeOf({{}, ifLine.text, static_cast<int>(*opener), ifLine.read.word}),
-                     "这个 ELSE 所属的 IF"});
+                     translated("这个 ELSE 所属的 IF")});
             }
         } else {
             findings.report(lineRef(context, i), line.read.word, Severity::Error, codes::unclosedIf,
-                            toUpperAscii(written)
-                                + " 块之后没有对应的 ENDIF：条件不成立时引擎报错“IF needs ENDIF”");
+                            translated("{0} 块之后没有对应的 ENDIF：条件不成立时引擎报错“IF "
+                                       "needs ENDIF”",
+                                       {toUpperAscii(written)}));
         }
     }
     for (std::size_t i = 0; i < context.lines.size(); ++i) {
@@ -35,11 +37,12 @@ void ifBlocks(const AnalysisContext &context, Findings &findings)
             continue;
         const ScriptLine &line = context.lines[i];
         const std::string_view written = view(line.text, line.read.word);
-        findings.report(lineRef(context, i), line.read.word, Severity::Warning,
-                        codes::strayElseEndif,
-                        toUpperAscii(written) + " 之前没有未结束的 IF："
-                            + (toLowerAscii(written) == "endif" ? "引擎什么也不做"
-                                                                : "执行到它时引擎去找 ENDIF"));
+        findings.report(
+            lineRef(context, i), line.read.word, Severity::Warning, codes::strayElseEndif,
+            toLowerAscii(written) == "endif"
+                ? translated("{0} 之前没有未结束的 IF：引擎什么也不做", {toUpperAscii(written)})
+                : translated("{0} 之前没有未结束的 IF：执行到它时引擎去找 ENDIF",
+                             {toUpperAscii(written)}));
     }
 }
 

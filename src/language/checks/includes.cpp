@@ -1,6 +1,7 @@
 #include "checks.h"
 
 #include "check_support.h"
+#include "translation/translation.h"
 
 namespace quorvane::language::checks {
 
@@ -14,13 +15,13 @@ void includes(const AnalysisContext &context, Findings &findings)
         const LineRef at = lineRef(context, i);
         if (line.read.flags & BadInclude) {
             findings.report(at, line.read.marker(BadInclude), Severity::Error, codes::badInclude,
-                            "#inc 后没有用双引号括起的文件名：载入时引擎提示“Bad #inc "
-                            "directive!”并删去此行");
+                            translated("#inc 后没有用双引号括起的文件名：载入时引擎提示“Bad #inc "
+                                       "directive!”并删去此行"));
         } else if (includeIndex < context.includeStatus.size()) {
             if (context.includeStatus[includeIndex] == IncludeStatus::Missing)
                 findings.report(at, line.read.includeName, Severity::Warning, codes::missingInclude,
-                                "找不到包含文件" + quoted(view(line.text, line.read.includeName))
-                                    + "：引擎不包含任何内容");
+                                translated("找不到包含文件{0}：引擎不包含任何内容",
+                                           {quoted(view(line.text, line.read.includeName))}));
             ++includeIndex;
         }
     }

@@ -3,6 +3,7 @@
 #include "check_support.h"
 #include "language/ascii_text.h"
 #include "language/language_rules.h"
+#include "translation/translation.h"
 
 #include <cctype>
 #include <vector>
@@ -47,65 +48,77 @@ void lineFlags(const AnalysisContext &context, Findings &findings)
         const ReadLine &read = line.read;
         const auto flags = read.flags;
         if (flags & ClosesBlockEarly) {
-            findings.report(
-                at, read.marker(ClosesBlockEarly), Severity::Warning, codes::blockClosedEarly,
-                "只有一个字符的行被当作注释，并结束了未关闭的 /* */ 块注释：其后各行作为命令执行");
+            findings.report(at, read.marker(ClosesBlockEarly), Severity::Warning,
+                            codes::blockClosedEarly,
+                            translated("只有一个字符的行被当作注释，并结束了未关闭的 /* */ "
+                                       "块注释：其后各行作为命令执行"));
         } else if ((flags & OneCharacterLine)
                    && std::isalnum(static_cast<unsigned char>(
                        line.text[read.marker(OneCharacterLine).begin]))) {
             findings.report(at, read.marker(OneCharacterLine), Severity::Warning,
-                            codes::oneCharacterLine, "只有一个字符的行被当作注释，不会执行");
+                            codes::oneCharacterLine,
+                            translated("只有一个字符的行被当作注释，不会执行"));
         }
         if (flags & CodeEndsInBlockClose)
             findings.report(at, read.marker(CodeEndsInBlockClose), Severity::Warning,
-                            codes::endsInBlockClose, "以 */ 结尾的行整行是注释：这一行不会执行");
+                            codes::endsInBlockClose,
+                            translated("以 */ 结尾的行整行是注释：这一行不会执行"));
         if (flags & CommentKeptByBlock) {
             findings.report(
                 at, read.marker(CommentKeptByBlock), Severity::Warning, codes::commentKeptByBlock,
-                "含 /* 的行不去掉 // 或 ; 注释：它们留在命令中；/* 之后的各行直到 */ 都被跳过");
+                translated("含 /* 的行不去掉 // 或 ; 注释：它们留在命令中；/* 之后的各行直到 */ "
+                           "都被跳过"));
         } else if (flags & BlockOpenedInComment) {
             findings.report(at, read.marker(BlockOpenedInComment), Severity::Warning,
                             codes::blockOpenedInComment,
-                            "注释中的 /* 开启了块注释：以下各行直到 */ 都被跳过");
+                            translated("注释中的 /* 开启了块注释：以下各行直到 */ 都被跳过"));
         }
         if (flags & BlockOpenedInString)
             findings.report(
                 at, read.marker(BlockOpenedInString), Severity::Warning, codes::blockOpenedInString,
-                "引号挡不住 /*：此行从 /* 起被删去，并开启块注释，以下各行直到 */ 都被跳过");
+                translated("引号挡不住 /*：此行从 /* 起被删去，并开启块注释，以下各行直到 */ "
+                           "都被跳过"));
         if ((flags & SemicolonNotComment) && read.kind != LineKind::Directive) {
             const bool wholeLine = read.code.begin == read.marker(SemicolonNotComment).begin;
             if (wholeLine && read.kind == LineKind::Command)
                 findings.report(at, read.marker(SemicolonNotComment), Severity::Error,
                                 codes::semicolonNotComment,
-                                "同一行有 // 时 ; 不是注释：此行作为命令“;”执行，引擎报错“No such "
-                                "command”");
+                                translated("同一行有 // 时 ; 不是注释：此行作为命令“;”执行，"
+                                           "引擎报错“No such command”"));
             else if (!wholeLine) {
                 const Severity level = keptSemicolonLevel(context, line);
                 findings.report(at, read.marker(SemicolonNotComment), level,
                                 codes::semicolonNotComment,
-                                std::string("同一行有 // 时 ; 不是注释：“;”及其后的文字留在")
-                                    + (level == Severity::Info        ? "命令后，被忽略"
-                                           : level == Severity::Error ? "操作数中，执行时出错"
-                                                                      : "操作数中"));
+                                level == Severity::Info
+                                    ? translated("同一行有 // 时 ; "
+                                                 "不是注释：“;”及其后的文字留在命令后，被忽略")
+                                    : level == Severity::Error
+                                    ? translated("同一行有 // 时 ; "
+                                                 "不是注释：“;”及其后的文字留在操作数中，"
+                                                 "执行时出错")
+                                    : translated("同一行有 // 时 ; "
+                                                 "不是注释：“;”及其后的文字留在操作数中"));
             }
         }
         if ((flags & ShieldedSlashes) && read.kind == LineKind::Command)
             findings.report(
                 at, read.marker(ShieldedSlashes), Severity::Warning, codes::slashesInQuotes,
-                "此 // 位于本行第一个与最后一个双引号之间：引擎不把它当作注释，它留在操作数中");
+                translated("此 // 位于本行第一个与最后一个双引号之间：引擎不把它当作注释，"
+                           "它留在操作数中"));
         if (read.kind == LineKind::Directive) {
             const bool log = read.directive == Directive::Log;
             if (flags & DirectiveInComment) {
                 findings.report(at, read.marker(DirectiveInComment), Severity::Warning,
                                 codes::directiveInComment,
-                                log ? "注释中的 #log 仍然生效：整个运行都写日志，此行被删除"
-                                    : "注释中的 #inc 仍然生效：载入时仍包含该文件");
+                                log ? translated("注释中的 #log 仍然生效：整个运行都写日志，"
+                                                 "此行被删除")
+                                    : translated("注释中的 #inc 仍然生效：载入时仍包含该文件"));
             } else if ((flags & DirectiveInString)
                        || read.directiveMarker.begin != read.code.begin) {
                 findings.report(
                     at, read.directiveMarker, Severity::Warning, codes::directiveInCommand,
-                    std::string(log ? "#log" : "#inc")
-                        + " 出现在命令中：载入时引擎按指令处理，整行被删除，命令不会执行");
+                    translated("{0} 出现在命令中：载入时引擎按指令处理，整行被删除，命令不会执行",
+                               {log ? "#log" : "#inc"}));
             }
         }
     }

@@ -1,6 +1,7 @@
 #include "checks.h"
 
 #include "check_support.h"
+#include "translation/translation.h"
 
 namespace quorvane::language::checks {
 
@@ -17,13 +18,14 @@ void hexLikeVariables(const AnalysisContext &context, Findings &findings)
         const bool computable = toLowerAscii(name) == name;
         if (computable)
             findings.report(at, span, Severity::Warning, codes::hexLikeVariable,
-                            "变量名" + quoted(name) + "也是十六进制数：引擎先查变量，写成 "
-                                + std::string(name) + " 的常数和算得 " + std::string(name)
-                                + " 的算式都读到这个变量");
+                            translated("变量名{0}也是十六进制数：引擎先查变量，写成 {1} "
+                                       "的常数和算得 {1} 的算式都读到这个变量",
+                                       {quoted(name), name}));
         else
             findings.report(at, span, Severity::Info, codes::hexLikeVariable,
-                            "变量名" + quoted(name) + "也是十六进制数：写成 " + std::string(name)
-                                + " 的常数读到这个变量（算式的结果是小写的，不受影响）");
+                            translated("变量名{0}也是十六进制数：写成 {1} "
+                                       "的常数读到这个变量（算式的结果是小写的，不受影响）",
+                                       {quoted(name), name}));
     }
 }
 
