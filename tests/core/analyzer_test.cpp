@@ -10,6 +10,7 @@
 #include "language/nearest_name.h"
 #include "platform/code_page.h"
 #include "script/script_file.h"
+#include "spoken_language.h"
 
 #include <gtest/gtest.h>
 
@@ -692,6 +693,77 @@ TEST(Analyzer, ReportsTheFilesEncodingOnce)
     ASSERT_EQ(analysis.diagnostics.size(), 1u);
     ASSERT_EQ(analysis.diagnostics[0].fixes.size(), 1u);
     EXPECT_EQ(applyEdits(marked, analysis.diagnostics[0].fixes[0].edits), "// note\r\nmov x, 1");
+}
+
+// Whether the text holds a Chinese character or punctuation mark outside the “” that quote
+// the script's own text.
+bool speaksChinese(std::string_view text)
+{
+    bool quoted = false;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t size = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t c = size == 1 ? lead : lead & (0xFF >> (size + 1));
+        for (std::size_t k = 1; k < size && i + k < text.size(); ++k)
+            c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        i += size;
+        if (c == U'\u201C' || c == U'\u201D')
+            quoted = c == U'\u201C';
+        else if (!quoted
+                 && ((c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF)
+                     || (c >= 0xFF00 && c <= 0xFFEF)))
+            return true;
+    }
+    return false;
+}
+
+// In English every finding, its related places and its fixes speak English: a Chinese word
+// left in one is a text that missed its translation.
+TEST(Analyzer, SpeaksEnglishWhenAskedTo)
+{
+    // The messages of the command checks are Chinese only so far.
+    const std::set<std::string_view> chineseOnly = {
+        "bad-byte-string",  "bphws-mode",           "else-endif-with-text", "hex-prefix",
+        "ignored-operands", "jump-without-label",   "keyword-case",         "memory-first",
+        "missing-label",    "not-a-value",          "operand-count",        "quoted-keyword",
+        "register-case",    "single-operand-comma", "typographic-quotes",   "unclosed-string",
+        "unknown-command",
+    };
+    for (const std::string_view code : chineseOnly)
+        ASSERT_NE(findDiagnosticCode(code), nullptr) << code;
+    // The cases, and #inc files of each encoding the engine cannot read.
+    std::vector<std::string> scripts;
+    for (const Case &c : cases())
+        scripts.push_back(c.script);
+    for (const char *name : {"labelled.txt", "commented.txt", "wide.txt"})
+        scripts.push_back("#inc \"" + std::string(name) + "\"\r\nret");
+    const IncludeResolver resolver = [](std::string_view name) {
+        if (name == "labelled.txt")
+            return IncludeFile {IncludeStatus::Read, decodedScript("\xEF\xBB\xBFstart:\r\n")};
+        if (name == "commented.txt")
+            return IncludeFile {IncludeStatus::Read, decodedScript("\xEF\xBB\xBF// x\r\n")};
+        if (name == "wide.txt")
+            return IncludeFile {IncludeStatus::Read,
+                                decodedScript(utf16Bytes("far:\r\n", false, true))};
+        return includeFor(name);
+    };
+    const test::SpokenLanguage spoken(Language::english());
+    std::set<std::string, std::less<>> codes;
+    for (const std::string &script : scripts) {
+        SCOPED_TRACE(script);
+        for (const Diagnostic &finding :
+             analyseScript(testCommands(), script, resolver).diagnostics) {
+            if (chineseOnly.contains(finding.code))
+                continue;
+            codes.emplace(finding.code);
+            EXPECT_FALSE(speaksChinese(finding.message)) << finding.code << ": " << finding.message;
+            for (const RelatedPlace &place : finding.related)
+                EXPECT_FALSE(speaksChinese(place.message)) << finding.code << ": " << place.message;
+            for (const Fix &fix : finding.fixes)
+                EXPECT_FALSE(speaksChinese(fix.title)) << finding.code << ": " << fix.title;
+        }
+    }
+    EXPECT_EQ(codes.size() + chineseOnly.size(), diagnosticCodes().size());
 }
 
 TEST(Analyzer, CasesCoverEveryCodeOfTheTable)

@@ -3,6 +3,7 @@
 #include "check/command_line.h"
 #include "platform/system_error_text.h"
 #include "platform/window_platform.h"
+#include "spoken_language.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,30 @@ TEST(CommandLine, RefusesTwoModesOptionsOfAnotherModeAndUnknownOnes)
     }
 }
 
+TEST(CommandLine, TellsItsProblemInTheLanguageLangNames)
+{
+    // --lang is read before the rest: a problem ahead of it is told in its language.
+    const CommandLine line = parseCommandLine({"--check", "--frob", "--lang=en"});
+    EXPECT_EQ(line.language, Language::english());
+    ASSERT_TRUE(line.problem);
+    EXPECT_EQ(line.problem(), "未知选项 --frob");
+    {
+        const test::SpokenLanguage spoken(Language::english());
+        EXPECT_EQ(line.problem(), "unknown option --frob");
+    }
+    const std::pair<std::vector<std::string>, std::optional<Language>> languages[] = {
+        {{"--lsp", "--check", "--lang", "en"}, Language::english()},
+        {{"--lang=en", "--lang=zh", "--frob"}, Language()},
+        // An unknown language is refused and leaves the one before it.
+        {{"--lang=en", "--lang=fr", "--check", "a.txt"}, Language::english()},
+        // A catalogue called --lang=en names no language.
+        {{"--check", "--catalogue", "--lang=en", "a.txt"}, std::nullopt},
+    };
+    for (const auto &[arguments, language] : languages)
+        EXPECT_EQ(parseCommandLine(arguments).language, language)
+            << testing::PrintToString(arguments);
+}
+
 TEST(WindowPlatform, FindsTheDisplayWhereQtLooksForIt)
 {
     struct Case
@@ -150,16 +175,27 @@ TEST(WindowPlatform, FindsTheDisplayWhereQtLooksForIt)
 
 TEST(SystemErrorText, SaysTheCommonErrorsInOurWordsAndKeepsTheNumberOfTheRest)
 {
-    const std::pair<std::errc, std::string> cases[] = {
-        {std::errc::no_such_file_or_directory, "文件不存在"},
-        {std::errc::permission_denied, "没有权限"},
-        {std::errc::is_a_directory, "这是文件夹"},
-        {std::errc::too_many_symbolic_link_levels, "符号链接成环"},
-        {std::errc::filename_too_long, "名称太长"},
-        {std::errc::io_error, "系统错误 " + std::to_string(static_cast<int>(std::errc::io_error))},
+    struct Case
+    {
+        std::errc condition;
+        std::string chinese;
+        std::string english;
     };
-    for (const auto &[condition, text] : cases)
-        EXPECT_EQ(systemErrorText(std::make_error_code(condition)), text);
+    const std::string ioError = std::to_string(static_cast<int>(std::errc::io_error));
+    const Case cases[] = {
+        {std::errc::no_such_file_or_directory, "文件不存在", "no such file"},
+        {std::errc::permission_denied, "没有权限", "permission denied"},
+        {std::errc::is_a_directory, "这是文件夹", "it is a folder"},
+        {std::errc::too_many_symbolic_link_levels, "符号链接成环",
+         "the symbolic links go round in a loop"},
+        {std::errc::filename_too_long, "名称太长", "the name is too long"},
+        {std::errc::io_error, "系统错误 " + ioError, "system error " + ioError},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(systemErrorText(std::make_error_code(c.condition)), c.chinese);
+        const test::SpokenLanguage spoken(Language::english());
+        EXPECT_EQ(systemErrorText(std::make_error_code(c.condition)), c.english);
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "catalogue/catalogue_file.h"
 #include "catalogue/command_details.h"
 #include "language/diagnostic_codes.h"
+#include "spoken_language.h"
 #include "translation/translation.h"
 
 #include <gtest/gtest.h>
@@ -16,13 +17,7 @@ const Language english = Language::english();
 const std::filesystem::path shippedCatalogue =
     std::filesystem::path(QUORVANE_PROGRAM_DIR) / "Chinese.lst";
 
-// Speaks a language for one test and Chinese again after it.
-class SpokenLanguage
-{
-public:
-    explicit SpokenLanguage(Language language) { setTextLanguage(language); }
-    ~SpokenLanguage() { setTextLanguage(Language()); }
-};
+using test::SpokenLanguage;
 
 } // namespace
 

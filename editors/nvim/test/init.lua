@@ -37,6 +37,22 @@ local script = table.concat({
   '',
 }, '\r\n')
 
+-- What the server says in the language the environment chooses, since Neovim sends no locale:
+-- QUORVANE_TEST_LANGUAGE tells which one the test runs under.
+local sayings = {
+  zh = {
+    description = '把 src 复制到 dest。',
+    duplicate = '标签“start”重复定义：只有第 1 行的定义有效',
+    missing = '找不到包含文件“missing.txt”：引擎不包含任何内容',
+  },
+  en = {
+    description = 'Copies src to dest:',
+    duplicate = 'The label “start” is defined again: only the definition on line 1 counts',
+    missing = 'The #inc file “missing.txt” cannot be found: the engine includes nothing',
+  },
+}
+local said = sayings[os.getenv('QUORVANE_TEST_LANGUAGE') or 'zh']
+
 local function run()
   local folder = os.getenv('QUORVANE_TEST_DIR')
   local path = folder .. '/faults.osc'
@@ -99,6 +115,8 @@ local function run()
     return false
   end, 20)
   check(shown and shown:find('MOV dest, src', 1, true) ~= nil, 'hover shows the command\'s syntax', shown)
+  check(shown and shown:find(said.description, 1, true) ~= nil,
+        'hover describes the command in the language of the environment', shown)
   for _, window in ipairs(vim.api.nvim_list_wins()) do
     if vim.api.nvim_win_get_config(window).relative ~= '' then
       vim.api.nvim_win_close(window, true)
@@ -210,6 +228,21 @@ local function run()
   local saved = file:read('*a')
   file:close()
   check(saved == '\239\187\191mov eax, 1\r\nret\r\n', 'saving writes the mark back unchanged', saved)
+
+  -- The findings' messages in that language too.
+  local worded = folder .. '/worded.osc'
+  file = assert(io.open(worded, 'wb'))
+  file:write('start:\r\nstart:\r\n#inc "missing.txt"\r\nret\r\n')
+  file:close()
+  vim.cmd('edit ' .. vim.fn.fnameescape(worded))
+  local wordedbuf = vim.api.nvim_get_current_buf()
+  vim.wait(10000, function() return #vim.diagnostic.get(wordedbuf) >= 2 end, 20)
+  local messages = {}
+  for _, diagnostic in ipairs(vim.diagnostic.get(wordedbuf)) do
+    messages[tostring(diagnostic.code)] = diagnostic.message
+  end
+  check(vim.deep_equal(messages, { ['duplicate-label'] = said.duplicate, ['missing-include'] = said.missing }),
+        'the findings speak the language of the environment', messages)
 
   finish()
 end
