@@ -87,17 +87,17 @@ void lineFlags(const AnalysisContext &context, Findings &findings)
                                            "引擎报错“No such command”"));
             else if (!wholeLine) {
                 const Severity level = keptSemicolonLevel(context, line);
+                std::string message;
+                if (level == Severity::Info)
+                    message = translated("同一行有 // 时 ; 不是注释：“;”及其后的文字留在命令后，"
+                                         "被忽略");
+                else if (level == Severity::Error)
+                    message = translated("同一行有 // 时 ; 不是注释：“;”及其后的文字留在操作数中，"
+                                         "执行时出错");
+                else
+                    message = translated("同一行有 // 时 ; 不是注释：“;”及其后的文字留在操作数中");
                 findings.report(at, read.marker(SemicolonNotComment), level,
-                                codes::semicolonNotComment,
-                                level == Severity::Info
-                                    ? translated("同一行有 // 时 ; "
-                                                 "不是注释：“;”及其后的文字留在命令后，被忽略")
-                                    : level == Severity::Error
-                                    ? translated("同一行有 // 时 ; "
-                                                 "不是注释：“;”及其后的文字留在操作数中，"
-                                                 "执行时出错")
-                                    : translated("同一行有 // 时 ; "
-                                                 "不是注释：“;”及其后的文字留在操作数中"));
+                                codes::semicolonNotComment, std::move(message));
             }
         }
         if ((flags & ShieldedSlashes) && read.kind == LineKind::Command)
