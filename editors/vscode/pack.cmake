@@ -16,6 +16,7 @@ file(MAKE_DIRECTORY "${stage}")
 file(COPY "${SOURCE}/package.json" "${SOURCE}/package-lock.json" "${SOURCE}/.npmrc"
           "${SOURCE}/.vscodeignore" "${SOURCE}/extension.js" "${SOURCE}/language-configuration.json"
           "${SOURCE}/README.md" "${SOURCE}/syntaxes"
+          "${SOURCE}/package.nls.json" "${SOURCE}/package.nls.zh-cn.json"
      DESTINATION "${stage}")
 
 file(READ "${SOURCE}/package.json" manifest)
@@ -25,11 +26,37 @@ string(JSON encoding GET "${manifest}" contributes configurationDefaults "[ollys
 if(NOT encoding STREQUAL "gbk")
     message(FATAL_ERROR "the extension must open scripts as GBK, not ${encoding}")
 endif()
-foreach(json language-configuration.json syntaxes/ollyscript.tmLanguage.json)
+foreach(json language-configuration.json syntaxes/ollyscript.tmLanguage.json package.nls.json
+             package.nls.zh-cn.json)
     file(READ "${SOURCE}/${json}" text)
     string(JSON ignored ERROR_VARIABLE bad TYPE "${text}")
     if(bad)
         message(FATAL_ERROR "${json} is no JSON: ${bad}")
+    endif()
+endforeach()
+
+# Every "%key%" of the manifest has its text in English (the default) and in Chinese, and
+# neither file has a text the manifest does not use.
+string(REGEX MATCHALL "\"%[^%\"]+%\"" used "${manifest}")
+list(TRANSFORM used REPLACE "^\"%(.*)%\"$" "\\1")
+list(REMOVE_DUPLICATES used)
+list(SORT used)
+foreach(nls package.nls.json package.nls.zh-cn.json)
+    file(READ "${SOURCE}/${nls}" texts)
+    string(JSON count LENGTH "${texts}")
+    set(keys "")
+    math(EXPR last "${count} - 1")
+    foreach(i RANGE ${last})
+        string(JSON key MEMBER "${texts}" ${i})
+        string(JSON text GET "${texts}" "${key}")
+        if(text STREQUAL "")
+            message(FATAL_ERROR "${nls} gives ${key} no text")
+        endif()
+        list(APPEND keys "${key}")
+    endforeach()
+    list(SORT keys)
+    if(NOT keys STREQUAL used)
+        message(FATAL_ERROR "${nls} holds ${keys}; the manifest uses ${used}")
     endif()
 endforeach()
 
@@ -53,7 +80,8 @@ endif()
 
 # What VS Code needs of it: the manifest, the code, the client library, the language's files.
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar tf "${vsix}" OUTPUT_VARIABLE listing)
-foreach(file extension/package.json extension/extension.js extension/language-configuration.json
+foreach(file extension/package.json extension/package.nls.json extension/package.nls.zh-cn.json
+             extension/extension.js extension/language-configuration.json
              extension/syntaxes/ollyscript.tmLanguage.json
              extension/node_modules/vscode-languageclient/node.js
              extension/node_modules/vscode-languageserver-protocol/package.json)
