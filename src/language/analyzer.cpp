@@ -180,6 +180,9 @@ private:
         if (operands.empty() || operands.front().empty())
             return false;
         const std::string_view name = view(line, operands.front());
+        // The engine computes a name that holds an operator: it is never declared as written.
+        if (word != "tick" && holdsOperator(name))
+            return false;
         if (word == "mov" || word == "pop") {
             // MOV and POP create names from "A" up in ASCII; registers are written instead.
             const auto first = static_cast<unsigned char>(name.front());

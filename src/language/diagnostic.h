@@ -91,6 +91,7 @@ inline constexpr std::string_view missingLabel = "missing-label";
 inline constexpr std::string_view notAValue = "not-a-value";
 inline constexpr std::string_view oneCharacterLine = "one-character-line";
 inline constexpr std::string_view operandCount = "operand-count";
+inline constexpr std::string_view operatorInCharacter = "operator-in-character";
 inline constexpr std::string_view quotedKeyword = "quoted-keyword";
 inline constexpr std::string_view registerCase = "register-case";
 inline constexpr std::string_view semicolonNotComment = "semicolon-not-comment";

@@ -143,7 +143,9 @@ constexpr DiagnosticCode table[] = {
          "引擎计算的操作数由数、字符串、变量、寄存器、标志和 [内存] 以运算符连接而成。两个词并排"
          "（如从调试器里抄来的汇编 dword ptr "
          "ds:[esi]），或含有冒号、反斜杠这样不属于任何值的字符时，"
-         "引擎算不出它，执行时出错。汇编指令请写在 EXEC 与 ENDE 之间。"),
+         "引擎算不出它，执行时出错。汇编指令请写在 EXEC 与 ENDE 之间。没有加双引号的文字（msg "
+         "请再试一次 !）也不是值。名字含有运算符时（var ->>EP），VAR、MOV、跳转等先计算它，运算符"
+         "两旁不是值的部分同样出错。"),
      "mov x, dword ptr ds:[esi]", "mov x, [esi]"},
     {codes::oneCharacterLine, W, M, translatable("只有一个字符的行不会执行"),
      translatable(
@@ -155,6 +157,13 @@ constexpr DiagnosticCode table[] = {
          "引擎的每个命令只接受一定个数的操作数（以逗号分隔，双引号中的逗号不算），个数不对时执行"
          "到这一行出错。命令目录中的语法行写明了每个命令的操作数。"),
      "add x", "add x, 1"},
+    {codes::operatorInCharacter, E, F, translatable("字符在代码页 936 中的第二个字节是运算符"),
+     translatable(
+         "引擎在文件的字节中查找运算符 + - * / & | ^ > <。代码页 936（GBK）中有的汉字的第二个字节"
+         "是 5E（^）或 7C（|），如“區”是 85 5E：含有这样的字的名字或操作数，引擎当作表达式，在这个"
+         "字节处拆开计算，执行时出错；这样的名字也建不成变量（MOV 和 VAR 先计算名字），用作标签时"
+         "跳转到不了它。请换一个字或换一个名字；字符串中的这样的字不受影响。"),
+     "mov 區域, 1", "mov 区域, 1"},
     {codes::quotedKeyword, E, F, translatable("关键字操作数加了引号"),
      translatable(
          "GMI、GMA、GMEMI、GMEXP、GMIMP、GCI、GOPI、GPI、OLLY、CLOSE、REF 和 GSL 自己给关键字加上"
@@ -173,19 +182,21 @@ constexpr DiagnosticCode table[] = {
          "一行中有 // 时，引擎不把 ; 当作注释：“; 说明”留在命令中，执行时通常出错。整行以 ; 开头"
          "又含有 // 的行作为命令“;”执行，引擎报错“No such command”。"),
      "mov x, 1 ; 说明 // 更多", "mov x, 1 // 说明 更多",
-     translatable("整行以 ; 开头、或 ; "
-                  "落在数、标签或关键字中时是错误，落在变量名或文字中时是警告，在不带操作数的命令之"
-                  "后是提示")},
+     translatable("整行以 ; 开头、或操作数因此出错时是错误，操作数照样可用时是警告，在不带操作数的"
+                  "命令之后是提示")},
     {codes::singleOperandComma, E, F, translatable("只带一个操作数的命令不按逗号拆分"),
      translatable(
          "只接受一个操作数的命令把命令名之后的全部文字当作那一个操作数，逗号不拆分它：多写的操作"
          "数粘在第一个上，需要数或标签的地方执行时出错。"),
-     "bp eip, 1", "bp eip", translatable("需要数或标签的操作数是错误，其他操作数是警告")},
+     "bp eip, 1", "bp eip", translatable("需要数、文字或标签的操作数是错误，其他操作数是警告")},
     {codes::slashesInQuotes, W, M, translatable("双引号之间的 // 不是注释"),
      translatable(
-         "位于本行第一个与最后一个双引号之间的 // 和 ; 是文字，不是注释：log \"a\" // 说 \"b\" 中的"
-         "注释成了操作数的一部分。接受文字的命令照样执行，需要数或名字的地方则出错。"),
-     "log \"a\" // 说 \"b\"", "log \"a\" // 说 b"},
+         "引擎只看一行中的第一个 //：它位于本行第一个与最后一个双引号之间时是文字，引擎不去掉注释，"
+         "同一行后面的 // 和 ; 也不开始注释。log \"a\" // 说 \"b\" 和 msg \"见 http://x\" // 说明 "
+         "中的注释都成了操作数的一部分：接受文字的命令在操作数仍以双引号开始和结束时照样执行，否则"
+         "执行时出错。"),
+     "log \"a\" // 说 \"b\"", "log \"a\" // 说 b",
+     translatable("操作数因此出错时是错误，否则是警告")},
     {codes::strayElseEndif, W, M, translatable("ELSE 或 ENDIF 之前没有 IF"),
      translatable(
          "前面没有未结束的 IF 命令时，ENDIF 什么也不做；执行到这样的 ELSE 时，引擎当作 IF 块的条件"
@@ -193,9 +204,11 @@ constexpr DiagnosticCode table[] = {
      "endif", "ifeq x, 1\nendif"},
     {codes::typographicQuotes, E, F, translatable("操作数用了弯引号，不是字符串"),
      translatable(
-         "引擎只把直双引号 \" 当作字符串的引号。在文字处理软件中写成的弯引号“ ”，以及代码页 1252 "
-         "中的弯引号（字节 93 和 94，GBK 把它们和后面的字节读成别的字符），引擎都不认：以它们开头的"
-         "操作数不是字符串，要求文字或数值的地方执行时出错。把两端换成直双引号。"),
+         "引擎只把直双引号 \" 当作字符串的引号。在文字处理软件中写成的弯引号“ ”，代码页 1252 中的"
+         "弯引号（字节 93 和 94），以及以 UTF-8 存入的弯引号（字节 E2 80 9C 和 E2 80 9D，GBK 把这些"
+         "字节和后面的字节读成别的字符），引擎都不认：以它们开头的操作数不是字符串，要求文字或数值"
+         "的"
+         "地方执行时出错。把两端换成直双引号。"),
      "msg “你好”", "msg \"你好\""},
     {codes::unclosedIf, E, F, translatable("IF 块没有对应的 ENDIF"),
      translatable(

@@ -2,9 +2,12 @@
 
 #include "translation/translation.h"
 
+#include <unicode/utf8.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdint>
 #include <unordered_map>
 
 namespace quorvane::language {
@@ -87,14 +90,14 @@ constexpr std::string_view ifCommands[] = {
     "ifa", "ifae", "ifb", "ifbe", "ife", "ifeq", "ifg", "ifge", "ifl", "ifle", "ifne", "ifneq",
 };
 
-struct KeywordOperand
+struct CommandOperand
 {
     std::string_view command;
     int position;
 };
 
 // The engine puts quotes around these keywords itself.
-constexpr KeywordOperand keywordOperands[] = {
+constexpr CommandOperand keywordOperands[] = {
     {"close", 0}, {"gci", 1}, {"gma", 1},  {"gmemi", 1}, {"gmexp", 1}, {"gmi", 1}, {"gmimp", 1},
     {"gopi", 2},  {"gpi", 0}, {"olly", 0}, {"rbp", 0},   {"ref", 1},   {"gsl", 0},
 };
@@ -128,6 +131,49 @@ constexpr std::string_view gpiKeywordNames[] = {
 
 constexpr std::string_view patternCommands[] = {"find", "findop", "findoprev", "repl"};
 
+// Commands that read their operands in their own way rather than through the evaluator: raw,
+// as patterns, names or keywords, or where an operand it cannot read only finds nothing.
+constexpr std::string_view ownWayCommands[] = {
+    "asmtxt",  "bpd",    "bpx",       "buf",  "find", "findcalls", "findcmd", "findcmds",
+    "findmem", "findop", "findoprev", "gapi", "gci",  "gcmt",      "gfo",     "glbl",
+    "gopi",    "gsl",    "olly",      "repl", "rol",  "ror",       "str",
+};
+
+// Operands taken literally, as one term: no arithmetic ("find eip+10, #90#" fails).
+constexpr CommandOperand literalOperands[] = {
+    {"asmtxt", 0}, {"find", 0}, {"findcmd", 0}, {"findcmds", 0}, {"findop", 0},
+    {"gapi", 0},   {"gci", 0},  {"gopi", 0},    {"msg", 0},
+};
+
+// The characters whose code page 936 bytes end in 0x5E ^ and in 0x7C |, one for each lead
+// byte 0x81...0xFE, sorted. Taken from the code page's table; a core test checks them against
+// the conversion the program reads files with.
+constexpr std::array<char16_t, 126> caretTrailCharacters = {
+    0x255A, 0x4E5B, 0x4FD5, 0x50DE, 0x5215, 0x5340, 0x54F5, 0x5635, 0x5741, 0x5863, 0x596E, 0x5A88,
+    0x5B86, 0x5CD6, 0x5DC0, 0x5EED, 0x6040, 0x616F, 0x6286, 0x63EF, 0x64FD, 0x6622, 0x6738, 0x688C,
+    0x6990, 0x6A7F, 0x6B57, 0x6C95, 0x6DFE, 0x6F17, 0x7006, 0x7107, 0x71F8, 0x7311, 0x7398, 0x741F,
+    0x74A3, 0x751E, 0x75CE, 0x766A, 0x76FA, 0x778A, 0x7820, 0x78B8, 0x792E, 0x79B4, 0x7A45, 0x7AC8,
+    0x7B64, 0x7BF0, 0x7C62, 0x7CEC, 0x7D55, 0x7DB9, 0x7E19, 0x7E7C, 0x7F84, 0x801D, 0x80C7, 0x8172,
+    0x81F9, 0x82A7, 0x837F, 0x841F, 0x84A6, 0x8528, 0x85A7, 0x861C, 0x869F, 0x8746, 0x87D0, 0x8848,
+    0x88D7, 0x8958, 0x89C0, 0x8A3C, 0x8AA2, 0x8B02, 0x8B64, 0x8C5D, 0x8CCC, 0x8D79, 0x8E0D, 0x8E9B,
+    0x8F03, 0x8F63, 0x904E, 0x90F6, 0x918A, 0x9204, 0x9264, 0x92C7, 0x9328, 0x938A, 0x93ED, 0x944E,
+    0x958A, 0x9607, 0x96B5, 0x9746, 0x97C3, 0x982D, 0x98BA, 0x9928, 0x99B8, 0x9A18, 0x9AAC, 0x9B2A,
+    0x9B9A, 0x9BFA, 0x9C5A, 0x9D01, 0x9D61, 0x9DC1, 0x9E2E, 0x9ED5, 0x9F58, 0xE4E4, 0xE544, 0xE5A4,
+    0xE604, 0xE664, 0xE6C4, 0xE724, 0xE7E5, 0xE823,
+};
+constexpr std::array<char16_t, 126> barTrailCharacters = {
+    0x2585, 0x4E85, 0x5008, 0x5104, 0x5255, 0x538A, 0x5521, 0x565F, 0x577E, 0x588A, 0x59A1, 0x5AA9,
+    0x5BCD, 0x5CFE, 0x5DEA, 0x5F22, 0x6077, 0x6192, 0x62BE, 0x6422, 0x651F, 0x6650, 0x6771, 0x68B6,
+    0x69BA, 0x6AA4, 0x6B80, 0x6CD1, 0x6E31, 0x6F40, 0x7028, 0x7132, 0x7218, 0x7346, 0x73C5, 0x744B,
+    0x74C5, 0x7556, 0x7604, 0x7698, 0x7727, 0x77B8, 0x7858, 0x78E1, 0x7959, 0x79E5, 0x7A66, 0x7AF1,
+    0x7B8C, 0x7C17, 0x7C85, 0x7D0E, 0x7D74, 0x7DD7, 0x7E37, 0x7E9C, 0x7FAD, 0x8055, 0x8107, 0x81A2,
+    0x823C, 0x82F5, 0x83AC, 0x8447, 0x84D4, 0x8553, 0x85CE, 0x863E, 0x86D7, 0x8772, 0x87F6, 0x8878,
+    0x8906, 0x8979, 0x89F8, 0x8A5C, 0x8AC0, 0x8B21, 0x8B84, 0x8C84, 0x8CEA, 0x8D9E, 0x8E3B, 0x8EC0,
+    0x8F21, 0x8FC0, 0x907C, 0x911A, 0x91B8, 0x9222, 0x9283, 0x92E6, 0x9347, 0x93A9, 0x940B, 0x946D,
+    0x95A8, 0x9653, 0x96E6, 0x976F, 0x97E1, 0x984B, 0x98E2, 0x9947, 0x99D6, 0x9A36, 0x9ADA, 0x9B58,
+    0x9BB8, 0x9C18, 0x9C78, 0x9D1F, 0x9D7F, 0x9DDF, 0x9E7C, 0x9F03, 0x9F76, 0xE502, 0xE562, 0xE5C2,
+    0xE622, 0xE682, 0xE6E2, 0xE742, 0xE841, 0xFE5F,
+};
 template<typename Range> bool contains(const Range &range, std::string_view name)
 {
     return std::find(std::begin(range), std::end(range), name) != std::end(range);
@@ -158,6 +204,55 @@ Span nameAround(std::string_view line, std::size_t at)
     if (begin > 0 && line[begin - 1] == '!')
         --begin;
     return {begin, std::max(at, nameEnd(line, begin))};
+}
+
+char operatorByteOf(char32_t c)
+{
+    if (c < 0x80 || c > 0xFFFF)
+        return 0;
+    const auto in = [c](const auto &table) {
+        return std::binary_search(table.begin(), table.end(), static_cast<char16_t>(c));
+    };
+    return in(caretTrailCharacters) ? '^' : in(barTrailCharacters) ? '|' : 0;
+}
+
+TextCharacter characterAt(std::string_view text, std::size_t at)
+{
+    const auto *s = reinterpret_cast<const std::uint8_t *>(text.data());
+    auto i = static_cast<std::int32_t>(at);
+    UChar32 c = 0;
+    U8_NEXT(s, i, static_cast<std::int32_t>(text.size()), c);
+    return {c < 0 ? 0xFFFD : static_cast<char32_t>(c), static_cast<std::size_t>(i)};
+}
+
+Span operatorCharacter(std::string_view text)
+{
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x80) {
+            if (byte == '"')
+                inString = !inString;
+            ++i;
+            continue;
+        }
+        const TextCharacter character = characterAt(text, i);
+        if (!inString && operatorByteOf(character.c))
+            return {i, character.end};
+        i = character.end;
+    }
+    return {text.size(), text.size()};
+}
+
+bool holdsOperator(std::string_view text)
+{
+    bool wide = false;
+    for (const char c : text) {
+        if (isOperatorChar(c))
+            return true;
+        wide = wide || static_cast<unsigned char>(c) >= 0x80;
+    }
+    return wide && !operatorCharacter(text).empty();
 }
 
 OperandCountMask engineOperandCounts(std::string_view lowerCommand)
@@ -221,11 +316,20 @@ struct Roles
     OperandRole rest = OperandRole::Other;
 };
 
-// Built once from the tables above, so a lookup is one hash per operand.
+// Built once from the tables above, so a lookup is one hash per operand. An engine command's
+// operands go through its evaluator unless listed otherwise.
 const std::unordered_map<std::string_view, Roles> &roleTable()
 {
     static const auto table = [] {
         std::unordered_map<std::string_view, Roles> roles;
+        for (const auto &command : engineCommands) {
+            Roles &r = roles[command.name];
+            if (contains(ownWayCommands, command.name))
+                continue;
+            for (auto &role : r.at)
+                role = OperandRole::Text;
+            r.rest = OperandRole::Text;
+        }
         for (const auto &entry : valueOperands) {
             Roles &r = roles[entry.command];
             for (int i = 0; i < Roles::listed; ++i) {
@@ -235,9 +339,10 @@ const std::unordered_map<std::string_view, Roles> &roleTable()
         }
         for (const auto &keyword : keywordOperands)
             roles[keyword.command].at[keyword.position] = OperandRole::Keyword;
+        for (const auto &literal : literalOperands)
+            roles[literal.command].at[literal.position] = OperandRole::Literal;
         roles["mov"].at[0] = OperandRole::Destination;
         roles["pop"].at[0] = OperandRole::Destination;
-        roles["tick"] = Roles {};
         roles["tick"].at[0] = OperandRole::Declared;
         roles["tick"].at[1] = OperandRole::Value;
         Roles declared;
@@ -245,13 +350,12 @@ const std::unordered_map<std::string_view, Roles> &roleTable()
             role = OperandRole::Declared;
         declared.rest = OperandRole::Declared;
         roles["var"] = declared;
-        roles["bpgoto"] = Roles {};
         roles["bpgoto"].at[0] = OperandRole::Value;
         roles["bpgoto"].at[1] = OperandRole::Label;
-        for (const auto name : labelCommands) {
-            roles[name] = Roles {};
+        // BPHWS reads its mode in its own way.
+        roles["bphws"].at[1] = OperandRole::Other;
+        for (const auto name : labelCommands)
             roles[name].at[0] = OperandRole::Label;
-        }
         return roles;
     }();
     return table;
@@ -259,12 +363,15 @@ const std::unordered_map<std::string_view, Roles> &roleTable()
 
 } // namespace
 
-OperandRole operandRole(std::string_view lowerCommand, int position)
+OperandRole operandRole(std::string_view lowerCommand, int position, int count)
 {
     const auto &table = roleTable();
     const auto found = table.find(lowerCommand);
     if (found == table.end() || position < 0)
         return OperandRole::Other;
+    // The two-operand LOG writes its source as given, with the prefix.
+    if (count == 2 && position == 0 && lowerCommand == "log")
+        return OperandRole::Literal;
     return position < Roles::listed ? found->second.at[position] : found->second.rest;
 }
 
@@ -377,6 +484,18 @@ std::string nameCharacterRefusal(std::string_view name, bool label)
         case NameBreak::Semicolon:
             return translated("名字不能含“;”：分号开始注释");
         }
+    }
+    if (const Span at = operatorCharacter(name); !at.empty()) {
+        const std::string_view character = name.substr(at.begin, at.size());
+        const char byte = operatorByteOf(characterAt(name, at.begin).c);
+        const std::string operatorText = quoted(std::string_view(&byte, 1));
+        return label
+            ? translated("名字不能含{0}：它在代码页 936 中的第二个字节是运算符{1}，引擎对跳转"
+                         "的操作数求值，这样的标签不能作为跳转目标",
+                         {quoted(character), operatorText})
+            : translated("名字不能含{0}：它在代码页 936 中的第二个字节是运算符{1}，引擎在运算"
+                         "符处拆开表达式，读不到这个变量",
+                         {quoted(character), operatorText});
     }
     if (!name.empty() && name.back() == ':')
         return translated("名字不能以冒号结尾：以冒号结尾的行是标签定义");

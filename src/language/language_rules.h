@@ -47,6 +47,27 @@ constexpr bool isOperatorChar(char c)
     }
 }
 
+// The character's last byte in code page 936 when that byte is the operator ^ (0x5E) or |
+// (0x7C), else 0. The engine looks for operators in the bytes of the file, so such a character
+// holds an operator to it: a name with 區 (85 5E) in it is an expression.
+char operatorByteOf(char32_t c);
+
+// The character that begins at byte `at` of UTF-8 text, and where it ends.
+struct TextCharacter
+{
+    char32_t c = 0;
+    std::size_t end = 0;
+};
+TextCharacter characterAt(std::string_view text, std::size_t at);
+
+// The first character of text that holds an operator in its code page 936 bytes (see
+// operatorByteOf), outside "..." strings; an empty span where none does.
+Span operatorCharacter(std::string_view text);
+
+// Whether the engine finds an operator in text: one of the operator characters, or a
+// character whose bytes hold one.
+bool holdsOperator(std::string_view text);
+
 // The bytes a name is made of (a variable, a label, a register, the word at a caret): ASCII
 // letters and digits, _ . @ $, and every byte of a non-ASCII character, as names may be
 // Chinese. Read on UTF-8; a UTF-16 unit of 0x80 or above is as much part of a non-ASCII
@@ -84,10 +105,14 @@ enum class OperandRole {
     Keyword, // an unquoted keyword such as CODEBASE
     Declared, // a variable name the command creates or declares
     Destination, // a MOV/POP target: register, variable (created), flag or [memory]
-    Other, // text, literal or raw operands the engine reads in its own way
+    Text, // evaluated like a value where text is taken too: strings, variables, [memory]...
+    Literal, // one term taken as written, not computed: MSG's, the two-operand LOG's source
+    Other, // raw operands, patterns and keywords the engine reads in its own way
 };
 
-OperandRole operandRole(std::string_view lowerCommand, int position);
+// The role in a line of count operands; a negative count where it is not known (the
+// two-operand LOG takes its source literally, the one-operand LOG computes it).
+OperandRole operandRole(std::string_view lowerCommand, int position, int count = -1);
 
 // GPI's keywords, which the engine compares in upper case.
 std::span<const std::string_view> gpiKeywords();

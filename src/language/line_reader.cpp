@@ -182,7 +182,9 @@ void readOpeningBlock(std::string_view line, Span all, std::size_t blockOpen, Re
         classifyCode(line, read);
 }
 
-// End-of-line comments. Markers between the line's first and last quote are text.
+// End-of-line comments. The engine looks at the first "//" only: it cuts the line there
+// unless that marker stands between the line's first and last quote, and then nothing is cut.
+// A line with "//" has no ";" comment; without one, ";" outside the quotes starts a comment.
 void readCode(std::string_view line, Span all, ReadLine &read)
 {
     const std::string_view text = line.substr(all.begin, all.size());
@@ -191,27 +193,22 @@ void readCode(std::string_view line, Span all, ReadLine &read)
     const auto shielded = [&](std::size_t pos) {
         return firstQuote != std::string_view::npos && pos > firstQuote && pos < lastQuote;
     };
+    const std::size_t slashes = text.find("//");
     std::size_t cut = std::string_view::npos;
-    bool anySlashes = false;
-    bool onlyShieldedSlashes = true;
-    // Quotes before the marker, counted as the search moves along, tell a "//" inside a
-    // string from one between two strings.
-    std::size_t counted = 0;
-    bool inString = false;
-    for (std::size_t pos = text.find("//"); pos != std::string_view::npos;
-         pos = text.find("//", pos + 1)) {
-        anySlashes = true;
-        if (!shielded(pos)) {
-            cut = pos;
-            onlyShieldedSlashes = false;
-            break;
-        }
-        for (; counted < pos; ++counted) {
-            if (text[counted] == '"')
+    if (slashes != std::string_view::npos && !shielded(slashes)) {
+        cut = slashes;
+    } else if (slashes != std::string_view::npos) {
+        // The comment its writer meant, the first "//" outside a string, stays in the command:
+        // that first one, or one after a "//" inside a string ("see http://x" //note).
+        bool inString = false;
+        for (std::size_t pos = 0; pos + 1 < text.size(); ++pos) {
+            if (text[pos] == '"')
                 inString = !inString;
+            else if (!inString && text[pos] == '/' && text[pos + 1] == '/') {
+                read.mark(ShieldedSlashes, {all.begin + pos, all.begin + pos + 2});
+                break;
+            }
         }
-        if (!inString && !(read.flags & ShieldedSlashes))
-            read.mark(ShieldedSlashes, {all.begin + pos, all.begin + pos + 2});
     }
     std::size_t semicolon = std::string_view::npos;
     for (std::size_t pos = text.find(';'); pos != std::string_view::npos && pos < cut;
@@ -221,17 +218,10 @@ void readCode(std::string_view line, Span all, ReadLine &read)
             break;
         }
     }
-    if (!anySlashes) {
+    if (slashes == std::string_view::npos)
         cut = semicolon;
-    } else if (semicolon != std::string_view::npos) {
-        if (onlyShieldedSlashes) {
-            // Whether a quoted "//" still keeps ";" from being a comment is not settled.
-            read.kind = LineKind::Unclear;
-            read.commentBegin = all.begin + semicolon;
-            return;
-        }
+    else if (semicolon != std::string_view::npos)
         read.mark(SemicolonNotComment, {all.begin + semicolon, all.begin + semicolon + 1});
-    }
     if (cut != std::string_view::npos)
         read.commentBegin = all.begin + cut;
     read.code =

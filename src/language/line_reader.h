@@ -40,7 +40,7 @@ enum LineFlag : std::uint16_t {
     ClosesBlockEarly = 1 << 1, // a one-character line inside /* */ ends the block
     CodeEndsInBlockClose = 1 << 2, // a code line ending in */ is dropped whole
     SemicolonNotComment = 1 << 3, // ";" on a line that has "//" stays in the command
-    ShieldedSlashes = 1 << 4, // "//" between quotes on both sides stays in the operand
+    ShieldedSlashes = 1 << 4, // a "//" comment stays: the first "//" stands between quotes
     CommentKeptByBlock = 1 << 5, // "//" or ";" on a line with "/*" stays in the command
     BlockOpenedInComment = 1 << 6, // "/*" inside a "//" or ";" comment opens a block
     DirectiveInComment = 1 << 7,

@@ -17,6 +17,11 @@ constexpr char32_t rightSingleQuote = 0x2019;
 // What code page 936 makes of the bytes 0x93 and 0x94 where no second byte may follow.
 constexpr char32_t lonePlaceholder93 = 0x2893;
 constexpr char32_t lonePlaceholder94 = 0x2894;
+// The first two bytes of “ and ” in UTF-8, E2 80, as code page 936 reads them; their third,
+// 9C or 9D, as a lone byte.
+constexpr char32_t utf8QuoteStart = 0x9225;
+constexpr char32_t lonePlaceholder9C = 0x289C;
+constexpr char32_t lonePlaceholder9D = 0x289D;
 
 struct Character
 {
@@ -64,31 +69,124 @@ bool isClosing(char32_t c)
     return pair && pair->lead == 0x94;
 }
 
+// The third byte of a UTF-8 quote, 9C or 9D, alone or merged into the byte after it.
+bool isUtf8QuoteEnd(char32_t c, std::uint8_t lead)
+{
+    if (c == (lead == 0x9C ? lonePlaceholder9C : lonePlaceholder9D))
+        return true;
+    const auto pair = curlyQuoteBytes(c);
+    return pair && pair->lead == lead;
+}
+
+// “ or ” in UTF-8 at `at`: 鈥 and the quote's last byte, as one span.
+std::optional<Span> utf8QuoteAt(std::string_view text, std::size_t at, std::uint8_t lead)
+{
+    const auto start = characterAt(text, at);
+    if (!start || start->c != utf8QuoteStart)
+        return std::nullopt;
+    const auto end = characterAt(text, start->span.end);
+    if (!end || !isUtf8QuoteEnd(end->c, lead))
+        return std::nullopt;
+    return Span {at, end->span.end};
+}
+
+// The text after a quote whose byte merged into the character after it: a second byte
+// below 0x80 is that ASCII character; nullopt for one above, which began a double-byte
+// character, lost with it.
+std::optional<std::string> mergedText(char32_t c)
+{
+    const auto merged = curlyQuoteBytes(c);
+    if (!merged)
+        return std::string();
+    if (merged->trail >= 0x80)
+        return std::nullopt;
+    return std::string(1, static_cast<char>(merged->trail));
+}
+
+// The operand between UTF-8 quotes, as code page 936 reads them.
+std::optional<TypographicQuotes> findUtf8Quotes(std::string_view operand)
+{
+    const auto opening = utf8QuoteAt(operand, 0, 0x9C);
+    if (!opening)
+        return std::nullopt;
+    TypographicQuotes quotes;
+    quotes.form = QuoteForm::Utf8;
+    quotes.opening = *opening;
+    const char32_t openingEnd = lastCharacter(operand.substr(0, opening->end))->c;
+    // “” itself: the opening's last byte took the E2 of the closing quote, whose 80 then stands
+    // alone (as €).
+    if (const auto merged = curlyQuoteBytes(openingEnd); merged && merged->trail == 0xE2) {
+        const auto euro = characterAt(operand, opening->end);
+        const auto end = euro ? characterAt(operand, euro->span.end) : std::nullopt;
+        if (euro && euro->c == 0x20AC && end && isUtf8QuoteEnd(end->c, 0x9D)
+            && end->span.end == operand.size()) {
+            quotes.opening = {0, operand.size()};
+            quotes.openingText = std::string(2, '"');
+            quotes.closing = {operand.size(), operand.size()};
+            quotes.pairClear = end->c == lonePlaceholder9D;
+            return quotes;
+        }
+    }
+    // The closing quote: 鈥 and its last byte end the operand.
+    std::optional<Span> closing;
+    if (const auto last = lastCharacter(operand); last && last->span.begin > opening->end) {
+        const auto before = lastCharacter(operand.substr(0, last->span.begin));
+        if (before && before->span.begin >= opening->end)
+            closing = utf8QuoteAt(operand, before->span.begin, 0x9D);
+    }
+    // A merged opening byte is also ordinary, if rare, text: a quote only with its closing one.
+    if (openingEnd != lonePlaceholder9C && !closing)
+        return std::nullopt;
+    const auto after = mergedText(openingEnd);
+    quotes.openingText = "\"" + after.value_or("");
+    bool certain = after.has_value() && closing.has_value();
+    if (closing) {
+        quotes.closing = *closing;
+        quotes.closingText = "\"";
+        const char32_t closingEnd = lastCharacter(operand)->c;
+        if (closingEnd != lonePlaceholder9D)
+            certain = false; // the closing quote merged with a character after it
+        for (std::size_t at = opening->end; at < closing->begin;) {
+            const auto inner = characterAt(operand, at);
+            if (!inner)
+                break;
+            if (inner->c == utf8QuoteStart)
+                certain = false;
+            at = inner->span.end;
+        }
+    }
+    quotes.pairClear = certain;
+    return quotes;
+}
+
 } // namespace
 
 bool mayOpenTypographicQuotes(std::string_view text)
 {
-    // U+2018, U+201C and U+2893 begin with the byte E2 in UTF-8, the characters of 0x93 xx (U+63C1...
-    // U+64DA) with E6.
+    // U+2018, U+201C and U+2893 begin with the byte E2 in UTF-8, the characters of 0x93 xx
+    // (U+63C1... U+64DA) with E6, 鈥 (U+9225) with E9.
     if (text.empty())
         return false;
     const auto lead = static_cast<unsigned char>(text.front());
-    if (lead != 0xE2 && lead != 0xE6)
+    if (lead != 0xE2 && lead != 0xE6 && lead != 0xE9)
         return false;
     const auto first = characterAt(text, 0);
-    return first && isOpening(first->c);
+    return first && (isOpening(first->c) || utf8QuoteAt(text, 0, 0x9C));
 }
 
 std::optional<TypographicQuotes> findTypographicQuotes(std::string_view operand)
 {
     if (!mayOpenTypographicQuotes(operand))
         return std::nullopt;
+    if (static_cast<unsigned char>(operand.front()) == 0xE9)
+        return findUtf8Quotes(operand);
     const auto first = characterAt(operand, 0);
     const auto last = lastCharacter(operand);
     const bool closed = last && last->span.begin > 0 && isClosing(last->c);
     const auto merged = curlyQuoteBytes(first->c);
     TypographicQuotes quotes;
-    quotes.codePage1252 = first->c != leftQuote && first->c != leftSingleQuote;
+    if (first->c != leftQuote && first->c != leftSingleQuote)
+        quotes.form = QuoteForm::CodePage1252;
     quotes.opening = first->span;
     if (merged && merged->trail == 0x94 && first->span.end == operand.size()) {
         // Both quotes of an empty string in one character.

@@ -2,18 +2,26 @@
 
 #include "line_reader.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace quorvane::language {
 
+// How the quotes came into the text.
+enum class QuoteForm : std::uint8_t {
+    Typographic, // “ ” or ‘ ’ in code page 936
+    CodePage1252, // the bytes 0x93 and 0x94
+    Utf8, // “ ” as UTF-8, the bytes E2 80 9C and E2 80 9D
+};
+
 // An operand that opens with a typographic quote where the engine wants "...": a real “
-// (U+201C), or code page 1252's opening quote, the byte 0x93, as code page 936 reads it.
-// The engine takes neither for a quote, so the operand is no string.
+// (U+201C), code page 1252's opening quote, the byte 0x93, or the UTF-8 bytes of “, as code
+// page 936 reads them. The engine takes none of them for a quote, so the operand is no string.
 struct TypographicQuotes
 {
-    bool codePage1252 = false; // the quote bytes 0x93/0x94 rather than “ ”
+    QuoteForm form = QuoteForm::Typographic;
     // Set when the closing quote ends the operand and no other stands in it, so that the
     // fix is certain: the bytes of the operand to replace at each end, and with what.
     bool pairClear = false;

@@ -5,6 +5,7 @@
 #include "language/analyzer.h"
 #include "language/command_set.h"
 #include "language/diagnostic_codes.h"
+#include "language/language_rules.h"
 #include "language/lexer.h"
 #include "language/line_reader.h"
 #include "language/nearest_name.h"
@@ -116,6 +117,45 @@ const std::vector<Case> &cases()
          "var once?\nmov x, st(0)+!ZF+[esp+4]+\"a b\"+#90 90#+once?+5.0-1",
          {}},
         {"VAR of a name with operators", "var ->>EP", {{0, 7, 9, E, "not-a-value", "VAR"}}},
+        // VAR, MOV, the one-operand LOG, MSGYN, CMT and the jumps compute what they are given.
+        {"uses of a name with operators",
+         "mov ->>EP, 1\nlog ->>EP\nmsgyn ->>EP\njmp ->>EP\ncmt eip, string &&addr",
+         {{0, 7, 9, E, "not-a-value", "MOV 的操作数含有运算符"},
+          {1, 7, 9, E, "not-a-value", "“EP”"},
+          {2, 9, 11, E, "not-a-value", "“EP”"},
+          {3, 7, 9, E, "not-a-value", "JMP 的操作数含有运算符"},
+          {4, 9, 15, E, "not-a-value", "“string”"}}},
+        {"names of a sum that are values", "var x1\nvar x2\ncmt eip, x1&&x2\nlog x1+x2", {}},
+        {"text without quotes",
+         "MSG Plz try again !\ncmt eip, This is the OEP\nMSGYN Clear all + go on",
+         {{0, 4, 19, E, "not-a-value", "“Plz try again !”"},
+          {1, 9, 24, E, "not-a-value", "“This is the OEP”"},
+          {2, 6, 15, E, "not-a-value", "“Clear all”"}}},
+        {"MSG takes its operand literally",
+         "var x\nmsg x+1",
+         {{1, 4, 7, E, "not-a-value", "MSG 不计算"}}},
+        {"FIND takes its address literally",
+         "find eip+10, #90#\nfind [eip+10], #90#",
+         {{0, 5, 11, E, "not-a-value", "FIND 不计算"}}},
+        {"the two-operand LOG takes its source literally",
+         "log 1+1, \"x\"\nlog 1+1",
+         {{0, 4, 7, E, "not-a-value", "LOG 不计算"}}},
+        {"text after a string, second operand",
+         "gpa \"LoadLibraryExA\",\"kernel32.dll\" <---- corrected here",
+         {{0, 42, 56, E, "not-a-value", "“corrected here”"}}},
+        {"quotes escaped as in C",
+         "gpa \\\"LoadLibraryA\\\",\\\"kernel32.dll\\\"\nmsg \\\"done\\\"",
+         {{0, 4, 20, E, "not-a-value", ""},
+          {0, 21, 37, E, "not-a-value", ""},
+          {1, 4, 12, E, "not-a-value", ""}}},
+        {"a character whose second byte is ^",
+         "mov \u5340\u57DF, 1\nmov x, \u5340\u57DF\n\u5340:\njmp \u5340",
+         {{0, 4, 5, E, "operator-in-character", "运算符 ^（5E）"},
+          {1, 7, 8, E, "operator-in-character", "“\u5340\u57DF”"},
+          {3, 4, 5, E, "operator-in-character", "“\u5340”"}}},
+        {"a character whose second byte is |",
+         "var \u95A8\u623F",
+         {{0, 4, 5, E, "operator-in-character", "运算符 |（7C）"}}},
         {"VAR of a sum", "var a+1.5", {}},
         {"a name with a blank", "mov var count, 1\ninc var count", {}},
         {"jump without label", "jmp", {{0, 0, 3, E, "jump-without-label", "缺少标签"}}},
@@ -166,10 +206,12 @@ const std::vector<Case> &cases()
         {"label ending in */",
          "jmp lbl\nlbl: /* note */",
          {{1, 0, 4, W, "ends-in-block-close", "不会执行"}}},
-        {"; before //, in a value",
+        {"; before //, in a value: one finding for the one fault",
          "mov x, 1 ; a // b",
-         {{0, 7, 12, E, "not-a-value", "“1 ; a”"},
-          {0, 9, 10, E, "semicolon-not-comment", "执行时出错"}}},
+         {{0, 9, 10, E, "semicolon-not-comment", "执行时出错"}}},
+        {"; on a line whose first // is in a string",
+         "msg \"see http://x\" ; note",
+         {{0, 19, 20, E, "semicolon-not-comment", "执行时出错"}}},
         {"; before //, in a name the command declares",
          "var y ; a // b",
          {{0, 6, 7, W, "semicolon-not-comment", "留在操作数中"}}},
@@ -180,6 +222,13 @@ const std::vector<Case> &cases()
         {"// between quotes",
          "log \"a\" // say \"b\"",
          {{0, 8, 10, W, "slashes-in-quotes", "不把它当作注释"}}},
+        // The engine looks at the first "//" only; one finding for the comment kept.
+        {"// after a first one in a string",
+         "msg \"see http://x\" //show it",
+         {{0, 19, 21, E, "slashes-in-quotes", "只看本行的第一个 //"}}},
+        {"// between quotes in an operand that then fails",
+         "gpa \"A\",\"kernel32.dll\" //get \"child\" pid",
+         {{0, 23, 25, E, "slashes-in-quotes", "执行时出错"}}},
         {"/* in a // comment",
          "// see /*\nmov x, 1\n*/",
          {{0, 7, 9, W, "block-opened-in-comment", "开启了块注释"}}},
@@ -224,6 +273,11 @@ const std::vector<Case> &cases()
         {"single curly quotes",
          "log \u2018text\u2019",
          {{0, 4, 10, E, "typographic-quotes", "应写 \"text\""}}},
+        // “text” saved as UTF-8 and read in code page 936: 鈥 and 9C 74 (渢), "ext", 鈥 and a
+        // lone 9D.
+        {"UTF-8 curly quotes",
+         "msg \u9225\u6E22ext\u9225\u289D",
+         {{0, 4, 11, E, "typographic-quotes", "UTF-8"}}},
         {"curly quote without its pair",
          "mov s, \u201Cabc+1",
          {{0, 7, 13, E, "typographic-quotes", "不是字符串"}}},
@@ -284,6 +338,11 @@ const std::vector<Case> &cases()
         {"label with comments", "lbl: // note\nlbl2: ; note\njmp lbl\njmp lbl2", {}},
         {"comma inside quotes", "msg \"a, b\"", {}},
         {"inner quotes", "msg \"say \"hi\", then go\"", {}},
+        {"one operand from the first to the last quote",
+         "msg \"say \"hi\" now\"\neval \"a \"b\" c\"\nlog \"a \"b\" c\"",
+         {}},
+        {"names MOV creates", "mov once?, 0\nmov \u957F\u5EA6, 1\nmsg \u957F\u5EA6", {}},
+        {"a character with such a byte in a string", "msg \"\u5340\u57DF\"\nmov x, \"\u5340\"", {}},
         {"assembler in EXEC", "exec\npushad\nmov eax, EBX\nende", {}},
         {"empty single operand", "bp\nbc", {}},
         {"IF blocks", "ifeq x, 1\nelse\nendif\nIFEQ x, 1\nENDIF\nifeq\nendif // done", {}},
@@ -463,6 +522,9 @@ TEST(Analyzer, OffersTheCertainFixes)
         {"two commands as near", "jx somewhere", "unknown-command", ""},
         {"no command near", "frobnicate 1", "unknown-command", ""},
         {"near command taking other operands", "addd x", "unknown-command", ""},
+        {"near command whose text would fail", "mgs Plz try again", "unknown-command", ""},
+        {"near command whose text would do", "mgs \"Plz try again\"", "unknown-command", "改为 msg",
+         "msg", 0, 3},
         {"label case", "start:\njmp Start", "missing-label", "改为“start”", "start", 4, 9,
          "是否想写“start”？"},
         {"label letters swapped", "start:\njmp strat", "missing-label", "改为“start”", "start", 4,
@@ -521,8 +583,9 @@ TEST(Analyzer, OffersTheCertainFixes)
     }
 }
 
-// The line with a suggested command is tried out; what that trial finds is not kept.
-TEST(Analyzer, KeepsNothingOfATriedLine)
+// A command is suggested only where the line's operands fit it; the label search that this
+// asks leaves the jump's own finding and fix as they are.
+TEST(Analyzer, SuggestsNoCommandWhoseOperandsWouldFail)
 {
     const auto analysis = analyseScript(testCommands(), "start:\njmpp strt\njmp strt");
     ASSERT_EQ(analysis.diagnostics.size(), 2u);
@@ -835,6 +898,31 @@ TEST(Analyzer, FindsNothingInTheShippedExamples)
         ++examples;
     }
     EXPECT_EQ(examples, 3);
+}
+
+// Every character of code page 936, decoded as the program reads files: it holds an operator
+// exactly where its second byte is ^ or |.
+TEST(OperatorBytes, MatchTheCodePageTheProgramReadsWith)
+{
+    int found = 0;
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        for (int trail = 0x40; trail <= 0xFE; ++trail) {
+            if (trail == 0x7F)
+                continue;
+            const std::string bytes {static_cast<char>(lead), static_cast<char>(trail)};
+            const std::string text = decodeCodePage(CodePageBytes(bytes));
+            const TextCharacter character = characterAt(text, 0);
+            ASSERT_EQ(character.end, text.size()) << lead << " " << trail;
+            const char expected = trail == '^' || trail == '|' ? static_cast<char>(trail) : 0;
+            EXPECT_EQ(operatorByteOf(character.c), expected) << lead << " " << trail;
+            EXPECT_EQ(holdsOperator("x" + text), expected != 0) << lead << " " << trail;
+            found += expected != 0;
+        }
+    }
+    EXPECT_EQ(found, 2 * 126);
+    for (const char32_t c : {U'a', U'^', U'\u957F', U'\u5EA6', U'\uFFFD'})
+        EXPECT_EQ(operatorByteOf(c), 0) << int(c);
+    EXPECT_EQ(operatorCharacter("\"\u5340\"\u5340").begin, 5u); // a string shields it
 }
 
 // Two flags on one line: each keeps the place of its own marker.

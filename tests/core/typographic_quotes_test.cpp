@@ -13,15 +13,17 @@ namespace {
 
 TEST(CurlyQuoteBytes, MatchTheCodePageTheProgramReadsWith)
 {
-    for (const std::uint8_t lead : {0x93, 0x94}) {
-        const auto &table = lead == 0x93 ? lead93Characters : lead94Characters;
-        for (std::size_t i = 0; i < table.size(); ++i) {
+    for (const auto &[lead, table] : {std::pair {std::uint8_t {0x93}, &lead93Characters},
+                                      std::pair {std::uint8_t {0x94}, &lead94Characters},
+                                      std::pair {std::uint8_t {0x9C}, &lead9CCharacters},
+                                      std::pair {std::uint8_t {0x9D}, &lead9DCharacters}}) {
+        for (std::size_t i = 0; i < table->size(); ++i) {
             const std::uint8_t trail = trailOfIndex(i);
             const std::string bytes {static_cast<char>(lead), static_cast<char>(trail)};
             const std::u16string decoded = utf8ToUtf16(decodeCodePage(CodePageBytes(bytes)));
             ASSERT_EQ(decoded.size(), 1u) << int(lead) << " " << int(trail);
-            EXPECT_EQ(decoded[0], table[i]) << int(lead) << " " << int(trail);
-            const auto found = curlyQuoteBytes(table[i]);
+            EXPECT_EQ(decoded[0], (*table)[i]) << int(lead) << " " << int(trail);
+            const auto found = curlyQuoteBytes((*table)[i]);
             ASSERT_TRUE(found);
             EXPECT_EQ(found->lead, lead);
             EXPECT_EQ(found->trail, trail);
@@ -34,11 +36,12 @@ TEST(CurlyQuoteBytes, MatchTheCodePageTheProgramReadsWith)
     EXPECT_EQ(trailOfIndex(189), 0xFE);
     // Bytes that cannot follow the quote leave it as its placeholder.
     for (const char *after : {" ", "1", "\r", ",", "\x7F"}) {
-        EXPECT_EQ(decodeCodePage(CodePageBytes(std::string("\x93") + after)),
-                  std::string("\xE2\xA2\x93") + after);
-        EXPECT_EQ(decodeCodePage(CodePageBytes(std::string("\x94") + after)),
-                  std::string("\xE2\xA2\x94") + after);
+        for (const char lead : {'\x93', '\x94', '\x9C', '\x9D'})
+            EXPECT_EQ(decodeCodePage(CodePageBytes(lead + std::string(after))),
+                      std::string("\xE2\xA2") + lead + after);
     }
+    // UTF-8's quotes begin with E2 80, which code page 936 reads as one character.
+    EXPECT_EQ(decodeCodePage(CodePageBytes(std::string("\xE2\x80"))), "\u9225");
     for (const char32_t other : {U'a', U'\u201C', U'\u63C0', U'\u65EC', U'\u2893', U'\u4F60'})
         EXPECT_FALSE(curlyQuoteBytes(other)) << int(other);
 }
@@ -49,37 +52,58 @@ std::string fromCodePage1252(std::string_view bytes)
     return decodeCodePage(CodePageBytes(std::string(bytes)));
 }
 
+// An operand as a script saved in UTF-8 reads in code page 936.
+std::string fromUtf8Bytes(std::string_view bytes)
+{
+    return decodeCodePage(CodePageBytes(std::string(bytes)));
+}
+
 TEST(TypographicQuotes, FoundWhereAnOperandOpensWithOne)
 {
+    constexpr auto T = QuoteForm::Typographic;
+    constexpr auto C = QuoteForm::CodePage1252;
+    constexpr auto U = QuoteForm::Utf8;
     const struct
     {
         std::string operand;
         bool found;
-        bool codePage1252;
+        QuoteForm form;
         bool pairClear;
         std::string fixed; // the operand with the fix applied, when the pair is clear
     } cases[] = {
-        {"\xE2\x80\x9C\xE4\xBD\xA0\xE5\xA5\xBD\xE2\x80\x9D", true, false, true,
+        {"\xE2\x80\x9C\xE4\xBD\xA0\xE5\xA5\xBD\xE2\x80\x9D", true, T, true,
          "\"\xE4\xBD\xA0\xE5\xA5\xBD\""},
-        {"\xE2\x80\x9Chello", true, false, false, ""},
-        {fromCodePage1252("\x93Hello\x94"), true, true, true, "\"Hello\""},
-        {fromCodePage1252("\x93 spaced\x94"), true, true, true, "\" spaced\""},
-        {fromCodePage1252("\x93\x31\x32\x33\x34\x94"), true, true, true, "\"1234\""},
-        {fromCodePage1252("\x93\x94"), true, true, true, "\"\""},
-        {fromCodePage1252("\x93Hello"), false, false, false, ""},
-        {fromCodePage1252("\x93 x"), true, true, false, ""},
+        {"\xE2\x80\x9Chello", true, T, false, ""},
+        {fromCodePage1252("\x93Hello\x94"), true, C, true, "\"Hello\""},
+        {fromCodePage1252("\x93 spaced\x94"), true, C, true, "\" spaced\""},
+        {fromCodePage1252("\x93\x31\x32\x33\x34\x94"), true, C, true, "\"1234\""},
+        {fromCodePage1252("\x93\x94"), true, C, true, "\"\""},
+        {fromCodePage1252("\x93Hello"), false, T, false, ""},
+        {fromCodePage1252("\x93 x"), true, C, false, ""},
         {fromCodePage1252("\x93"
                           "a\x93"
                           "b\x94"),
-         true, true, false, ""},
+         true, C, false, ""},
         // Double-byte text after the quote swallows the closing one too: no pair to be seen.
-        {fromCodePage1252("\x93\xC4\xE3\x94"), false, false, false, ""},
+        {fromCodePage1252("\x93\xC4\xE3\x94"), false, T, false, ""},
         // Straight quotes, text that merely holds one, and ordinary Chinese.
-        {"\"\xE2\x80\x9Cquoted\xE2\x80\x9D\"", false, false, false, ""},
-        {"x\xE2\x80\x9D", false, false, false, ""},
-        {"\xE4\xBD\xA0\xE5\xA5\xBD", false, false, false, ""},
-        {"", false, false, false, ""},
-        {"\xE2\x80\x9D", false, false, false, ""},
+        {"\"\xE2\x80\x9Cquoted\xE2\x80\x9D\"", false, T, false, ""},
+        {"x\xE2\x80\x9D", false, T, false, ""},
+        {"\xE4\xBD\xA0\xE5\xA5\xBD", false, T, false, ""},
+        {"", false, T, false, ""},
+        {"\xE2\x80\x9D", false, T, false, ""},
+        // “ ” as UTF-8: 鈥 and the byte 9C or 9D, merged into the byte after it or alone.
+        {fromUtf8Bytes("\xE2\x80\x9Ctext\xE2\x80\x9D"), true, U, true, "\"text\""},
+        {fromUtf8Bytes("\xE2\x80\x9C 1 \xE2\x80\x9D"), true, U, true, "\" 1 \""},
+        {fromUtf8Bytes("\xE2\x80\x9C\xE2\x80\x9D"), true, U, true, "\"\""},
+        {fromUtf8Bytes("\xE2\x80\x9C 1"), true, U, false, ""},
+        {fromUtf8Bytes("\xE2\x80\x9Ctext"), false, T, false, ""},
+        {fromUtf8Bytes("\xE2\x80\x9C\xE4\xBD\xA0\xE2\x80\x9D"), true, U, false, ""},
+        {fromUtf8Bytes("\xE2\x80\x9C"
+                       "a\xE2\x80\x9C b\xE2\x80\x9D"),
+         true, U, false, ""},
+        {fromUtf8Bytes("\xE2\x80\x9Ctext\xE2\x80\x9Dx"), true, U, false, ""},
+        {"\xE9\x88\xA5\xE6\xB8\xA2", false, T, false, ""}, // 鈥渢 as text, no closing quote
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.operand);
@@ -87,7 +111,7 @@ TEST(TypographicQuotes, FoundWhereAnOperandOpensWithOne)
         ASSERT_EQ(quotes.has_value(), c.found);
         if (!quotes)
             continue;
-        EXPECT_EQ(quotes->codePage1252, c.codePage1252);
+        EXPECT_EQ(quotes->form, c.form);
         EXPECT_EQ(quotes->pairClear, c.pairClear);
         EXPECT_EQ(quotes->opening.begin, 0u);
         if (!c.pairClear)

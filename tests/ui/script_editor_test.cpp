@@ -162,7 +162,7 @@ TEST_F(ScriptEditorTest, LinesCarryTheFormatsOfTheirTokensAndMarks)
     const QString last = line(4).text();
     ASSERT_EQ(last.indexOf(QLatin1Char('2')), 11);
     EXPECT_EQ(formatAt(4, 11).underlineStyle(), QTextCharFormat::WaveUnderline);
-    EXPECT_EQ(formatAt(4, 11).underlineColor(), styles.markColour(language::Severity::Warning));
+    EXPECT_EQ(formatAt(4, 11).underlineColor(), styles.markColour(language::Severity::Error));
     EXPECT_NE(formatAt(4, 3).underlineStyle(), QTextCharFormat::WaveUnderline);
 }
 

@@ -5,6 +5,7 @@
 #include "language/language_rules.h"
 #include "language/nearest_name.h"
 #include "language/typographic_quotes.h"
+#include "translation/translation.h"
 
 #include <algorithm>
 #include <array>
@@ -64,15 +65,37 @@ bool hasBareComma(std::string_view text)
     return false;
 }
 
+bool isUnclosedString(std::string_view text)
+{
+    return countQuotes(text) % 2 == 1 && !isQuotedWhole(text);
+}
+
+// A command of one operand takes a comma and what follows into that operand.
+bool isGluedOperand(std::string_view text, bool maxOne)
+{
+    return maxOne && hasBareComma(text) && !isQuotedWhole(text);
+}
+
+bool isByteString(std::string_view text)
+{
+    return text.size() >= 2 && text.front() == '#' && text.back() == '#';
+}
+
+// Operands the engine must read as a value, a text or a label: anything glued onto them, or
+// a comment kept in them, makes them fail.
+bool mustBeRead(OperandRole role)
+{
+    return role == OperandRole::Value || role == OperandRole::Text || role == OperandRole::Literal
+        || role == OperandRole::Label;
+}
+
 std::string countText(OperandCountMask mask)
 {
     std::string text;
     for (int n = 0; n < 16; ++n) {
-        if (mask & countBit(n)) {
-            if (!text.empty())
-                text += "、";
-            text += std::to_string(n);
-        }
+        if (mask & countBit(n))
+            text = text.empty() ? std::to_string(n)
+                                : translated("{0}、{1}", {text, std::to_string(n)});
     }
     return text;
 }
@@ -119,6 +142,161 @@ std::optional<std::string> keywordInCase(std::string_view text, const std::strin
     return std::nullopt;
 }
 
+// A quoted keyword of letters and digits, which the engine quotes again: the keyword to write.
+std::optional<std::string> quotedKeyword(std::string_view text, const std::string &word)
+{
+    if (!isQuotedWhole(text) || text.size() <= 2
+        || !std::all_of(text.begin() + 1, text.end() - 1,
+                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+        return std::nullopt;
+    const std::string_view inside = text.substr(1, text.size() - 2);
+    return keywordInCase(inside, word).value_or(std::string(inside));
+}
+
+bool isBphwsMode(std::string_view text)
+{
+    return text == "\"r\"" || text == "\"w\"" || text == "\"x\"";
+}
+
+// Where a #byte string# goes wrong: the character that is neither a hex digit nor ?, or, with
+// an empty span, an odd number of digits. digits is the text between the #s.
+std::optional<Span> byteStringFault(std::string_view digits)
+{
+    const auto bad = std::find_if(digits.begin(), digits.end(), [](char c) {
+        return !std::isxdigit(static_cast<unsigned char>(c)) && c != '?';
+    });
+    if (bad != digits.end()) {
+        const auto offset = static_cast<std::size_t>(bad - digits.begin());
+        std::size_t length = 1;
+        while (offset + length < digits.size()
+               && (static_cast<unsigned char>(digits[offset + length]) & 0xC0) == 0x80)
+            ++length;
+        return Span {offset, offset + length};
+    }
+    if (digits.size() % 2 == 1)
+        return Span {};
+    return std::nullopt;
+}
+
+// The leading [memory] of an evaluated operand that + - * / follow: the engine reads a
+// double there.
+std::optional<Span> memoryFirst(std::string_view text, Span span)
+{
+    if (text[span.begin] != '[')
+        return std::nullopt;
+    int depth = 0;
+    for (std::size_t i = span.begin; i < span.end; ++i) {
+        if (text[i] == '"')
+            break;
+        if (text[i] == '[') {
+            ++depth;
+        } else if (text[i] == ']' && --depth == 0) {
+            std::size_t next = i + 1;
+            while (next < span.end && isBlank(text[next]))
+                ++next;
+            if (next < span.end
+                && (text[next] == '+' || text[next] == '-' || text[next] == '*'
+                    || text[next] == '/'))
+                return Span {span.begin, i + 1};
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
+// Each name of an evaluated operand, strings and byte strings passed over; none after one that
+// is not closed within the operand.
+template<typename Visit> void forEachTerm(std::string_view text, Span span, Visit visit)
+{
+    std::size_t i = span.begin;
+    while (i < span.end) {
+        const char c = text[i];
+        if (c == '"' || c == '#') {
+            const std::size_t close = text.find(c, i + 1);
+            if (close == std::string_view::npos || close >= span.end)
+                return;
+            i = close + 1;
+            continue;
+        }
+        if (c != '!' && !isNameByte(c)) {
+            ++i;
+            continue;
+        }
+        const std::size_t end = std::max(i + 1, nameEnd(text.substr(0, span.end), i));
+        visit(Span {i, end});
+        i = end;
+    }
+}
+
+// Whether an operator splits the operand for the evaluator: one outside strings, byte strings
+// and [ ].
+bool isComputed(std::string_view text, Span span)
+{
+    int depth = 0;
+    for (std::size_t i = span.begin; i < span.end; ++i) {
+        const char c = text[i];
+        if (c == '"' || c == '#') {
+            const std::size_t close = text.find(c, i + 1);
+            if (close == std::string_view::npos || close >= span.end)
+                return false;
+            i = close;
+        } else if (c == '[') {
+            ++depth;
+        } else if (c == ']') {
+            --depth;
+        } else if (depth == 0 && isOperatorChar(c)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The operands as their writer meant them: a comment that the engine keeps in the command
+// (";" on a line with "//", "//" after a first one between quotes) is cut off, as it draws
+// a finding of its own.
+Span meantOperands(std::string_view line, const ReadLine &read)
+{
+    Span operands = read.operands;
+    for (const LineFlag flag : {SemicolonNotComment, ShieldedSlashes}) {
+        const std::size_t at = read.marker(flag).begin;
+        if ((read.flags & flag) && at >= operands.begin && at < operands.end)
+            operands.end = at;
+    }
+    while (operands.end > operands.begin && isBlank(line[operands.end - 1]))
+        --operands.end;
+    return operands;
+}
+
+enum class CountFit : std::uint8_t { Fits, Ignored, Wrong };
+
+// Whether the command takes so many operands. Ignored: a command without operands, which
+// runs as it would without the text.
+CountFit countFit(const CommandSet::Command &command, int count)
+{
+    if (!command.syntaxCounts)
+        return CountFit::Fits;
+    const OperandCountMask syntax = *command.syntaxCounts;
+    const OperandCountMask engine = command.engineCounts;
+    const bool allowed = (syntax & countBit(count)) || (engine & countBit(count));
+    const bool emptySingle = count == 0 && ((syntax | engine) & countBit(1));
+    const bool noOperands = syntax == countBit(0) && (engine == 0 || engine == countBit(0));
+    if (noOperands && count > 0)
+        return CountFit::Ignored;
+    return allowed || emptySingle ? CountFit::Fits : CountFit::Wrong;
+}
+
+// The operands of a command line, split as the command splits them, without empty ones at
+// the end.
+void commandOperands(std::string_view line, Span operands, const CommandSet::Command &command,
+                     std::vector<Span> &out)
+{
+    splitOperands(line, operands, !command.splitsAtCommas(), out);
+    while (out.size() > 1 && out.back().empty())
+        out.pop_back();
+}
+
+enum class TermFault : std::uint8_t { None, RegisterCase, HexPrefix };
+
 // The command lines of a script, each checked on its own. The nearest names are remembered
 // across lines, as a script that has one unknown word mostly has it many times.
 class CommandCheck
@@ -131,83 +309,118 @@ public:
     void run(Findings &findings)
     {
         for (std::size_t i = 0; i < m_context.lines.size(); ++i) {
-            const ScriptLine &line = m_context.lines[i];
-            if (line.read.kind == LineKind::Command && !m_context.blocks.isAssembler(i))
-                checkCommand(lineRef(m_context, i), line, findings);
+            if (isCheckedLine(i))
+                checkCommand(i, findings);
         }
     }
 
-private:
-    void checkCommand(LineRef at, const ScriptLine &line, Findings &findings)
+    // How a comment that stays in the command at the byte `marker` fares: an error where the
+    // operand it lands in then fails, information after a command without operands, else a
+    // warning. nullopt for a line this check does not read.
+    std::optional<Severity> keptCommentLevel(std::size_t index, std::size_t marker) const
     {
+        if (!isCheckedLine(index))
+            return std::nullopt;
+        const ScriptLine &line = m_context.lines[index];
+        const std::string word = toLowerAscii(view(line.text, line.read.word));
+        const CommandSet::Command *command = m_context.commands.find(word);
+        if (!command)
+            return std::nullopt;
+        if (command->counts() == countBit(0))
+            return Severity::Info;
+        std::vector<Span> operands;
+        commandOperands(line.text, line.read.operands, *command, operands);
+        const int count = static_cast<int>(operands.size());
+        for (int i = 0; i < count; ++i) {
+            const Span span = operands[static_cast<std::size_t>(i)];
+            if (marker < span.begin || marker >= span.end)
+                continue;
+            const OperandRole role = operandRole(word, i, count);
+            // A keyword with a comment in it is no keyword.
+            const bool fails = role == OperandRole::Keyword
+                || operandFails(line.text, word, role, span, !command->splitsAtCommas());
+            return fails ? Severity::Error : Severity::Warning;
+        }
+        return Severity::Warning;
+    }
+
+private:
+    bool isCheckedLine(std::size_t index) const
+    {
+        const ReadLine &read = m_context.lines[index].read;
+        if (read.kind != LineKind::Command || m_context.blocks.isAssembler(index))
+            return false;
+        // A line that is a ";" comment with "//" in it is the command ";", reported with the
+        // line's flags.
+        return !(read.flags & SemicolonNotComment)
+            || read.code.begin != read.marker(SemicolonNotComment).begin;
+    }
+
+    void checkCommand(std::size_t index, Findings &findings)
+    {
+        const ScriptLine &line = m_context.lines[index];
+        const LineRef at = lineRef(m_context, index);
         const ReadLine &read = line.read;
         const std::string_view wordText = view(line.text, read.word);
-        if (read.flags & SemicolonNotComment
-            && read.code.begin == read.marker(SemicolonNotComment).begin)
-            return; // reported with the flags
         const std::string word = toLowerAscii(wordText);
         const CommandSet::Command *command = m_context.commands.find(word);
         if (!command) {
-            reportUnknownCommand(at, read.word, wordText, word, findings);
+            reportUnknownCommand(at, line, wordText, word, findings);
             return;
         }
         const std::string name = shownName(wordText);
-        const OperandCountMask engine = command->engineCounts;
         const bool maxOne = !command->splitsAtCommas();
-        // One buffer for every line: a line tried by soundWithWord() is checked only before
-        // its own line has split its operands.
         std::vector<Span> &operands = m_operands;
-        splitOperands(line.text, read.operands, maxOne, operands);
-        while (operands.size() > 1 && operands.back().empty())
-            operands.pop_back();
+        commandOperands(line.text, meantOperands(line.text, read), *command, operands);
         const int count = static_cast<int>(operands.size());
+        const auto roleAt = [&](int i) { return operandRole(word, i, count); };
 
         if ((word == "else" || word == "endif") && count > 0) {
-            Diagnostic &finding =
-                findings.report(at, read.operands, Severity::Error, codes::elseEndifWithText,
-                                name + " 必须单独占一行：跳过 IF 块时引擎找不到写成这样的 " + name);
-            // Only a line of the script has a place in the blocks.
-            if (line.text.data()
-                == m_context.lines[static_cast<std::size_t>(at.number)].text.data())
-                if (const auto opener =
-                        m_context.blocks.openingIf(static_cast<std::size_t>(at.number))) {
-                    const ScriptLine &ifLine = m_context.lines[*opener];
-                    finding.related.push_back(
-                        {rangeOf({{}, ifLine.text, static_cast<int>(*opener), ifLine.read.word}),
-                         "跳过这个 IF 块时找不到这个 " + name});
-                }
+            Diagnostic &finding = findings.report(
+                at, read.operands, Severity::Error, codes::elseEndifWithText,
+                translated("{0} 必须单独占一行：跳过 IF 块时引擎找不到写成这样的 {0}", {name}));
+            if (const auto opener = m_context.blocks.openingIf(index)) {
+                const ScriptLine &ifLine = m_context.lines[*opener];
+                finding.related.push_back(
+                    {rangeOf({{}, ifLine.text, static_cast<int>(*opener), ifLine.read.word}),
+                     translated("跳过这个 IF 块时找不到这个 {0}", {name})});
+            }
             return;
         }
-        if (command->syntaxCounts) {
-            const OperandCountMask syntax = *command->syntaxCounts;
-            const bool allowed = (syntax & countBit(count)) || (engine & countBit(count));
-            const bool emptySingle = count == 0 && ((syntax | engine) & countBit(1));
-            const bool noOperands = syntax == countBit(0) && (engine == 0 || engine == countBit(0));
-            if (noOperands && count > 0) {
-                // The command runs as it would without the text.
-                findings.report(at, read.operands, Severity::Info, codes::ignoredOperands,
-                                name + " 不带操作数：其后的文字被忽略");
-            } else if (!allowed && !emptySingle) {
-                findings.report(at, read.operands.empty() ? read.word : read.operands,
-                                Severity::Error, codes::operandCount,
-                                name + " 的操作数个数应为 " + countText(syntax | engine)
-                                    + "，这里是 " + std::to_string(count) + " 个：执行时出错");
-            }
+        switch (countFit(*command, count)) {
+        case CountFit::Fits:
+            break;
+        case CountFit::Ignored:
+            findings.report(at, read.operands, Severity::Info, codes::ignoredOperands,
+                            translated("{0} 不带操作数：其后的文字被忽略", {name}));
+            break;
+        case CountFit::Wrong:
+            findings.report(
+                at, read.operands.empty() ? read.word : read.operands, Severity::Error,
+                codes::operandCount,
+                translated("{0} 的操作数个数应为 {1}，这里是 {2} 个：执行时出错",
+                           {name, countText(*command->syntaxCounts | command->engineCounts),
+                            std::to_string(count)}));
+            break;
         }
         // A destination is looked at last: its warning says the command succeeds, which
         // holds only when the other operands are sound. What the others draw is found first,
-        // on the line alone.
+        // on the line alone. A destination the engine computes fails on its own.
+        const bool destination = count > 0 && roleAt(0) == OperandRole::Destination;
+        const bool computedDestination =
+            destination && checkComputedName(at, line.text, name, operands[0], findings);
         Findings others;
         for (int i = 0; i < count; ++i) {
-            if (operandRole(word, i) != OperandRole::Destination)
-                checkOperand(at, line, word, name, operands[static_cast<std::size_t>(i)], i, maxOne,
-                             others);
+            if (roleAt(i) != OperandRole::Destination)
+                checkOperand(at, line, word, name, operands[static_cast<std::size_t>(i)], roleAt(i),
+                             maxOne, others);
         }
         const bool sourceIsExpression = count >= 2 && isExpression(view(line.text, operands[1]));
-        if (count > 0 && operandRole(word, 0) == OperandRole::Destination) {
+        if (destination && !computedDestination) {
             if (others.none() && (count < 2 || sourceIsExpression)) {
                 findings.append(std::move(others));
-                checkOperand(at, line, word, name, operands[0], 0, maxOne, findings);
+                checkOperand(at, line, word, name, operands[0], OperandRole::Destination, maxOne,
+                             findings);
             } else {
                 std::vector<Diagnostic> found = others.take();
                 if (found.size() == 1 && sourceIsExpression) {
@@ -222,10 +435,9 @@ private:
         } else {
             findings.append(std::move(others));
         }
-        if (count == 0 && operandRole(word, 0) == OperandRole::Label && word != "eob"
-            && word != "eoe")
+        if (count == 0 && roleAt(0) == OperandRole::Label && word != "eob" && word != "eoe")
             findings.report(at, read.word, Severity::Error, codes::jumpWithoutLabel,
-                            name + " 缺少标签：执行时出错");
+                            translated("{0} 缺少标签：执行时出错", {name}));
     }
 
     // The one finding among the other operands held back the destination's: a fix of it
@@ -236,7 +448,8 @@ private:
                                               Span destination, Diagnostic &other)
     {
         Findings destinationFindings;
-        checkOperand(at, line, word, name, destination, 0, false, destinationFindings);
+        checkOperand(at, line, word, name, destination, OperandRole::Destination, false,
+                     destinationFindings);
         std::vector<Diagnostic> found = destinationFindings.take();
         if (found.empty())
             return found;
@@ -246,7 +459,8 @@ private:
             return found;
         const Fix &heldFix = held.fixes.front();
         Fix &fix = other.fixes.front();
-        fix.title += "，并把" + quoted(view(line.text, destination)) + heldFix.title;
+        fix.title = translated("{0}，并把{1}{2}",
+                               {fix.title, quoted(view(line.text, destination)), heldFix.title});
         if (heldFix.applicability == Applicability::Suggestion)
             fix.applicability = Applicability::Suggestion;
         fix.edits.insert(fix.edits.begin(), heldFix.edits.begin(), heldFix.edits.end());
@@ -254,112 +468,169 @@ private:
     }
 
     void checkOperand(LineRef at, const ScriptLine &line, const std::string &word,
-                      const std::string &name, Span span, int position, bool maxOne,
+                      const std::string &name, Span span, OperandRole role, bool maxOne,
                       Findings &findings)
     {
         const std::string_view text = view(line.text, span);
         if (text.empty())
             return;
-        const OperandRole role = operandRole(word, position);
-        if ((role == OperandRole::Value || role == OperandRole::Other)
-            && checkTypographicQuotes(at, line, span, findings))
+        if (readsQuotes(role) && checkTypographicQuotes(at, line, span, findings))
             return;
-        const std::size_t quotes = countQuotes(text);
-        if (quotes % 2 == 1 && !isQuotedWhole(text)) {
+        if (isUnclosedString(text)) {
             findings.report(at, span, Severity::Error, codes::unclosedString,
-                            "字符串缺少结尾的双引号：执行时出错");
+                            translated("字符串缺少结尾的双引号：执行时出错"));
             return;
         }
-        if (maxOne && hasBareComma(text) && !isQuotedWhole(text)) {
-            const bool fails = role == OperandRole::Label || role == OperandRole::Value;
-            findings.report(at, span, fails ? Severity::Error : Severity::Warning,
-                            codes::singleOperandComma,
-                            name + " 只有一个操作数，不按逗号拆分：" + quoted(text)
-                                + "整个作为一个操作数" + (fails ? "，执行时出错" : ""));
+        if (isGluedOperand(text, maxOne)) {
+            const bool fails = mustBeRead(role);
+            findings.report(
+                at, span, fails ? Severity::Error : Severity::Warning, codes::singleOperandComma,
+                fails ? translated(
+                    "{0} 只有一个操作数，不按逗号拆分：{1}整个作为一个操作数，执行时出错",
+                    {name, quoted(text)})
+                      : translated("{0} 只有一个操作数，不按逗号拆分：{1}整个作为一个操作数",
+                                   {name, quoted(text)}));
             return;
         }
-        if (text.size() >= 2 && text.front() == '#' && text.back() == '#') {
+        if (isByteString(text)) {
             checkByteString(at, line, word, name, span, findings);
             return;
         }
         switch (role) {
         case OperandRole::Label:
-            checkLabel(at, span, text, name, findings);
+            if (!checkComputedName(at, line.text, name, span, findings))
+                checkLabel(at, span, text, name, findings);
             break;
         case OperandRole::Keyword:
             checkKeywordCase(at, span, text, word, findings);
-            if (isQuotedWhole(text) && text.size() > 2
-                && std::all_of(text.begin() + 1, text.end() - 1, [](char c) {
-                       return std::isalnum(static_cast<unsigned char>(c));
-                   })) {
-                const std::string keyword =
-                    keywordInCase(text.substr(1, text.size() - 2), word)
-                        .value_or(std::string(text.substr(1, text.size() - 2)));
+            if (const auto keyword = quotedKeyword(text, word)) {
                 // The quoted STRICT only restores less strictly; every other one fails.
                 const bool rbp = word == "rbp";
-                addFix(findings.report(at, span, rbp ? Severity::Warning : Severity::Error,
-                                       codes::quotedKeyword,
-                                       "关键字操作数不能加引号：引擎自己给关键字加引号，"
-                                           + quoted(text) + "永远不匹配"
-                                           + (rbp ? "" : "，执行时出错") + "，应写 " + keyword),
-                       keyword, "去掉引号",
-                       // The quoted STRICT quietly restores without it: the line works.
-                       word == "rbp" ? Applicability::Suggestion : Applicability::Certain);
+                addFix(
+                    findings.report(
+                        at, span, rbp ? Severity::Warning : Severity::Error, codes::quotedKeyword,
+                        rbp ? translated("关键字操作数不能加引号：引擎自己给关键字加引号，{0}永远"
+                                         "不匹配，应写 {1}",
+                                         {quoted(text), *keyword})
+                            : translated("关键字操作数不能加引号：引擎自己给关键字加引号，{0}永远"
+                                         "不匹配，执行时出错，应写 {1}",
+                                         {quoted(text), *keyword})),
+                    *keyword, translated("去掉引号"),
+                    // The quoted STRICT quietly restores without it: the line works.
+                    rbp ? Applicability::Suggestion : Applicability::Certain);
             }
             break;
         case OperandRole::Destination:
             if (text.front() == '[') {
-                checkValue(at, line, span, findings);
-            } else if (isRegisterInAnyCase(text) && !isRegister(text)
-                       && !m_context.mayBeVariable(text)) {
-                // "Eax" happens to reach the register; other spellings never do.
-                const bool capitalised = std::all_of(text.begin() + 1, text.end(), [](char c) {
-                    return !std::isupper(static_cast<unsigned char>(c));
-                });
-                if (!capitalised || text.substr(1) == "ip") {
-                    const std::string lower = toLowerAscii(text);
-                    addFix(findings.report(at, span, Severity::Warning, codes::registerCase,
-                                           "寄存器名必须小写：" + name + " 到" + quoted(text)
-                                               + "报告成功，但寄存器不变（应写 " + lower + "）"),
-                           lower, "改为 " + lower, Applicability::Certain);
-                }
+                checkValue(at, line.text, span, findings);
+            } else if (destinationRegisterCase(text)) {
+                const std::string lower = toLowerAscii(text);
+                addFix(findings.report(at, span, Severity::Warning, codes::registerCase,
+                                       translated("寄存器名必须小写：{0} 到{1}报告成功，但寄存器"
+                                                  "不变（应写 {2}）",
+                                                  {name, quoted(text), lower})),
+                       lower, translated("改为 {0}", {lower}), Applicability::Certain);
             }
             break;
         case OperandRole::Value:
-            checkValue(at, line, span, findings);
+        case OperandRole::Text:
+            checkValue(at, line.text, span, findings);
+            break;
+        case OperandRole::Literal:
+            checkLiteral(at, line.text, name, span, findings);
             break;
         case OperandRole::Declared:
             // Since operators came in, VAR computes a name that holds one ("var ->>EP").
-            if (word == "var" && std::any_of(text.begin(), text.end(), isOperatorChar))
-                if (const auto piece = noValuePiece(line.text, span, true))
-                    findings.report(at, *piece, Severity::Error, codes::notAValue,
-                                    "VAR 的操作数含有运算符，引擎先计算它："
-                                        + quoted(view(line.text, *piece)) + "不是值，执行时出错");
+            if (word == "var")
+                checkComputedName(at, line.text, name, span, findings);
             break;
         case OperandRole::Other:
             // BPHWS takes its mode in lower case only.
-            if (word == "bphws" && position == 1 && isQuotedWhole(text) && text != "\"r\""
-                && text != "\"w\"" && text != "\"x\"") {
-                Diagnostic &finding =
-                    findings.report(at, span, Severity::Error, codes::bphwsMode,
-                                    "BPHWS 的方式只能是 \"r\"、\"w\" 或 \"x\"（小写）："
-                                        + quoted(text) + "执行时出错");
+            if (word == "bphws" && isBphwsModeOperand(text)) {
+                Diagnostic &finding = findings.report(
+                    at, span, Severity::Error, codes::bphwsMode,
+                    translated("BPHWS 的方式只能是 \"r\"、\"w\" 或 \"x\"（小写）：{0}执行时出错",
+                               {quoted(text)}));
                 const std::string lower = toLowerAscii(text);
-                if (lower == "\"r\"" || lower == "\"w\"" || lower == "\"x\"")
-                    addFix(finding, lower, "改为 " + lower, Applicability::Certain);
+                if (isBphwsMode(lower))
+                    addFix(finding, lower, translated("改为 {0}", {lower}), Applicability::Certain);
             }
             break;
         }
     }
 
-    // Quotes typed in a word processor, or in code page 1252, where a string belongs.
+    // Roles whose operand may be meant as a string, so that typographic quotes fail it.
+    static bool readsQuotes(OperandRole role)
+    {
+        return role == OperandRole::Value || role == OperandRole::Text
+            || role == OperandRole::Literal || role == OperandRole::Other;
+    }
+
+    // BPHWS's mode as a quoted word other than "r", "w" and "x".
+    static bool isBphwsModeOperand(std::string_view text)
+    {
+        return isQuotedWhole(text) && !isBphwsMode(text);
+    }
+
+    // A register written in another case as a MOV or POP destination, which the engine reports
+    // as done and leaves alone; "Eax" happens to reach the register, other spellings never do.
+    bool destinationRegisterCase(std::string_view text) const
+    {
+        if (!isRegisterInAnyCase(text) || isRegister(text) || m_context.mayBeVariable(text))
+            return false;
+        const bool capitalised = std::all_of(text.begin() + 1, text.end(), [](char c) {
+            return !std::isupper(static_cast<unsigned char>(c));
+        });
+        return !capitalised || text.substr(1) == "ip";
+    }
+
+    // A name or a jump target that the engine computes because it holds an operator: a
+    // character whose code page 936 bytes hold one, or a part that is no value ("var ->>EP").
+    // Whether the operand holds an operator at all, so that nothing more is said of it as a
+    // name.
+    bool checkComputedName(LineRef at, std::string_view line, const std::string &name, Span span,
+                           Findings &findings)
+    {
+        const std::string_view text = view(line, span);
+        if (text.front() == '"' || text.front() == '[' || !holdsOperator(text))
+            return false;
+        if (reportOperatorCharacter(at, line, span, findings))
+            return true;
+        if (const auto piece = noValuePiece(line, span))
+            findings.report(
+                at, *piece, Severity::Error, codes::notAValue,
+                translated("{0} 的操作数含有运算符，引擎先计算它：{1}不是值，执行时出错",
+                           {name, quoted(view(line, *piece))}));
+        return true;
+    }
+
+    // The first character outside strings whose code page 936 bytes hold an operator: the
+    // engine splits the operand there. Whether there was one.
+    bool reportOperatorCharacter(LineRef at, std::string_view line, Span span, Findings &findings)
+    {
+        const std::string_view text = view(line, span);
+        const Span character = operatorCharacter(text);
+        if (character.empty())
+            return false;
+        const char byte = operatorByteOf(characterAt(text, character.begin).c);
+        findings.report(
+            at, {span.begin + character.begin, span.begin + character.end}, Severity::Error,
+            codes::operatorInCharacter,
+            translated("{0}在代码页 936 中的第二个字节是运算符 {1}（{2}）：引擎在这里"
+                       "拆开{3}计算，执行时出错",
+                       {quoted(text.substr(character.begin, character.size())),
+                        std::string(1, byte), byte == '^' ? "5E" : "7C", quoted(text)}));
+        return true;
+    }
+
+    // Quotes typed in a word processor, in code page 1252 or as UTF-8, where a string belongs.
     bool checkTypographicQuotes(LineRef at, const ScriptLine &line, Span span, Findings &findings)
     {
         if (!mayOpenTypographicQuotes(view(line.text, span)))
             return false;
         auto quotes = findTypographicQuotes(view(line.text, span));
         // Such quotes shield no comma, so the string may run on through the operands after.
-        const Span rest {span.begin, line.read.operands.end};
+        const Span rest {span.begin, meantOperands(line.text, line.read).end};
         if ((!quotes || !quotes->pairClear) && rest.end > span.end) {
             auto wider = findTypographicQuotes(view(line.text, rest));
             if (wider && wider->pairClear) {
@@ -370,19 +641,14 @@ private:
         if (!quotes)
             return false;
         const std::string_view text = view(line.text, span);
-        std::string message = quotes->codePage1252
-            ? "操作数以代码页 1252 的弯引号（字节 93、94）开头，GBK 把它读成了别的字符：引擎只认"
-              "直双引号 \"，这个操作数不是字符串，执行时出错"
-            : "操作数以弯引号开头：引擎只认直双引号 \"，这个操作数不是字符串，执行时出错";
         std::string fixed;
         if (quotes->pairClear) {
             fixed = quotes->openingText;
             fixed += text.substr(quotes->opening.end, quotes->closing.begin - quotes->opening.end);
             fixed += quotes->closingText;
-            message += "（应写 " + escapeForDisplay(fixed) + "）";
         }
         Diagnostic &finding = findings.report(at, span, Severity::Error, codes::typographicQuotes,
-                                              std::move(message));
+                                              typographicQuotesMessage(*quotes, fixed));
         if (quotes->pairClear) {
             const auto range = [&](Span part) {
                 return SourceRange {{},
@@ -393,9 +659,44 @@ private:
             std::vector<TextEdit> edits {{range(quotes->opening), quotes->openingText}};
             if (!quotes->closing.empty() || !quotes->closingText.empty())
                 edits.push_back({range(quotes->closing), quotes->closingText});
-            finding.fixes.push_back({"改为直双引号", std::move(edits), Applicability::Certain});
+            finding.fixes.push_back(
+                {translated("改为直双引号"), std::move(edits), Applicability::Certain});
         }
         return true;
+    }
+
+    // fixed: the operand with straight quotes, empty where the pair is not clear.
+    static std::string typographicQuotesMessage(const TypographicQuotes &quotes,
+                                                const std::string &fixed)
+    {
+        const std::string shown = escapeForDisplay(fixed);
+        switch (quotes.form) {
+        case QuoteForm::CodePage1252:
+            return fixed.empty()
+                ? translated("操作数以代码页 1252 的弯引号（字节 93、94）开头，GBK 把它读成了别的"
+                             "字符：引擎只认直双引号 \"，这个操作数不是字符串，执行时出错")
+                : translated("操作数以代码页 1252 的弯引号（字节 93、94）开头，GBK 把它读成了别的"
+                             "字符：引擎只认直双引号 \"，这个操作数不是字符串，执行时出错（应写 "
+                             "{0}）",
+                             {shown});
+        case QuoteForm::Utf8:
+            return fixed.empty()
+                ? translated("操作数以 UTF-8 写成的弯引号（字节 E2 80 9C、E2 80 9D）开头，GBK 把"
+                             "它读成了别的字符：引擎只认直双引号 \"，这个操作数不是字符串，执行时"
+                             "出错")
+                : translated("操作数以 UTF-8 写成的弯引号（字节 E2 80 9C、E2 80 9D）开头，GBK 把"
+                             "它读成了别的字符：引擎只认直双引号 \"，这个操作数不是字符串，执行时"
+                             "出错（应写 {0}）",
+                             {shown});
+        case QuoteForm::Typographic:
+            break;
+        }
+        return fixed.empty()
+            ? translated(
+                "操作数以弯引号开头：引擎只认直双引号 \"，这个操作数不是字符串，执行时出错")
+            : translated("操作数以弯引号开头：引擎只认直双引号 \"，这个操作数不是字符串，执行时出错"
+                         "（应写 {0}）",
+                         {shown});
     }
 
     void checkKeywordCase(LineRef at, Span span, std::string_view text, const std::string &word,
@@ -406,57 +707,134 @@ private:
             return;
         if (word == "gpi")
             addFix(findings.report(at, span, Severity::Error, codes::keywordCase,
-                                   "GPI 的关键字区分大小写，必须写作 " + *keyword + "："
-                                       + quoted(text) + "执行时出错"),
-                   *keyword, "改为 " + *keyword, Applicability::Certain);
+                                   translated("GPI 的关键字区分大小写，必须写作 {0}：{1}执行时出错",
+                                              {*keyword, quoted(text)})),
+                   *keyword, translated("改为 {0}", {*keyword}), Applicability::Certain);
         else
             addFix(findings.report(at, span, Severity::Warning, codes::keywordCase,
-                                   "RBP 的 STRICT 必须大写：写成" + quoted(text)
-                                       + "时引擎不删除现有断点就恢复"),
-                   *keyword, "改为 " + *keyword, Applicability::Suggestion);
+                                   translated("RBP 的 STRICT 必须大写：写成{0}时引擎不删除现有断点"
+                                              "就恢复",
+                                              {quoted(text)})),
+                   *keyword, translated("改为 {0}", {*keyword}), Applicability::Suggestion);
     }
 
-    void reportUnknownCommand(LineRef at, Span span, std::string_view written,
+    void reportUnknownCommand(LineRef at, const ScriptLine &line, std::string_view written,
                               const std::string &word, Findings &findings)
     {
-        std::string message =
-            "未知命令" + quoted(written) + "：执行到此行时引擎报错“No such command”";
         const std::string *nearest = nearestCommand(word);
-        std::string replacement = nearest ? inWritersCase(*nearest, written) : std::string();
-        if (nearest && !soundWithWord(at, span, replacement))
+        if (nearest && !fitsCommand(line, *nearest))
             nearest = nullptr;
-        if (nearest)
-            message += "；是否想写 " + toUpperAscii(*nearest) + "？";
-        Diagnostic &finding =
-            findings.report(at, span, Severity::Error, codes::unknownCommand, std::move(message));
-        if (nearest)
-            addFix(finding, replacement, "改为 " + replacement, Applicability::Suggestion);
+        if (!nearest) {
+            findings.report(at, line.read.word, Severity::Error, codes::unknownCommand,
+                            translated("未知命令{0}：执行到此行时引擎报错“No such command”",
+                                       {quoted(written)}));
+            return;
+        }
+        const std::string replacement = inWritersCase(*nearest, written);
+        addFix(findings.report(at, line.read.word, Severity::Error, codes::unknownCommand,
+                               translated("未知命令{0}：执行到此行时引擎报错“No such command”；"
+                                          "是否想写 {1}？",
+                                          {quoted(written), toUpperAscii(*nearest)})),
+               replacement, translated("改为 {0}", {replacement}), Applicability::Suggestion);
     }
 
-    // Whether the command line would draw no finding with another command word, its operands
-    // all read as the engine reads them: a command name that is near in spelling but takes
-    // other operands is no fix. The line so written is checked on its own, as a line of its
-    // own; nothing of the script's lines changes.
-    bool soundWithWord(LineRef at, Span word, std::string_view replacement)
+    // Whether the line would be sound with the command `lower` in place of its word: that
+    // command takes so many operands, and each of them, as the line is read, is what the
+    // command reads there, drawing no finding. A command name near in spelling but taking
+    // other operands is no fix.
+    bool fitsCommand(const ScriptLine &line, const std::string &lower) const
     {
-        const ScriptLine &original = m_context.lines[static_cast<std::size_t>(at.number)];
-        std::string text(at.text);
-        text.replace(word.begin, word.size(), replacement);
-        const ScriptLine candidate {text, readLine(text, LineState::Normal)};
-        if (candidate.read.kind != LineKind::Command || candidate.read.flags != original.read.flags)
+        const CommandSet::Command *command = m_context.commands.find(lower);
+        if (!command)
             return false;
-        const CommandSet::Command *command =
-            m_context.commands.find(toLowerAscii(view(text, candidate.read.word)));
         std::vector<Span> operands;
-        splitOperands(text, candidate.read.operands, command && !command->splitsAtCommas(),
-                      operands);
-        // Assembler text as an operand draws no finding, but makes no sound line either.
-        if (!std::all_of(operands.begin(), operands.end(),
-                         [&](Span operand) { return isExpression(view(text, operand)); }))
+        commandOperands(line.text, line.read.operands, *command, operands);
+        const int count = static_cast<int>(operands.size());
+        if (countFit(*command, count) != CountFit::Fits)
             return false;
-        Findings tried;
-        checkCommand({at.number, text}, candidate, tried);
-        return tried.none();
+        if (count == 0 && operandRole(lower, 0) == OperandRole::Label && lower != "eob"
+            && lower != "eoe")
+            return false;
+        for (int i = 0; i < count; ++i) {
+            const Span span = operands[static_cast<std::size_t>(i)];
+            const std::string_view text = view(line.text, span);
+            const OperandRole role = operandRole(lower, i, count);
+            // Assembler text makes no sound line, whatever it draws.
+            if (!text.empty()
+                && (!isExpression(text)
+                    || operandFails(line.text, lower, role, span, !command->splitsAtCommas())
+                    || operandWarns(line.text, lower, role, span)))
+                return false;
+        }
+        return true;
+    }
+
+    // Whether the operand draws an error as the line stands: what checkOperand reports at
+    // that level.
+    bool operandFails(std::string_view line, const std::string &word, OperandRole role, Span span,
+                      bool maxOne) const
+    {
+        const std::string_view text = view(line, span);
+        if (text.empty())
+            return false;
+        if (readsQuotes(role) && findTypographicQuotes(text))
+            return true;
+        if (isUnclosedString(text))
+            return true;
+        if (isGluedOperand(text, maxOne))
+            return mustBeRead(role);
+        if (isByteString(text))
+            return rejectsBadPattern(word) && byteStringFault(text.substr(1, text.size() - 2));
+        switch (role) {
+        case OperandRole::Label:
+            return computedNameFails(line, span) || isMissingTarget(text);
+        case OperandRole::Keyword:
+            return (word == "gpi" && keywordInCase(text, word).value_or(std::string(text)) != text)
+                || (word != "rbp" && quotedKeyword(text, word));
+        case OperandRole::Destination:
+            return text.front() == '[' ? valueFails(line, span) : computedNameFails(line, span);
+        case OperandRole::Value:
+        case OperandRole::Text:
+            return valueFails(line, span);
+        case OperandRole::Literal:
+            return literalFails(line, span);
+        case OperandRole::Declared:
+            return word == "var" && computedNameFails(line, span);
+        case OperandRole::Other:
+            return word == "bphws" && isBphwsModeOperand(text);
+        }
+        return false;
+    }
+
+    // Whether the operand draws a warning or information where it fails nowhere: a register
+    // destination in another case, a leading [memory], RBP's STRICT in another case or quoted.
+    bool operandWarns(std::string_view line, const std::string &word, OperandRole role,
+                      Span span) const
+    {
+        const std::string_view text = view(line, span);
+        switch (role) {
+        case OperandRole::Destination:
+            return text.front() == '[' ? memoryFirst(line, span).has_value()
+                                       : destinationRegisterCase(text);
+        case OperandRole::Value:
+        case OperandRole::Text:
+            return isExpression(text) && memoryFirst(line, span);
+        case OperandRole::Keyword:
+            return word == "rbp"
+                && (quotedKeyword(text, word)
+                    || keywordInCase(text, word).value_or(std::string(text)) != text);
+        default:
+            return false;
+        }
+    }
+
+    // Whether a name or target that holds an operator fails as the engine computes it.
+    bool computedNameFails(std::string_view line, Span span) const
+    {
+        const std::string_view text = view(line, span);
+        if (text.front() == '"' || text.front() == '[' || !holdsOperator(text))
+            return false;
+        return !operatorCharacter(text).empty() || noValuePiece(line, span).has_value();
     }
 
     // The one command name nearest to an unknown word, letter case aside; nullptr when none
@@ -552,154 +930,166 @@ private:
         }
     }
 
+    // Whether a jump target, looked up whole, names no label the script or its #inc files may
+    // hold.
+    bool isMissingTarget(std::string_view text) const
+    {
+        return isLiteralTarget(text) && !m_context.labels.contains(text)
+            && !m_context.isDeclared(text) && !m_context.maybeLabels.contains(text)
+            && !m_context.includesUnknown;
+    }
+
     void checkLabel(LineRef at, Span span, std::string_view text, const std::string &name,
                     Findings &findings)
     {
-        if (!isLiteralTarget(text) || m_context.labels.contains(text) || m_context.isDeclared(text)
-            || m_context.maybeLabels.contains(text) || m_context.includesUnknown)
+        if (!isMissingTarget(text))
             return;
         if (!isPlainName(text)) {
             findings.report(at, span, Severity::Error, codes::missingLabel,
-                            name + " 的目标是整段文字" + quoted(text)
-                                + "（空白和方括号也算在内），本脚本没有这个标签：跳转时引擎报错");
+                            translated("{0} 的目标是整段文字{1}（空白和方括号也算在内），本脚本没有"
+                                       "这个标签：跳转时引擎报错",
+                                       {name, quoted(text)}));
             return;
         }
-        std::string message =
-            name + " 的目标" + quoted(text) + "不是本脚本的标签：跳转时引擎报错（标签区分大小写）";
         const Place *nearest = nearestLabel(text);
-        const std::string_view label = nearest ? view(nearest->text, nearest->span) : "";
-        if (nearest)
-            message += "；是否想写" + quoted(label) + "？";
-        Diagnostic &finding =
-            findings.report(at, span, Severity::Error, codes::missingLabel, std::move(message));
-        if (nearest) {
-            addFix(finding, std::string(label), "改为" + quoted(label), Applicability::Suggestion);
-            finding.related.push_back({rangeOf(*nearest), "标签" + quoted(label) + "的定义"});
+        if (!nearest) {
+            findings.report(at, span, Severity::Error, codes::missingLabel,
+                            translated("{0} 的目标{1}不是本脚本的标签：跳转时引擎报错（标签区分大小"
+                                       "写）",
+                                       {name, quoted(text)}));
+            return;
         }
+        const std::string_view label = view(nearest->text, nearest->span);
+        Diagnostic &finding =
+            findings.report(at, span, Severity::Error, codes::missingLabel,
+                            translated("{0} 的目标{1}不是本脚本的标签：跳转时引擎报错（标签区分大小"
+                                       "写）；是否想写{2}？",
+                                       {name, quoted(text), quoted(label)}));
+        addFix(finding, std::string(label), translated("改为{0}", {quoted(label)}),
+               Applicability::Suggestion);
+        finding.related.push_back(
+            {rangeOf(*nearest), translated("标签{0}的定义", {quoted(label)})});
     }
 
     void checkByteString(LineRef at, const ScriptLine &line, const std::string &word,
                          const std::string &name, Span span, Findings &findings)
     {
         const std::string_view digits = view(line.text, {span.begin + 1, span.end - 1});
-        const auto bad = std::find_if(digits.begin(), digits.end(), [](char c) {
-            return !std::isxdigit(static_cast<unsigned char>(c)) && c != '?';
-        });
+        const auto fault = byteStringFault(digits);
+        if (!fault)
+            return;
         const bool rejects = rejectsBadPattern(word);
-        std::string problem;
-        if (bad != digits.end()) {
-            const auto offset = static_cast<std::size_t>(bad - digits.begin());
-            std::size_t length = 1;
-            while (offset + length < digits.size()
-                   && (static_cast<unsigned char>(digits[offset + length]) & 0xC0) == 0x80)
-                ++length;
-            problem = "含有既非十六进制数字也非 ? 的字符" + quoted(digits.substr(offset, length));
-        } else if (digits.size() % 2 == 1) {
-            problem = "的数字个数为奇数";
-        } else {
+        const Severity level = rejects ? Severity::Error : Severity::Warning;
+        if (fault->empty()) {
+            findings.report(
+                at, span, level, codes::badByteString,
+                rejects ? translated("字节串的数字个数为奇数：{0} 拒绝它，执行时出错", {name})
+                        : translated("字节串的数字个数为奇数：引擎不按字节串读取它"));
             return;
         }
-        findings.report(
-            at, span, rejects ? Severity::Error : Severity::Warning, codes::badByteString,
-            "字节串" + problem
-                + (rejects ? "：" + name + " 拒绝它，执行时出错" : "：引擎不按字节串读取它"));
+        const std::string character = quoted(view(digits, *fault));
+        findings.report(at, span, level, codes::badByteString,
+                        rejects ? translated("字节串含有既非十六进制数字也非 ? 的字符{0}：{1} 拒绝"
+                                             "它，执行时出错",
+                                             {character, name})
+                                : translated("字节串含有既非十六进制数字也非 ? 的字符{0}：引擎不按"
+                                             "字节串读取它",
+                                             {character}));
     }
 
-    // Terms of an evaluated operand: upper-case registers, prefixed or suffixed hex, and a
-    // leading [memory] before + - * /.
-    void checkValue(LineRef at, const ScriptLine &line, Span span, Findings &findings)
+    // Terms of an evaluated operand: characters that hold an operator, parts that are no
+    // value, upper-case registers, prefixed or suffixed hex, and a leading [memory] before
+    // + - * /.
+    void checkValue(LineRef at, std::string_view text, Span span, Findings &findings)
     {
-        const std::string_view text = line.text;
+        // From its first to its last quote an operand is one string, whatever lies between.
+        if (isQuotedWhole(view(text, span)))
+            return;
+        if (reportOperatorCharacter(at, text, span, findings))
+            return;
         if (const auto piece = noValuePiece(text, span)) {
-            findings.report(at, *piece, Severity::Error, codes::notAValue,
-                            quoted(view(text, *piece))
-                                + "不是值：既非数、字符串、变量、寄存器，也非 [内存]，执行时出错");
+            reportNoValue(at, text, *piece, findings);
             return;
         }
         if (!isExpression(view(text, span)))
             return;
+        if (const auto memory = memoryFirst(text, span))
+            findings.report(at, *memory, Severity::Warning, codes::memoryFirst,
+                            translated("表达式以 [内存] 开头时，引擎把那里的 8 个字节读作浮点数："
+                                       "请把 [...] 放到后面，或先存入变量"));
+        forEachTerm(text, span,
+                    [&](Span term) { checkTerm(at, term, view(text, term), findings); });
+    }
 
-        if (text[span.begin] == '[') {
-            int depth = 0;
-            for (std::size_t i = span.begin; i < span.end; ++i) {
-                if (text[i] == '"')
-                    break;
-                if (text[i] == '[')
-                    ++depth;
-                else if (text[i] == ']' && --depth == 0) {
-                    std::size_t next = i + 1;
-                    while (next < span.end && isBlank(text[next]))
-                        ++next;
-                    if (next < span.end
-                        && (text[next] == '+' || text[next] == '-' || text[next] == '*'
-                            || text[next] == '/'))
-                        findings.report(
-                            at, {span.begin, i + 1}, Severity::Warning, codes::memoryFirst,
-                            "表达式以 [内存] 开头时，引擎把那里的 8 个字节读作浮点数：请把 "
-                            "[...] 放到后面，或先存入变量");
-                    break;
-                }
-            }
+    bool valueFails(std::string_view text, Span span) const
+    {
+        if (isQuotedWhole(view(text, span)))
+            return false;
+        if (!operatorCharacter(view(text, span)).empty() || noValuePiece(text, span))
+            return true;
+        if (!isExpression(view(text, span)))
+            return false;
+        bool fails = false;
+        forEachTerm(text, span, [&](Span term) {
+            fails = fails || termFault(view(text, term)) != TermFault::None;
+        });
+        return fails;
+    }
+
+    void reportNoValue(LineRef at, std::string_view text, Span piece, Findings &findings)
+    {
+        findings.report(
+            at, piece, Severity::Error, codes::notAValue,
+            translated("{0}不是值：既非数、字符串、变量、寄存器，也非 [内存]，执行时出错",
+                       {quoted(view(text, piece))}));
+    }
+
+    // An operand the command takes as written, one term: a string, a byte string, [memory], or
+    // a name or number, which is checked as a term.
+    void checkLiteral(LineRef at, std::string_view text, const std::string &name, Span span,
+                      Findings &findings)
+    {
+        const std::string_view operand = view(text, span);
+        if (isQuotedWhole(operand) || m_context.mayBeVariable(operand))
+            return;
+        if (operand.front() == '[' && operand.back() == ']') {
+            checkValue(at, text, span, findings);
+            return;
         }
-        std::size_t i = span.begin;
-        while (i < span.end) {
-            const char c = text[i];
-            if (c == '"' || c == '#') {
-                const std::size_t close = text.find(c, i + 1);
-                if (close == std::string_view::npos || close >= span.end)
-                    return;
-                i = close + 1;
-                continue;
-            }
-            if (c != '!' && !isNameByte(c)) {
-                ++i;
-                continue;
-            }
-            const std::size_t end = std::max(i + 1, nameEnd(text.substr(0, span.end), i));
-            checkTerm(at, {i, end}, text.substr(i, end - i), findings);
-            i = end;
+        if (nameEnd(operand, 0) == operand.size()) {
+            checkTerm(at, span, operand, findings);
+            return;
         }
+        if (!noValuePart(text, span, false))
+            return;
+        if (isComputed(text, span))
+            findings.report(at, span, Severity::Error, codes::notAValue,
+                            translated("{0} 不计算操作数：{1}既非数、字符串、变量、寄存器，也非 [内"
+                                       "存]，执行时出错",
+                                       {name, quoted(operand)}));
+        else
+            reportNoValue(at, text, span, findings);
+    }
+
+    bool literalFails(std::string_view text, Span span) const
+    {
+        const std::string_view operand = view(text, span);
+        if (isQuotedWhole(operand) || m_context.mayBeVariable(operand))
+            return false;
+        if (operand.front() == '[' && operand.back() == ']')
+            return valueFails(text, span);
+        if (nameEnd(operand, 0) == operand.size())
+            return termFault(operand) != TermFault::None;
+        return noValuePart(text, span, false).has_value();
     }
 
     // A part of an evaluated operand, between operators, that holds two words side by side or
     // a character no value has (assembler text such as "dword ptr ds:[esi]"); quotes and
-    // brackets are passed over whole. A declared name may hold any of them. With namesKnown,
-    // also a name that is no variable, register, flag or number.
-    std::optional<Span> noValuePiece(std::string_view text, Span span,
-                                     bool namesKnown = false) const
+    // brackets are passed over whole. A declared name may hold any of them. Where operators
+    // split the operand, also a name that is no variable, register, flag or number.
+    std::optional<Span> noValuePiece(std::string_view text, Span span) const
     {
-        const auto bad = [&](Span piece) {
-            while (piece.begin < piece.end && isBlank(text[piece.begin]))
-                ++piece.begin;
-            while (piece.end > piece.begin && isBlank(text[piece.end - 1]))
-                --piece.end;
-            const std::string_view part = view(text, piece);
-            if (part.empty() || m_context.mayBeVariable(part) || isRegisterInAnyCase(part))
-                return std::optional<Span>();
-            if (namesKnown && isPlainName(part) && !isFlag(part) && !isHexDigits(part)
-                && !std::all_of(part.begin(), part.end(),
-                                [](char c) { return (c >= '0' && c <= '9') || c == '.'; }))
-                return std::optional<Span>(piece);
-            bool blank = false;
-            for (std::size_t i = 0; i < part.size(); ++i) {
-                const char c = part[i];
-                if (c == '"' || c == '#' || c == '[') {
-                    const std::size_t close = part.find(c == '[' ? ']' : c, i + 1);
-                    if (close == std::string_view::npos)
-                        return std::optional<Span>();
-                    i = close;
-                } else if (isBlank(c)) {
-                    blank = true;
-                    continue;
-                } else if (!isNameByte(c) && c != '!' && c != ']') {
-                    return std::optional<Span>(piece);
-                } else if (blank) {
-                    return std::optional<Span>(piece);
-                }
-                blank = false;
-            }
-            return std::optional<Span>();
-        };
+        const bool computed = isComputed(text, span);
         std::size_t begin = span.begin;
         int depth = 0;
         for (std::size_t i = span.begin; i < span.end; ++i) {
@@ -714,38 +1104,87 @@ private:
             } else if (c == ']') {
                 --depth;
             } else if (depth == 0 && isOperatorChar(c)) {
-                if (const auto piece = bad({begin, i}))
+                if (const auto piece = noValuePart(text, {begin, i}, computed))
                     return piece;
                 begin = i + 1;
             }
         }
-        return bad({begin, span.end});
+        return noValuePart(text, {begin, span.end}, computed);
+    }
+
+    // One such part, trimmed, if it is no value; with namesKnown, a name that is nothing the
+    // engine reads is none either.
+    std::optional<Span> noValuePart(std::string_view text, Span piece, bool namesKnown) const
+    {
+        while (piece.begin < piece.end && isBlank(text[piece.begin]))
+            ++piece.begin;
+        while (piece.end > piece.begin && isBlank(text[piece.end - 1]))
+            --piece.end;
+        const std::string_view part = view(text, piece);
+        if (part.empty() || m_context.mayBeVariable(part) || isRegisterInAnyCase(part))
+            return std::nullopt;
+        if (namesKnown && isPlainName(part) && !isFlag(part) && !isHexDigits(part)
+            && !std::all_of(part.begin(), part.end(),
+                            [](char c) { return (c >= '0' && c <= '9') || c == '.'; }))
+            return piece;
+        bool blank = false;
+        for (std::size_t i = 0; i < part.size(); ++i) {
+            const char c = part[i];
+            if (c == '"' || c == '#' || c == '[') {
+                const std::size_t close = part.find(c == '[' ? ']' : c, i + 1);
+                if (close == std::string_view::npos)
+                    return std::nullopt;
+                i = close;
+            } else if (isBlank(c)) {
+                blank = true;
+                continue;
+            } else if (!isNameByte(c) && c != '!' && c != ']') {
+                return piece;
+            } else if (blank) {
+                return piece;
+            }
+            blank = false;
+        }
+        return std::nullopt;
+    }
+
+    TermFault termFault(std::string_view term) const
+    {
+        if (m_context.isDeclared(term))
+            return TermFault::None;
+        if (isRegisterInAnyCase(term) && !isRegister(term) && !m_context.mayBeVariable(term))
+            return TermFault::RegisterCase;
+        return hexLiteralDigits(term).empty() ? TermFault::None : TermFault::HexPrefix;
     }
 
     void checkTerm(LineRef at, Span span, std::string_view term, Findings &findings)
     {
-        if (m_context.isDeclared(term))
+        switch (termFault(term)) {
+        case TermFault::None:
             return;
-        if (isRegisterInAnyCase(term) && !isRegister(term) && !m_context.mayBeVariable(term)) {
+        case TermFault::RegisterCase: {
             const std::string lower = toLowerAscii(term);
-            addFix(findings.report(at, span, Severity::Error, codes::registerCase,
-                                   "寄存器名必须小写：引擎读不到" + quoted(term)
-                                       + "，执行时出错（应写 " + lower + "）"),
-                   lower, "改为 " + lower, Applicability::Certain);
+            addFix(findings.report(
+                       at, span, Severity::Error, codes::registerCase,
+                       translated("寄存器名必须小写：引擎读不到{0}，执行时出错（应写 {1}）",
+                                  {quoted(term), lower})),
+                   lower, translated("改为 {0}", {lower}), Applicability::Certain);
             return;
         }
-        const std::string_view digits = hexLiteralDigits(term);
-        if (digits.empty())
+        case TermFault::HexPrefix: {
+            // Digits that start with a letter would read as a name.
+            std::string number(hexLiteralDigits(term));
+            if (!std::isdigit(static_cast<unsigned char>(number.front())))
+                number.insert(0, "0");
+            addFix(
+                findings.report(at, span, Severity::Error, codes::hexPrefix,
+                                translated("{0}不是有效的数：数默认为十六进制，不带前缀或后缀，执"
+                                           "行时出错，应写 {1}",
+                                           {quoted(term), number})),
+                number, translated("改为 {0}", {number}), Applicability::Certain);
             return;
-        // Digits that start with a letter would read as a name.
-        std::string number(digits);
-        if (!std::isdigit(static_cast<unsigned char>(number.front())))
-            number.insert(0, "0");
-        addFix(findings.report(at, span, Severity::Error, codes::hexPrefix,
-                               quoted(term)
-                                   + "不是有效的数：数默认为十六进制，不带前缀或后缀，执行时"
-                                   + "出错，应写 " + number),
-               number, "改为 " + number, Applicability::Certain);
+        }
+        }
     }
 
     const AnalysisContext &m_context;
@@ -757,7 +1196,7 @@ private:
     std::vector<std::string_view> m_labelList;
     std::optional<NearNames> m_labelNames;
     std::unordered_set<std::string_view> m_jumpTargets;
-    // By missing target, copied: a line tried by soundWithWord() lives only as it is tried.
+    // By missing target, copied.
     std::unordered_map<std::string, const Place *> m_nearestLabels;
 };
 
@@ -766,6 +1205,12 @@ private:
 void commands(const AnalysisContext &context, Findings &findings)
 {
     CommandCheck(context).run(findings);
+}
+
+std::optional<Severity> keptCommentLevel(const AnalysisContext &context, std::size_t line,
+                                         std::size_t marker)
+{
+    return CommandCheck(context).keptCommentLevel(line, marker);
 }
 
 } // namespace quorvane::language::checks

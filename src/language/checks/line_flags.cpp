@@ -86,7 +86,9 @@ void lineFlags(const AnalysisContext &context, Findings &findings)
                                 translated("同一行有 // 时 ; 不是注释：此行作为命令“;”执行，"
                                            "引擎报错“No such command”"));
             else if (!wholeLine) {
-                const Severity level = keptSemicolonLevel(context, line);
+                const Severity level =
+                    keptCommentLevel(context, i, read.marker(SemicolonNotComment).begin)
+                        .value_or(keptSemicolonLevel(context, line));
                 std::string message;
                 if (level == Severity::Info)
                     message = translated("同一行有 // 时 ; 不是注释：“;”及其后的文字留在命令后，"
@@ -100,11 +102,22 @@ void lineFlags(const AnalysisContext &context, Findings &findings)
                                 codes::semicolonNotComment, std::move(message));
             }
         }
-        if ((flags & ShieldedSlashes) && read.kind == LineKind::Command)
+        if ((flags & ShieldedSlashes) && read.kind == LineKind::Command) {
+            const Span marker = read.marker(ShieldedSlashes);
+            const bool fails = keptCommentLevel(context, i, marker.begin) == Severity::Error;
+            // The engine looks at the line's first "//" only.
+            const bool first = line.text.find("//") == marker.begin;
             findings.report(
-                at, read.marker(ShieldedSlashes), Severity::Warning, codes::slashesInQuotes,
-                translated("此 // 位于本行第一个与最后一个双引号之间：引擎不把它当作注释，"
-                           "它留在操作数中"));
+                at, marker, fails ? Severity::Error : Severity::Warning, codes::slashesInQuotes,
+                first ? (fails ? translated("此 // 位于本行第一个与最后一个双引号之间：引擎不把它"
+                                            "当作注释，它留在操作数中，执行时出错")
+                               : translated("此 // 位于本行第一个与最后一个双引号之间：引擎不把它"
+                                            "当作注释，它留在操作数中"))
+                      : (fails ? translated("引擎只看本行的第一个 //，它在双引号之间：此 // 也不是"
+                                            "注释，它留在操作数中，执行时出错")
+                               : translated("引擎只看本行的第一个 //，它在双引号之间：此 // 也不是"
+                                            "注释，它留在操作数中")));
+        }
         if (read.kind == LineKind::Directive) {
             const bool log = read.directive == Directive::Log;
             if (flags & DirectiveInComment) {
