@@ -759,11 +759,13 @@ TEST(Analyzer, ReportsTheFilesEncodingOnce)
 }
 
 // Whether the text holds a Chinese character or punctuation mark outside the “” that quote
-// the script's own text.
-bool speaksChinese(std::string_view text)
+// the script's own text, and that is no character of the script itself (a fix shown as the
+// line would be written).
+bool speaksChinese(std::string_view text, std::string_view script)
 {
     bool quoted = false;
     for (std::size_t i = 0; i < text.size();) {
+        const std::size_t start = i;
         const auto lead = static_cast<unsigned char>(text[i]);
         const std::size_t size = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
         char32_t c = size == 1 ? lead : lead & (0xFF >> (size + 1));
@@ -774,7 +776,8 @@ bool speaksChinese(std::string_view text)
             quoted = c == U'\u201C';
         else if (!quoted
                  && ((c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF)
-                     || (c >= 0xFF00 && c <= 0xFFEF)))
+                     || (c >= 0xFF00 && c <= 0xFFEF))
+                 && script.find(text.substr(start, size)) == std::string_view::npos)
             return true;
     }
     return false;
@@ -784,16 +787,6 @@ bool speaksChinese(std::string_view text)
 // left in one is a text that missed its translation.
 TEST(Analyzer, SpeaksEnglishWhenAskedTo)
 {
-    // The messages of the command checks are Chinese only so far.
-    const std::set<std::string_view> chineseOnly = {
-        "bad-byte-string",  "bphws-mode",           "else-endif-with-text", "hex-prefix",
-        "ignored-operands", "jump-without-label",   "keyword-case",         "memory-first",
-        "missing-label",    "not-a-value",          "operand-count",        "quoted-keyword",
-        "register-case",    "single-operand-comma", "typographic-quotes",   "unclosed-string",
-        "unknown-command",
-    };
-    for (const std::string_view code : chineseOnly)
-        ASSERT_NE(findDiagnosticCode(code), nullptr) << code;
     // The cases, and #inc files of each encoding the engine cannot read.
     std::vector<std::string> scripts;
     for (const Case &c : cases())
@@ -816,17 +809,17 @@ TEST(Analyzer, SpeaksEnglishWhenAskedTo)
         SCOPED_TRACE(script);
         for (const Diagnostic &finding :
              analyseScript(testCommands(), script, resolver).diagnostics) {
-            if (chineseOnly.contains(finding.code))
-                continue;
             codes.emplace(finding.code);
-            EXPECT_FALSE(speaksChinese(finding.message)) << finding.code << ": " << finding.message;
+            EXPECT_FALSE(speaksChinese(finding.message, script))
+                << finding.code << ": " << finding.message;
             for (const RelatedPlace &place : finding.related)
-                EXPECT_FALSE(speaksChinese(place.message)) << finding.code << ": " << place.message;
+                EXPECT_FALSE(speaksChinese(place.message, script))
+                    << finding.code << ": " << place.message;
             for (const Fix &fix : finding.fixes)
-                EXPECT_FALSE(speaksChinese(fix.title)) << finding.code << ": " << fix.title;
+                EXPECT_FALSE(speaksChinese(fix.title, script)) << finding.code << ": " << fix.title;
         }
     }
-    EXPECT_EQ(codes.size() + chineseOnly.size(), diagnosticCodes().size());
+    EXPECT_EQ(codes.size(), diagnosticCodes().size());
 }
 
 TEST(Analyzer, CasesCoverEveryCodeOfTheTable)
