@@ -4,6 +4,8 @@ set(QUORVANE_CORE_SOURCES
     platform/code_page.cpp
     platform/code_page.h
     platform/file_exists.h
+    platform/file_stamp.cpp
+    platform/file_stamp.h
     platform/file_io.h
     platform/process.h
     platform/user_language.h
@@ -25,6 +27,8 @@ set(QUORVANE_CORE_SOURCES
     script/example_scripts.h
     script/script_file.cpp
     script/script_file.h
+    script/script_includes.cpp
+    script/script_includes.h
     script/script_settings.cpp
     script/script_settings.h
     script/script_text.cpp
@@ -53,6 +57,8 @@ set(QUORVANE_CORE_SOURCES
     language/editor_lines.h
     language/findings.cpp
     language/findings.h
+    language/hover.cpp
+    language/hover.h
     language/include_file.h
     language/script_analysis.h
     language/source_range.h

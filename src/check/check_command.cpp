@@ -10,6 +10,7 @@
 #include "platform/file_io.h"
 #include "platform/system_error_text.h"
 #include "script/script_file.h"
+#include "script/script_includes.h"
 #include "script/script_settings.h"
 #include "script_fixes.h"
 #include "script_sources.h"
@@ -100,17 +101,10 @@ struct Analysis
 Analysis analyse(const ScriptRules &rules, const ScriptSource &source, std::string_view text)
 {
     Analysis analysis;
-    const auto &folder = source.includeFolder;
-    const language::IncludeResolver resolver = [&](std::string_view name) {
-        language::IncludeFile file;
-        if (!folder)
-            return file; // unknown: nothing is said about what it may define
-        file = readScriptInclude(*folder, name);
-        if (file.status == language::IncludeStatus::Read)
-            analysis.includes.emplace(std::string(name), file.text);
-        return file;
-    };
-    analysis.findings = language::analyseScript(*rules.commands, text, resolver).diagnostics;
+    ScriptIncludes includes(source.includeFolder);
+    analysis.findings =
+        language::analyseScript(*rules.commands, text, includes.resolver()).diagnostics;
+    analysis.includes = includes.takeTexts();
     keepReported(analysis.findings, rules.lowest, rules.disabled);
     return analysis;
 }

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "language/command_set.h"
+#include "platform/file_stamp.h"
 
 #include <QString>
 
 #include <filesystem>
 #include <memory>
-#include <optional>
-#include <string_view>
 
 namespace quorvane {
 
@@ -15,10 +14,6 @@ namespace quorvane {
 struct CatalogueSnapshot
 {
     language::CommandSet commands; // the catalogue's entries by index, and the engine's own
-
-    // The first catalogue index of a command word, compared without case, as the details
-    // pane finds a command.
-    std::optional<int> indexOf(std::string_view word) const;
 };
 
 // Reads the catalogue's names and syntax lines when first asked, and again whenever the file
@@ -35,21 +30,12 @@ public:
     // The catalogue as the file is now.
     std::shared_ptr<const CatalogueSnapshot> current();
 
-    // The details pane's text for a command word, empty for a word the catalogue lacks.
-    QString details(std::string_view word);
+    // The details pane's text for an entry of the last reading, empty for an index it lacks.
+    QString details(int index);
 
 private:
-    struct Stamp
-    {
-        bool exists = false;
-        std::filesystem::file_time_type time;
-        std::uintmax_t size = 0;
-        bool operator==(const Stamp &) const = default;
-    };
-    Stamp stampNow() const;
-
     std::filesystem::path m_file;
-    Stamp m_stamp;
+    FileStamp m_stamp;
     std::shared_ptr<const CatalogueSnapshot> m_snapshot;
 };
 

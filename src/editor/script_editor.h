@@ -1,7 +1,6 @@
 #pragma once
 
 #include "language/completion.h"
-#include "language/include_file.h"
 #include "language/script_analysis.h"
 
 #include <QPlainTextEdit>
@@ -9,7 +8,9 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <string>
 
 class QCompleter;
 class QTreeView;
@@ -81,12 +82,20 @@ private:
     const CatalogueSnapshot &snapshot();
     void contentsEdited();
     void startCheck();
+    // What a check found: the analysis on the editor's lines, and the text of each #inc file
+    // it read, by the name the #inc gives.
+    struct CheckResult
+    {
+        language::ScriptAnalysis analysis;
+        std::map<std::string, std::string, std::less<>> includes;
+    };
+    static CheckResult checkScript(const language::CommandSet &commands, const std::string &text,
+                                   const std::filesystem::path &folder);
     void finishCheck(quint64 revision, std::shared_ptr<const CatalogueSnapshot> commands,
-                     language::ScriptAnalysis analysis);
+                     CheckResult result);
     void applyMarks(const language::ScriptAnalysis &analysis);
     std::string scriptForCheck() const;
     void refreshCatalogue();
-    language::IncludeResolver includeResolver() const;
 
     Word wordAtCaret() const;
     void openCompletion();
@@ -110,6 +119,7 @@ private:
     // Set while the editor itself re-colours lines, which the document reports as a change.
     bool m_restyling = false;
     language::ScriptAnalysis m_analysis;
+    std::map<std::string, std::string, std::less<>> m_includeTexts; // of the last check
 
     QCompleter *m_completer = nullptr;
     QTreeView *m_popup = nullptr;

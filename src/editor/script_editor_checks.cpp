@@ -3,7 +3,7 @@
 #include "language/analyzer.h"
 #include "language/editor_lines.h"
 #include "platform/qt/qt_text.h"
-#include "script/script_file.h"
+#include "script/script_includes.h"
 #include "script/script_settings.h"
 #include "script_catalogue.h"
 #include "script_editor_text.h"
@@ -30,29 +30,17 @@ std::string ScriptEditor::scriptForCheck() const
     return editorScript(this);
 }
 
-namespace {
-
 // The script's marks follow what the settings file beside it disables and the lowest level it
 // asks for; its catalogue does not count here, the editor's is the one beside the program.
-language::ScriptAnalysis analysed(const language::CommandSet &commands, const std::string &text,
-                                  const language::IncludeResolver &includes,
-                                  const std::filesystem::path &folder)
+ScriptEditor::CheckResult ScriptEditor::checkScript(const language::CommandSet &commands,
+                                                    const std::string &text,
+                                                    const std::filesystem::path &folder)
 {
-    auto analysis = language::analyseScript(commands, text, includes);
+    ScriptIncludes includes(folder.empty() ? std::nullopt : std::optional(folder));
+    auto analysis = language::analyseScript(commands, text, includes.resolver());
     if (!folder.empty())
         keepReported(analysis.diagnostics, scriptSettingsFor(folder));
-    return language::onEditorLines(std::move(analysis), text);
-}
-
-} // namespace
-
-language::IncludeResolver ScriptEditor::includeResolver() const
-{
-    if (m_scriptFolder.empty())
-        return {};
-    return [folder = m_scriptFolder](std::string_view name) {
-        return readScriptInclude(folder, name);
-    };
+    return {language::onEditorLines(std::move(analysis), text), includes.takeTexts()};
 }
 
 void ScriptEditor::startCheck()
@@ -69,14 +57,13 @@ void ScriptEditor::startCheck()
     }
     m_checkRunning = true;
     const auto commands = m_snapshot;
-    m_checker.start([this, revision, commands, text = scriptForCheck(),
-                     includes = includeResolver(), folder = m_scriptFolder] {
-        auto analysis = analysed(commands->commands, text, includes, folder);
+    m_checker.start([this, revision, commands, text = scriptForCheck(), folder = m_scriptFolder] {
+        auto result = checkScript(commands->commands, text, folder);
         QMetaObject::invokeMethod(
             this,
-            [this, revision, commands, analysis = std::move(analysis)]() mutable {
+            [this, revision, commands, result = std::move(result)]() mutable {
                 m_checkRunning = false;
-                finishCheck(revision, commands, std::move(analysis));
+                finishCheck(revision, commands, std::move(result));
             },
             Qt::QueuedConnection);
     });
@@ -88,14 +75,13 @@ void ScriptEditor::checkNow()
     refreshCatalogue();
     const quint64 revision = m_revision;
     const std::string text = document()->isEmpty() ? std::string() : scriptForCheck();
-    auto analysis = document()->isEmpty()
-        ? language::ScriptAnalysis {}
-        : analysed(snapshot().commands, text, includeResolver(), m_scriptFolder);
-    finishCheck(revision, m_snapshot, std::move(analysis));
+    auto result = document()->isEmpty() ? CheckResult {}
+                                        : checkScript(snapshot().commands, text, m_scriptFolder);
+    finishCheck(revision, m_snapshot, std::move(result));
 }
 
 void ScriptEditor::finishCheck(quint64 revision, std::shared_ptr<const CatalogueSnapshot> commands,
-                               language::ScriptAnalysis analysis)
+                               CheckResult result)
 {
     if (revision != m_revision || commands != m_snapshot) {
         // Edited meanwhile: the answer is for a text that is gone.
@@ -106,7 +92,8 @@ void ScriptEditor::finishCheck(quint64 revision, std::shared_ptr<const Catalogue
     if (revision == m_appliedRevision)
         return;
     m_appliedRevision = revision;
-    m_analysis = std::move(analysis);
+    m_analysis = std::move(result.analysis);
+    m_includeTexts = std::move(result.includes);
     applyMarks(m_analysis);
     Q_EMIT checked();
 }

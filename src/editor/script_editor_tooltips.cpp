@@ -1,9 +1,13 @@
 #include "script_editor.h"
 
-#include "language/lexer.h"
+#include "language/columns.h"
+#include "language/display_text.h"
+#include "language/hover.h"
+#include "language/line_index.h"
 #include "platform/qt/qt_text.h"
 #include "script_catalogue.h"
 #include "script_highlighter.h"
+#include "script_navigator.h"
 
 #include <QTextBlock>
 #include <QTextLayout>
@@ -33,19 +37,38 @@ QString ScriptEditor::toolTipAt(const QPoint &viewportPosition)
     if (position < 0)
         return {};
 
-    QStringList parts;
-    for (const Mark &mark : currentMarks(block)) {
-        if (position >= mark.start && position < mark.end)
-            parts.push_back(mark.message);
-    }
+    // What is said comes from the analysis, which has to be of the text as it is.
+    if (isCheckPending())
+        checkNow();
     const QString text = block.text();
-    std::vector<language::Token> tokens;
-    lexBlock(snapshot().commands, block, text, tokens);
-    const auto token = language::tokenAt(tokens, static_cast<std::size_t>(position));
-    if (token && token->kind == language::TokenKind::KnownCommand) {
-        const QString word =
-            text.mid(static_cast<qsizetype>(token->start), static_cast<qsizetype>(token->length));
-        const QString details = m_catalogue->details(toUtf8(word));
+    const QByteArray bytes = text.toUtf8();
+    const auto column = static_cast<int>(
+        language::codePointOfUtf16(toU16View(text), static_cast<std::size_t>(position)));
+    const language::HoverInfo hover = language::hoverAt(
+        m_analysis, snapshot().commands,
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+        lexStateBefore(block), block.blockNumber(), column);
+
+    QStringList parts;
+    for (const language::Diagnostic *finding : hover.findings)
+        parts.push_back(markMessage(*finding));
+    if (hover.definition) {
+        // The line that defines the name: a line of the script, or of the #inc file read.
+        const language::SourceRange &where = hover.definition->range;
+        std::string line;
+        if (where.file.empty()) {
+            line = toUtf8(document()->findBlockByNumber(where.line).text());
+        } else if (const auto found = m_includeTexts.find(where.file);
+                   found != m_includeTexts.end()) {
+            const language::LineIndex lines(found->second, language::LineBreaks::Engine);
+            line = lines.line(static_cast<std::size_t>(where.line));
+        }
+        const std::string place = language::includePlace(where);
+        parts.push_back(toQString((place.empty() ? std::string() : place + "\n")
+                                  + language::escapeForDisplay(line)));
+    }
+    if (hover.command) {
+        const QString details = m_catalogue->details(hover.catalogueIndex);
         if (!details.isEmpty())
             parts.push_back(details);
     }

@@ -16,12 +16,6 @@ std::string named(const Symbol &symbol)
     return translated("变量{0}", {quoted(symbol.name)});
 }
 
-// The symbol at a place of the script.
-std::optional<SymbolIndex::Hit> scriptSymbolAt(const SymbolIndex &symbols, int line, int column)
-{
-    return symbols.at({}, line, column);
-}
-
 // Why a name that also stands in #inc files is not renamed; empty when it stands only in the
 // script.
 std::string includeRefusal(const Symbol &symbol)
@@ -46,9 +40,27 @@ std::string includeRefusal(const Symbol &symbol)
 
 } // namespace
 
+std::optional<SymbolIndex::Hit> symbolAt(const SymbolIndex &symbols, int line, int column)
+{
+    return symbols.at({}, line, column);
+}
+
+const Occurrence *definitionAt(const SymbolIndex &symbols, int line, int column)
+{
+    const auto hit = symbolAt(symbols, line, column);
+    return hit ? hit->symbol->definition() : nullptr;
+}
+
+std::vector<const Occurrence *> occurrencesAt(const SymbolIndex &symbols, int line, int column,
+                                              bool withDefinitions)
+{
+    const auto hit = symbolAt(symbols, line, column);
+    return hit ? hit->symbol->references(withDefinitions) : std::vector<const Occurrence *>();
+}
+
 DefinitionTarget findDefinition(const SymbolIndex &symbols, int line, int column)
 {
-    const auto hit = scriptSymbolAt(symbols, line, column);
+    const auto hit = symbolAt(symbols, line, column);
     if (!hit)
         return {std::nullopt, translated("光标处没有标签或变量")};
     const Occurrence *definition = hit->symbol->definition();
@@ -66,7 +78,7 @@ std::vector<SourceRange> otherUses(const SymbolIndex &symbols, int line, int col
                                    int lastLine)
 {
     std::vector<SourceRange> uses;
-    const auto hit = scriptSymbolAt(symbols, line, column);
+    const auto hit = symbolAt(symbols, line, column);
     if (!hit)
         return uses;
     for (const Occurrence &occurrence : hit->symbol->occurrences) {
@@ -80,7 +92,7 @@ std::vector<SourceRange> otherUses(const SymbolIndex &symbols, int line, int col
 
 RenameTarget findRenameTarget(const SymbolIndex &symbols, int line, int column)
 {
-    const auto hit = scriptSymbolAt(symbols, line, column);
+    const auto hit = symbolAt(symbols, line, column);
     if (!hit)
         return {RenameStatus::NoName, nullptr, translated("光标处没有标签或变量")};
     const Symbol &symbol = *hit->symbol;

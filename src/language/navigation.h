@@ -25,6 +25,19 @@ struct DefinitionTarget
 
 DefinitionTarget findDefinition(const SymbolIndex &symbols, int line, int column);
 
+// The label or variable at a place of the script, with its occurrence there.
+std::optional<SymbolIndex::Hit> symbolAt(const SymbolIndex &symbols, int line, int column);
+
+// The definition of the label or variable at a place, in the script or an #inc file; nullptr
+// when there is no name there or it is never defined.
+const Occurrence *definitionAt(const SymbolIndex &symbols, int line, int column);
+
+// Every place, in the script and its #inc files, where the label or variable at a place
+// stands (its definitions among them when asked), in the order the engine loads them; none
+// when there is no label or variable there.
+std::vector<const Occurrence *> occurrencesAt(const SymbolIndex &symbols, int line, int column,
+                                              bool withDefinitions);
+
 // The other places of the script on lines firstLine to lastLine where the label or variable at
 // a place stands (its definitions among them); none when there is no label or variable there.
 std::vector<SourceRange> otherUses(const SymbolIndex &symbols, int line, int column, int firstLine,

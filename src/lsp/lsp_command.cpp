@@ -12,7 +12,6 @@
 #include <iostream>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <thread>
 
 #ifdef _WIN32
@@ -35,24 +34,28 @@ struct Incoming
 // read when the server has ended.
 struct Inbox
 {
+    explicit Inbox(std::shared_ptr<CancelledRequests> marks)
+        : cancelled(std::move(marks))
+    { }
+
     std::mutex mutex;
     std::condition_variable arrived;
     std::deque<Incoming> queue;
-    std::set<std::string> cancelled; // request ids as JSON text
+    // The server's: a cancellation is marked as it arrives, so that the request it names is
+    // answered as cancelled if it still waits in the queue.
+    std::shared_ptr<CancelledRequests> cancelled;
 
     void push(Incoming incoming)
     {
+        if (incoming.kind == Incoming::Kind::Message && incoming.message.is_object()
+            && incoming.message.value("method", Json()) == "$/cancelRequest") {
+            const Json params = incoming.message.value("params", Json());
+            if (params.is_object() && params.contains("id"))
+                cancelled->cancel(params["id"]);
+            return;
+        }
         {
             const std::lock_guard lock(mutex);
-            if (incoming.kind == Incoming::Kind::Message && incoming.message.is_object()
-                && incoming.message.value("method", Json()) == "$/cancelRequest") {
-                const Json params = incoming.message.value("params", Json());
-                // Ids of requests answered before their cancellation came are never asked for.
-                if (cancelled.size() > 256)
-                    cancelled.clear();
-                if (params.is_object() && params.contains("id"))
-                    cancelled.insert(params["id"].dump());
-            }
             queue.push_back(std::move(incoming));
         }
         arrived.notify_one();
@@ -96,13 +99,13 @@ int serveLanguage(std::function<std::ptrdiff_t(char *, std::size_t)> read,
                   const std::function<void(std::string_view)> &write, std::ostream &log,
                   const std::filesystem::path &programFolder, bool readSettings)
 {
-    auto inbox = std::make_shared<Inbox>();
-    std::thread reading([inbox, read = std::move(read)] { readMessages(inbox, read); });
-    reading.detach();
-
     LanguageServer server(
         programFolder, [&](const Json &message) { write(framed(message)); }, log);
     server.setReadSettings(readSettings);
+    auto inbox = std::make_shared<Inbox>(server.cancelledRequests());
+    std::thread reading([inbox, read = std::move(read)] { readMessages(inbox, read); });
+    reading.detach();
+
     for (;;) {
         std::unique_lock lock(inbox->mutex);
         if (inbox->queue.empty() && server.hasPending()) {
@@ -114,15 +117,11 @@ int serveLanguage(std::function<std::ptrdiff_t(char *, std::size_t)> read,
         inbox->arrived.wait(lock, [&] { return !inbox->queue.empty(); });
         Incoming incoming = std::move(inbox->queue.front());
         inbox->queue.pop_front();
-        bool cancelled = false;
-        if (incoming.kind == Incoming::Kind::Message && incoming.message.is_object()
-            && incoming.message.contains("id") && incoming.message.contains("method"))
-            cancelled = inbox->cancelled.erase(incoming.message["id"].dump()) > 0;
         lock.unlock();
 
         switch (incoming.kind) {
         case Incoming::Kind::Message:
-            server.receive(incoming.message, cancelled);
+            server.receive(incoming.message);
             break;
         case Incoming::Kind::NotJson:
             server.receive(std::string_view(incoming.text));

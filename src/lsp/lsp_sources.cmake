@@ -1,14 +1,30 @@
 # The language server's sources, relative to src/: the server library and the fuzz harnesses'
 # own build both take them from here.
 set(QUORVANE_LSP_SOURCES
+    lsp/cancelled_requests.cpp
+    lsp/cancelled_requests.h
+    lsp/completion_feature.cpp
+    lsp/completion_feature.h
+    lsp/diagnostics_feature.cpp
+    lsp/diagnostics_feature.h
+    lsp/document_json.cpp
+    lsp/document_json.h
+    lsp/document_store.cpp
+    lsp/document_store.h
     lsp/file_uri.cpp
     lsp/file_uri.h
+    lsp/hover_feature.cpp
+    lsp/hover_feature.h
     lsp/language_server.cpp
     lsp/language_server.h
     lsp/lsp_command.cpp
     lsp/lsp_command.h
     lsp/message_reader.cpp
     lsp/message_reader.h
+    lsp/navigation_feature.cpp
+    lsp/navigation_feature.h
+    lsp/outline_feature.cpp
+    lsp/outline_feature.h
     lsp/protocol.cpp
     lsp/protocol.h
     lsp/semantic_tokens.cpp
@@ -16,4 +32,3 @@ set(QUORVANE_LSP_SOURCES
     lsp/text_document.cpp
     lsp/text_document.h
 )
-

@@ -1,5 +1,7 @@
 #include "message_reader.h"
 
+#include "translation/translation.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -108,14 +110,14 @@ std::optional<Frame> MessageReader::nextHeader()
         const std::size_t header = findHeaderLine(held, 1);
         const std::size_t keep = header == std::string_view::npos ? held.size() - 3 : header;
         consume(keep);
-        return Frame {{}, "skipped " + std::to_string(keep) + " bytes without a message header"};
+        return Frame {{}, translated("跳过了 {0} 个字节：其中没有消息头", {std::to_string(keep)})};
     }
     const std::string_view block = held.substr(0, end);
     const std::string lower = lowerAscii(block);
     const std::size_t field = lower.rfind(lengthField);
     if (field == std::string::npos) {
         consume(end + headerEnd.size());
-        return Frame {{}, "a message header without Content-Length"};
+        return Frame {{}, translated("消息头里没有 Content-Length")};
     }
     // Bytes before the header (the rest of a body declared too short, or noise) are reported
     // on their own; the header is read next time.
@@ -125,7 +127,7 @@ std::optional<Frame> MessageReader::nextHeader()
     if (skipped > 0 || !onlyHeaderLines(block.substr(0, lineStart))) {
         const std::size_t drop = skipped > 0 ? skipped : lineStart;
         consume(drop);
-        return Frame {{}, "skipped " + std::to_string(drop) + " bytes before a message header"};
+        return Frame {{}, translated("在消息头之前跳过了 {0} 个字节", {std::to_string(drop)})};
     }
     std::size_t i = field + lengthField.size();
     while (i < block.size() && (block[i] == ' ' || block[i] == '\t'))
@@ -146,9 +148,10 @@ std::optional<Frame> MessageReader::nextHeader()
     const bool lineEnds = i == block.size() || block.substr(i, 2) == "\r\n";
     consume(end + headerEnd.size());
     if (!digits || !lineEnds)
-        return Frame {{}, "a Content-Length that is not a number"};
+        return Frame {{}, translated("Content-Length 不是数")};
     if (tooLong)
-        return Frame {{}, "a Content-Length beyond " + std::to_string(maxBodyBytes) + " bytes"};
+        return Frame {
+            {}, translated("Content-Length 超过了 {0} 个字节", {std::to_string(maxBodyBytes)})};
     m_bodyLength = length;
     return std::nullopt;
 }

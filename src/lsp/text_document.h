@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol.h"
+
 #include "language/columns.h"
 #include "language/line_index.h"
 
@@ -9,20 +11,6 @@
 #include <vector>
 
 namespace quorvane::lsp {
-
-// A place in a document as the protocol gives it: a line, and a column in the negotiated
-// unit.
-struct Position
-{
-    std::size_t line = 0;
-    std::size_t character = 0;
-};
-
-struct Range
-{
-    Position start;
-    Position end;
-};
 
 // The text of an open document (UTF-8, its line breaks as the client sent them) with where
 // each line starts. Its lines are the client's: the protocol's (CR LF, LF and a lone CR end

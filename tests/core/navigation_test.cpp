@@ -67,6 +67,32 @@ TEST(Navigation, FindsTheDefinitionOrSaysWhyNot)
     }
 }
 
+// What the language server answers with: places in the #inc files too.
+TEST(Navigation, FindsDefinitionsAndOccurrencesInTheIncFilesToo)
+{
+    const ScriptAnalysis analysis = analyse(script, includes);
+    const Occurrence *shared = definitionAt(analysis.symbols, 3, 13);
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->range, (SourceRange {"lib.txt", 2, 4, 10}));
+    EXPECT_EQ(definitionAt(analysis.symbols, 6, 5), nullptr) << "never defined";
+    EXPECT_EQ(definitionAt(analysis.symbols, 5, 1), nullptr) << "a command word";
+
+    const auto places = [&](int line, int column, bool withDefinitions) {
+        std::vector<SourceRange> ranges;
+        for (const Occurrence *occurrence :
+             occurrencesAt(analysis.symbols, line, column, withDefinitions))
+            ranges.push_back(occurrence->range);
+        return ranges;
+    };
+    // The #inc file's lines are loaded where the #inc stands, before the script's own.
+    EXPECT_EQ(
+        places(3, 13, true),
+        (std::vector<SourceRange> {{"lib.txt", 2, 4, 10}, {"lib.txt", 3, 4, 10}, {"", 3, 11, 17}}));
+    EXPECT_EQ(places(3, 13, false),
+              (std::vector<SourceRange> {{"lib.txt", 3, 4, 10}, {"", 3, 11, 17}}));
+    EXPECT_TRUE(places(5, 1, true).empty());
+}
+
 TEST(Navigation, OtherUsesStandOnTheLinesAskedFor)
 {
     const ScriptAnalysis analysis = analyse(script, includes);

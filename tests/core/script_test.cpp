@@ -4,6 +4,7 @@
 #include "platform/code_page.h"
 #include "script/example_scripts.h"
 #include "script/script_file.h"
+#include "script/script_includes.h"
 #include "script/script_text.h"
 #include "temp_folder.h"
 
@@ -272,6 +273,35 @@ TEST_F(ScriptFile, AnIncFileIsLookedForOnlyAtAPathOfThisMachine)
     for (const char *name :
          {"C:\\lib.txt", "sub\\lib.txt", "/etc/lib.txt", "", "\xF0\x9F\x98\x80.txt"})
         EXPECT_FALSE(scriptIncludePath(folder.path(), name)) << name;
+}
+
+// One resolver for the checker, the editor and the server: the overlay (the server's open
+// documents) before the disk, and what was looked for and read kept.
+TEST_F(ScriptFile, IncludesAreTakenFromTheOverlayBeforeTheDisk)
+{
+    test::writeBytes(folder / "disk.txt", "a:\r\n");
+    test::writeBytes(folder / "open.txt", "on the disk");
+    ScriptIncludes includes(folder.path(), [&](const std::filesystem::path &path) {
+        return path == folder / "open.txt" ? std::optional<std::string>("as edited") : std::nullopt;
+    });
+    const language::IncludeResolver resolve = includes.resolver();
+    EXPECT_EQ(resolve("open.txt").text, "as edited");
+    EXPECT_EQ(resolve("disk.txt").text, "a:\r\n");
+    EXPECT_EQ(resolve("none.txt").status, language::IncludeStatus::Missing);
+    EXPECT_EQ(resolve("C:\\x.txt").status, language::IncludeStatus::Unreadable);
+    EXPECT_EQ(includes.lookedFor(),
+              (std::vector<std::filesystem::path> {folder / "open.txt", folder / "disk.txt",
+                                                   folder / "none.txt"}));
+    ASSERT_EQ(includes.read().size(), 2u);
+    EXPECT_EQ(includes.read().at("open.txt").path, folder / "open.txt");
+    EXPECT_EQ(includes.takeTexts(),
+              (std::map<std::string, std::string, std::less<>> {{"disk.txt", "a:\r\n"},
+                                                                {"open.txt", "as edited"}}));
+
+    // A script with no folder: nothing is known of its #inc files, nothing is looked for.
+    ScriptIncludes none(std::nullopt);
+    EXPECT_EQ(none.resolver()("disk.txt").status, language::IncludeStatus::Unreadable);
+    EXPECT_TRUE(none.lookedFor().empty());
 }
 
 #ifndef _WIN32

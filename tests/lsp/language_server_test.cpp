@@ -2,6 +2,7 @@
 // diagnostics, hover, semantic tokens, links, folds and #inc files from disk or the editor.
 #include "lsp_client.h"
 
+#include "catalogue/catalogue_file.h"
 #include "lsp/file_uri.h"
 #include "translation/translation.h"
 
@@ -229,6 +230,25 @@ TEST_F(Server, CountsTheEnginesLinesForAClientThatAsks)
         const Json definition =
             client.result("textDocument/definition", LspClient::place(uri, 2 + shift, 5));
         EXPECT_EQ(definition["range"]["start"], LspClient::at(0, 0)) << definition.dump();
+        // The colours and the hover stand on the client's lines too.
+        const Json data = client.result("textDocument/semanticTokens/full",
+                                        {{"textDocument", {{"uri", uri}}}})["data"];
+        std::vector<Json> commands; // where each command word starts
+        std::size_t line = 0;
+        std::size_t start = 0;
+        for (std::size_t i = 0; i + 4 < data.size(); i += 5) {
+            line += data[i].get<std::size_t>();
+            start = (data[i] == 0 ? start : 0) + data[i + 1].get<std::size_t>();
+            if (data[i + 3] == 0 && data[i + 2] == 3)
+                commands.push_back(LspClient::at(static_cast<int>(line), static_cast<int>(start)));
+        }
+        EXPECT_EQ(commands,
+                  (std::vector<Json> {LspClient::at(2 + shift, 0), LspClient::at(3 + shift, 0)}));
+        const Json hover = client.result("textDocument/hover", LspClient::place(uri, 2 + shift, 1));
+        EXPECT_EQ(
+            hover["range"],
+            (Json {{"start", LspClient::at(2 + shift, 0)}, {"end", LspClient::at(2 + shift, 3)}}))
+            << hover.dump();
         client.change(
             uri, 2,
             {{{"range",
@@ -742,11 +762,15 @@ TEST(ServerCatalogue, WarnsOnceWhenThereIsNoneAndChecksWithTheEnginesCommands)
     EXPECT_EQ(client.diagnostics(uri)["diagnostics"].size(), 1u);
     client.change(uri, 2, {{{"text", "mvo x, 2\r\n"}}});
     EXPECT_EQ(client.diagnostics(uri)["diagnostics"].size(), 1u);
-    int warnings = 0;
-    for (const auto &message : client.sent())
-        warnings += message.value("method", "") == "window/showMessage";
-    EXPECT_EQ(warnings, 1);
-    EXPECT_NE(client.log().find("catalogue"), std::string::npos);
+    std::vector<std::string> warnings;
+    for (const auto &message : client.sent()) {
+        if (message.value("method", "") == "window/showMessage")
+            warnings.push_back(message["params"]["message"]);
+    }
+    ASSERT_EQ(warnings.size(), 1u);
+    // The log says the same, with the file.
+    EXPECT_NE(warnings[0].find(std::string(catalogueFileName)), std::string::npos) << warnings[0];
+    EXPECT_NE(client.log().find(warnings[0]), std::string::npos) << client.log();
 }
 
 } // namespace

@@ -269,6 +269,43 @@ TEST_F(Pipes, TakesAFiveMegabyteDocument)
     endCleanly();
 }
 
+// The reading thread marks a cancellation as it comes: a request still waiting behind a slow
+// one (256 KB analysed) is answered as cancelled, and the server goes on.
+TEST_F(Pipes, AnswersARequestCancelledWhileItWaitsAsCancelled)
+{
+    std::string text;
+    while (text.size() < 256 * 1024)
+        text += "mov eax, 1 // 第 " + std::to_string(text.size()) + " 字节\r\n";
+    const auto request = [](int id, const std::string &method, const json &params) {
+        return ServerProcess::framed(
+            {{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}});
+    };
+    const std::string bytes =
+        ServerProcess::framed(
+            {{"jsonrpc", "2.0"},
+             {"method", "textDocument/didOpen"},
+             {"params",
+              {{"textDocument",
+                {{"uri", uri}, {"languageId", "ollyscript"}, {"version", 1}, {"text", text}}}}}})
+        + request(10, "textDocument/hover", place(0, 1))
+        + request(11, "textDocument/hover", place(1, 1))
+        + ServerProcess::framed(
+            {{"jsonrpc", "2.0"}, {"method", "$/cancelRequest"}, {"params", {{"id", 11}}}});
+    ASSERT_TRUE(m_server.sendBytes(bytes));
+    const auto taken = m_server.answer(10);
+    ASSERT_TRUE(taken);
+    EXPECT_TRUE((*taken)["result"].contains("contents")) << taken->dump();
+    const auto cancelled = m_server.answer(11);
+    ASSERT_TRUE(cancelled);
+    ASSERT_TRUE(cancelled->contains("error")) << cancelled->dump();
+    EXPECT_EQ((*cancelled)["error"]["code"], -32800);
+    ASSERT_TRUE(m_server.request(12, "textDocument/hover", place(1, 1)));
+    const auto after = m_server.answer(12);
+    ASSERT_TRUE(after);
+    EXPECT_TRUE((*after)["result"].contains("contents")) << after->dump();
+    endCleanly();
+}
+
 TEST_F(Pipes, TakesAThousandChangesSentWithoutWaiting)
 {
     open("\r\n");

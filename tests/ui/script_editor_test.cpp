@@ -289,6 +289,28 @@ TEST_F(ScriptEditorTest, TooltipsExplainMarksAndCommandWords)
     EXPECT_FALSE(QToolTip::text().contains(QStringLiteral("<img")));
 }
 
+// As the language server's hover: the line that defines a label or variable, in the script or
+// in the #inc file the check read.
+TEST_F(ScriptEditorTest, TooltipsShowTheLineThatDefinesAName)
+{
+    test::writeBytes(folder / "lib.txt", "// library\r\nshared:\r\nret\r\n");
+    editor->setScriptFolder(folder.path());
+    load(QStringLiteral("#inc \"lib.txt\"\nstart:\nvar x\njmp start\nmov x, 1\njmp shared"));
+    EXPECT_EQ(toolTipAt(3, 5), QStringLiteral("start:"));
+    EXPECT_EQ(toolTipAt(4, 4), QStringLiteral("var x"));
+    EXPECT_EQ(toolTipAt(5, 6), QStringLiteral("lib.txt:2\nshared:"));
+    auto *list = window->findChild<QListWidget *>(QStringLiteral("List1"));
+    auto *details = window->findChild<QPlainTextEdit *>(QStringLiteral("Text1"));
+    list->setCurrentRow(3);
+    EXPECT_EQ(toolTipAt(3, 1), details->toPlainText()) << "the command word: its details alone";
+
+    // Edited and not checked yet: the tooltip is of the text as it is.
+    QTextCursor(editor->document()).insertText(QStringLiteral("\n"));
+    ASSERT_TRUE(editor->isCheckPending());
+    EXPECT_EQ(toolTipAt(4, 5), QStringLiteral("start:"));
+    EXPECT_EQ(toolTipAt(5, 4), QStringLiteral("var x"));
+}
+
 TEST_F(ScriptEditorTest, CtrlSpaceListsTheMatchingNamesAndInserts)
 {
     struct Case
