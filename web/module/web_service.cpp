@@ -10,6 +10,7 @@
 #include "language/diagnostic_codes.h"
 #include "language/lexer.h"
 #include "language/line_index.h"
+#include "translation/translation.h"
 
 #include <nlohmann/json.hpp>
 #include <unicode/utf16.h>
@@ -57,7 +58,9 @@ struct Script
     std::string text;
     language::LineIndex lines;
     language::ScriptAnalysis analysis;
-    std::optional<language::DocumentTokens> tokens;
+    // The state each line starts in, as far as a question has needed: the page colours the
+    // lines it shows, so a long script is lexed only down to them.
+    std::vector<language::LexState> lineStates {language::LexState()};
 };
 
 Script &script()
@@ -66,9 +69,41 @@ Script &script()
     return current;
 }
 
+bool isLine(int line)
+{
+    return line >= 0 && static_cast<std::size_t>(line) < script().lines.lineCount();
+}
+
 std::string_view lineOf(int line)
 {
     return line < 0 ? std::string_view() : script().lines.line(static_cast<std::size_t>(line));
+}
+
+// A line's tokens in UTF-16 columns, as lexDocument gives them; returns the state the next line
+// starts in.
+language::LexState lexLineOf(std::size_t line, language::LexState state,
+                             std::vector<language::Token> &tokens)
+{
+    const std::string_view text = script().lines.line(line);
+    return line == 0 ? language::lexFirstLine(commands(), text, tokens, ColumnUnit::Utf16)
+                     : language::lexLine(commands(), text, state, tokens, ColumnUnit::Utf16);
+}
+
+// The state a line starts in, lexing the lines above it that no question has reached yet.
+language::LexState stateOf(std::size_t line)
+{
+    auto &states = script().lineStates;
+    std::vector<language::Token> tokens;
+    while (states.size() <= line)
+        states.push_back(lexLineOf(states.size() - 1, states.back(), tokens));
+    return states[line];
+}
+
+std::vector<language::Token> tokensOf(std::size_t line)
+{
+    std::vector<language::Token> tokens;
+    lexLineOf(line, stateOf(line), tokens);
+    return tokens;
 }
 
 // The results live here until the next call.
@@ -192,6 +227,14 @@ std::size_t qv_result_size()
     return result().size();
 }
 
+// The language of every later message and explanation, from a locale name ("en-US", "zh-CN"),
+// as the command line reads one: the code of the language it chose.
+const char *qv_set_language(const char *locale)
+{
+    setTextLanguage(localeLanguage(locale));
+    return answer(std::string(textLanguage().code()));
+}
+
 // The text of a file's bytes for the editor.
 const char *qv_open(const char *bytes, std::size_t size)
 {
@@ -254,32 +297,41 @@ const char *qv_refusal()
 const char *qv_analyse(const char *text, std::size_t size)
 {
     Script &current = script();
-    current.text.assign(text, size);
+    const std::string_view edited(text, size);
+    // The lines down to the first change start in the states they started in.
+    const auto same = static_cast<std::size_t>(
+        std::mismatch(current.text.begin(), current.text.end(), edited.begin(), edited.end()).first
+        - current.text.begin());
+    current.lineStates.resize(std::min(current.lineStates.size(), current.lines.lineOf(same) + 1));
+    current.text.assign(edited);
     current.lines = language::LineIndex(current.text, language::LineBreaks::Engine);
     current.analysis = language::analyseScript(commands(), current.text);
-    current.tokens.reset();
     return answer(findingsJson(current.analysis, current.lines));
 }
 
-// The script's tokens as 32-bit numbers, four for each: line, start, length, kind.
-const char *qv_tokens()
+// The tokens of lines first to last as 32-bit numbers, four for each: line, start, length, kind.
+const char *qv_tokens(int first, int last)
 {
-    Script &current = script();
-    if (!current.tokens)
-        current.tokens = language::lexDocument(commands(), current.text, ColumnUnit::Utf16,
-                                               language::LineBreaks::Engine);
-    const auto &tokens = *current.tokens;
     std::vector<std::int32_t> numbers;
-    numbers.reserve(tokens.tokens.size() * 4);
-    for (std::size_t line = 0; line < tokens.lineCount(); ++line) {
-        for (const auto &token : tokens.lineTokens(line)) {
-            numbers.insert(numbers.end(),
-                           {static_cast<std::int32_t>(line), static_cast<std::int32_t>(token.start),
-                            static_cast<std::int32_t>(token.length),
-                            static_cast<std::int32_t>(token.kind)});
+    if (isLine(first)) {
+        const auto end = std::min(static_cast<std::size_t>(std::max(last, first)) + 1,
+                                  script().lines.lineCount());
+        language::LexState state = stateOf(static_cast<std::size_t>(first));
+        std::vector<language::Token> tokens;
+        for (auto line = static_cast<std::size_t>(first); line < end; ++line) {
+            state = lexLineOf(line, state, tokens);
+            if (line + 1 == script().lineStates.size())
+                script().lineStates.push_back(state);
+            for (const auto &token : tokens)
+                numbers.insert(numbers.end(),
+                               {static_cast<std::int32_t>(line),
+                                static_cast<std::int32_t>(token.start),
+                                static_cast<std::int32_t>(token.length),
+                                static_cast<std::int32_t>(token.kind)});
         }
     }
-    result().assign(reinterpret_cast<const char *>(numbers.data()), numbers.size() * 4);
+    const auto *bytes = reinterpret_cast<const char *>(numbers.data());
+    result().assign(bytes, bytes + numbers.size() * 4);
     return result().data();
 }
 
@@ -309,14 +361,11 @@ const char *qv_token_kinds()
 // What a pointer over a command word shows: its syntax and description from the catalogue.
 const char *qv_hover(int line, int column)
 {
-    if (!script().tokens)
-        qv_tokens();
-    if (line < 0 || static_cast<std::size_t>(line) >= script().tokens->lineCount())
+    if (!isLine(line))
         return answer(Json(nullptr));
     const std::string_view text = lineOf(line);
-    const auto token =
-        language::tokenAt(script().tokens->lineTokens(static_cast<std::size_t>(line)),
-                          static_cast<std::size_t>(column));
+    const auto token = language::tokenAt(tokensOf(static_cast<std::size_t>(line)),
+                                         static_cast<std::size_t>(column));
     if (!token || token->kind != language::TokenKind::KnownCommand)
         return answer(Json(nullptr));
     const std::size_t begin = language::byteOfColumn(text, token->start, ColumnUnit::Utf16);
@@ -336,21 +385,18 @@ const char *qv_hover(int line, int column)
 // The completion the language server gives at a place: the word it replaces and the candidates.
 const char *qv_complete(int line, int column)
 {
-    Script &current = script();
-    if (!current.tokens)
-        qv_tokens();
-    if (line < 0 || static_cast<std::size_t>(line) >= current.tokens->lineCount())
+    if (!isLine(line))
         return answer(Json(nullptr));
     const std::string_view text = lineOf(line);
     const std::size_t caret =
         language::byteOfColumn(text, static_cast<std::size_t>(column), ColumnUnit::Utf16);
     const auto context = language::completionContext(
-        commands(), text, current.tokens->lineState[static_cast<std::size_t>(line)], caret);
+        commands(), text, stateOf(static_cast<std::size_t>(line)), caret);
     if (context.kind == language::CompletionKind::None)
         return answer(Json(nullptr));
     Json items = Json::array();
     for (const auto &candidate :
-         language::completionCandidates(context, text, commands(), current.analysis))
+         language::completionCandidates(context, text, commands(), script().analysis))
         items.push_back({{"label", candidate.name},
                          {"detail", candidate.detail},
                          {"kind", static_cast<int>(candidate.kind)}});

@@ -1,12 +1,6 @@
-import { autocompletion, completionKeymap } from '@codemirror/autocomplete';
-import { defaultKeymap, history, historyKeymap } from '@codemirror/commands';
-import { lintKeymap, setDiagnostics } from '@codemirror/lint';
-import { EditorSelection, EditorState, RangeSetBuilder } from '@codemirror/state';
-import {
-  Decoration, EditorView, ViewPlugin, drawSelection, highlightActiveLine, highlightSpecialChars,
-  hoverTooltip, keymap, lineNumbers,
-} from '@codemirror/view';
-
+// The page: its texts, the module, the findings list and the toolbar. The editor is loaded
+// once a linked script's findings are shown, so that its code is not set up before them.
+import { editorText, engineText, keysOf, sameKeys } from './script_text.js';
 import { loadService } from './service.js';
 import { pageTexts } from './texts.js';
 
@@ -18,23 +12,9 @@ const status = (text) => { element('status').textContent = text; };
 let original = new Uint8Array();
 let fileName = 'script.txt';
 
-// The editor's lines are the engine's: LF ends one, a CR before it goes with it, and a lone CR
-// stays inside its line.
-const editorText = (text) => text.replace(/\r\n/g, '\n');
-
-function position(doc, line, column) {
-  const at = doc.line(Math.min(line + 1, doc.lines));
-  return Math.min(at.from + column, at.to);
-}
-
-function applyFix(view, fix) {
-  const doc = view.state.doc;
-  view.dispatch({
-    changes: fix.edits.map((edit) => ({
-      from: position(doc, edit.line, edit.from), to: position(doc, edit.line, edit.to), insert: editorText(edit.text),
-    })),
-  });
-}
+let service;
+// The editor, once it is built: a linked script's findings are listed before it.
+let editor = null;
 
 function showExplanation(code) {
   const explained = service.explain(code);
@@ -44,7 +24,8 @@ function showExplanation(code) {
   panel.focus();
 }
 
-function findingItem(view, finding) {
+
+function findingItem(finding) {
   const item = document.createElement('li');
   item.className = finding.severity;
   item.dataset.code = finding.code;
@@ -52,16 +33,8 @@ function findingItem(view, finding) {
   const go = document.createElement('button');
   go.type = 'button';
   go.className = 'finding';
-  go.textContent = `${texts.line(finding.line + 1)}：${finding.message} [${finding.code}]`;
-  go.addEventListener('click', () => {
-    const doc = view.state.doc;
-    const from = position(doc, finding.line, finding.from);
-    view.dispatch({
-      selection: EditorSelection.range(from, position(doc, finding.line, finding.to)),
-      effects: EditorView.scrollIntoView(from, { y: 'center' }),
-    });
-    view.focus();
-  });
+  go.textContent = texts.finding(finding.line + 1, finding.message, finding.code);
+  go.addEventListener('click', () => editor?.show(finding));
   const explain = document.createElement('button');
   explain.type = 'button';
   explain.className = 'explain';
@@ -74,17 +47,57 @@ function findingItem(view, finding) {
     apply.type = 'button';
     apply.className = 'fix';
     apply.textContent = (fix.applicability === 'certain' ? texts.fix : texts.suggestion) + fix.title;
-    apply.addEventListener('click', () => { applyFix(view, fix); view.focus(); });
+    apply.addEventListener('click', () => editor?.applyFix(fix));
     item.append(' ', apply);
   }
   return item;
 }
 
+// Resolves once the page has been drawn with what it holds now: in the first task after the
+// frame, ahead of the tasks already waiting where the browser lets a page say so.
+const afterFrame = (resolve) => (globalThis.scheduler?.postTask
+  ? scheduler.postTask(resolve, { priority: 'user-blocking' }) : setTimeout(resolve));
+const drawn = () => new Promise((resolve) => requestAnimationFrame(() => afterFrame(resolve)));
+
+// The first time something is shown: marked when it is in the page and when it has been drawn.
+function markFirst(name) {
+  if (performance.getEntriesByName(`${name} listed`).length)
+    return;
+  performance.mark(`${name} listed`);
+  drawn().then(() => performance.mark(`${name} shown`));
+}
+
 // The keys of the findings the list shows, in its order.
 let listed = [];
+// Entries still to be made, after the page has been drawn: what they show and where they go.
+let deferred = null;
+// About a screenful of entries is made at once; a long list's others wait until the page has
+// been drawn, so that they do not hold up the first ones.
+const firstEntries = 25;
+
+function makeEntries(findings, from, to, before) {
+  const entries = document.createDocumentFragment();
+  for (let i = from; i < to; ++i)
+    entries.append(findingItem(findings[i]));
+  element('findings').insertBefore(entries, before);
+}
+
+function makeDeferredEntries() {
+  if (!deferred)
+    return;
+  const { findings, from, to, before } = deferred;
+  deferred = null;
+  makeEntries(findings, from, to, before);
+  element('findings').removeAttribute('aria-busy');
+}
 
 // Only the entries that changed are replaced: a keystroke changes one or two of a long list.
-function listFindings(view, findings, keys) {
+function listFindings(findings, keys = keysOf(findings)) {
+  element('findings-heading').textContent = texts.findings(findings.length);
+  element('no-findings').hidden = findings.length > 0;
+  if (sameKeys(keys, listed))
+    return;
+  makeDeferredEntries();
   const list = element('findings');
   let head = 0;
   while (head < keys.length && head < listed.length && keys[head] === listed[head])
@@ -95,143 +108,28 @@ function listFindings(view, findings, keys) {
     ++tail;
   for (let i = listed.length - tail - 1; i >= head; --i)
     list.children[i].remove();
-  const entries = document.createDocumentFragment();
-  for (let i = head; i < keys.length - tail; ++i)
-    entries.append(findingItem(view, findings[i]));
-  list.insertBefore(entries, list.children[head] ?? null);
+  const before = list.children[head] ?? null;
+  const end = keys.length - tail;
+  const now = Math.min(end, head + firstEntries);
+  makeEntries(findings, head, now, before);
+  if (now < end) {
+    deferred = { findings, from: now, to: end, before };
+    list.setAttribute('aria-busy', 'true');
+    drawn().then(makeDeferredEntries);
+  }
   listed = keys;
-  element('no-findings').hidden = findings.length > 0;
-  element('findings-heading').textContent = `${texts.findings}（${texts.findingsCount(findings.length)}）`;
+  markFirst('findings');
 }
 
-function publish(view, findings) {
-  // Unchanged findings need no new marks: the editor maps those it has through the edit.
-  const keys = findings.map((finding) => JSON.stringify(finding));
-  if (keys.length !== listed.length || keys.some((key, i) => key !== listed[i])) {
-    const doc = view.state.doc;
-    view.dispatch(setDiagnostics(view.state, findings.map((finding) => ({
-      from: position(doc, finding.line, finding.from),
-      to: position(doc, finding.line, finding.to),
-      severity: finding.severity,
-      message: `${finding.message} [${finding.code}]`,
-      source: finding.code,
-      actions: finding.fixes.map((fix) => ({ name: fix.title, apply: (v) => applyFix(v, fix) })),
-    }))));
-    listFindings(view, findings, keys);
-  }
-  if (window.quorvanePage.firstFindingsAt === undefined)
-    window.quorvanePage.firstFindingsAt = performance.now();
-}
-
-let service;
-
-// Every edit is checked at once: the findings, the colours and the answers to hover and
-// completion all come from the module's analysis of the text as it stands.
-const checker = ViewPlugin.fromClass(class {
-  constructor(view) {
-    this.marks = service.tokenKinds.map((kind) => Decoration.mark({ class: `tok-${kind}` }));
-    this.check(view);
-  }
-
-  update(update) {
-    if (update.docChanged)
-      this.check(update.view);
-    else if (update.viewportChanged)
-      this.decorations = this.colour(update.view);
-  }
-
-  check(view) {
-    const doc = view.state.doc;
-    // Joined with CR LF, a CR that ends a line's own text stays in the line, as the engine
-    // reads it; the lines are the same either way.
-    const findings = service.analyse(doc.sliceString(0, doc.length, '\r\n'));
-    this.tokens = service.tokens();
-    this.decorations = this.colour(view);
-    queueMicrotask(() => {
-      if (view.state.doc === doc)
-        publish(view, findings);
-    });
-  }
-
-  colour(view) {
-    const builder = new RangeSetBuilder();
-    const doc = view.state.doc;
-    const tokens = this.tokens;
-    for (const { from, to } of view.visibleRanges) {
-      const first = doc.lineAt(from).number - 1;
-      const last = doc.lineAt(to).number - 1;
-      let low = 0;
-      let high = tokens.length / 4;
-      while (low < high) {
-        const middle = (low + high) >> 1;
-        if (tokens[middle * 4] < first) low = middle + 1; else high = middle;
-      }
-      for (let i = low * 4; i < tokens.length && tokens[i] <= last; i += 4) {
-        const line = doc.line(tokens[i] + 1);
-        const start = Math.min(line.from + tokens[i + 1], line.to);
-        const end = Math.min(start + tokens[i + 2], line.to);
-        if (end > start)
-          builder.add(start, end, this.marks[tokens[i + 3]]);
-      }
-    }
-    return builder.finish();
-  }
-}, { decorations: (plugin) => plugin.decorations });
-
-const commandHover = hoverTooltip((view, pos) => {
-  const line = view.state.doc.lineAt(pos);
-  const hover = service.hover(line.number - 1, pos - line.from);
-  if (!hover)
-    return null;
-  return {
-    pos: line.from + hover.from,
-    end: line.from + hover.to,
-    above: true,
-    create() {
-      const dom = document.createElement('div');
-      dom.className = 'hover-box';
-      const syntax = document.createElement('div');
-      syntax.className = 'hover-syntax';
-      syntax.textContent = hover.syntax || hover.name;
-      const description = document.createElement('div');
-      description.className = 'hover-description';
-      description.textContent = hover.description;
-      dom.append(syntax, description);
-      return { dom };
-    },
-  };
-});
-
-const candidateTypes = ['keyword', 'function', 'variable', 'constant', 'constant', 'variable'];
-
-function complete(context) {
-  const line = context.state.doc.lineAt(context.pos);
-  const answer = service.complete(line.number - 1, context.pos - line.from);
-  if (!answer || (!context.explicit && answer.from === answer.to))
-    return null;
-  return {
-    from: line.from + answer.from,
-    to: line.from + answer.to,
-    filter: false,
-    options: answer.items.map((item) => ({
-      label: item.label, detail: item.detail, type: candidateTypes[item.kind],
-    })),
-  };
-}
-
-function setText(view, text) {
-  view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: text } });
-}
-
-async function openFile(view, file) {
+async function openFile(file) {
   original = new Uint8Array(await file.arrayBuffer());
   fileName = file.name;
-  setText(view, service.open(original));
+  editor.setText(service.open(original));
   status(texts.opened(file.name));
 }
 
-function saveFile(view) {
-  const result = service.save(original, view.state.doc.toString());
+function saveFile() {
+  const result = service.save(original, editor.text());
   if (result.refused) {
     status(texts.refused(result.refused.character, result.refused.line));
     return;
@@ -249,7 +147,8 @@ function saveFile(view) {
 
 // The script travels in the link's fragment, deflated: a browser sends no fragment to a server.
 async function transform(bytes, stream) {
-  return new Uint8Array(await new Response(new Blob([bytes]).stream().pipeThrough(stream)).arrayBuffer());
+  const source = new ReadableStream({ start(controller) { controller.enqueue(bytes); controller.close(); } });
+  return new Uint8Array(await new Response(source.pipeThrough(stream)).arrayBuffer());
 }
 
 async function scriptLink(text) {
@@ -275,6 +174,8 @@ async function scriptFromLink(hash) {
 }
 
 async function start() {
+  window.quorvanePage = {};
+  const linked = scriptFromLink(location.hash);
   document.documentElement.lang = texts.lang;
   document.title = texts.title;
   element('open').textContent = texts.open;
@@ -283,38 +184,37 @@ async function start() {
   element('link-text').setAttribute('aria-label', texts.linkText);
   element('explanation-heading').textContent = texts.explanation;
   element('no-findings').textContent = texts.noFindings;
-  element('findings-heading').textContent = `${texts.findings}（${texts.findingsCount(0)}）`;
+  element('findings-heading').textContent = texts.findings(0);
   element('explanation').setAttribute('aria-labelledby', 'explanation-heading');
-  window.quorvanePage = {};
   try {
-    service = await loadService();
+    service = await loadService(texts.lang);
   } catch (error) {
     status(`${texts.loadFailed}: ${error}`);
     return;
   }
-  const fromLink = await scriptFromLink(location.hash);
-  const view = new EditorView({
-    parent: element('editor-pane'),
-    state: EditorState.create({
-      doc: editorText(fromLink ?? ''),
-      extensions: [
-        lineNumbers(), highlightSpecialChars(), history(), drawSelection(), highlightActiveLine(),
-        checker, commandHover, autocompletion({ override: [complete] }),
-        keymap.of([...defaultKeymap, ...historyKeymap, ...completionKeymap, ...lintKeymap]),
-        EditorView.contentAttributes.of({ 'aria-label': texts.editor }),
-        EditorState.lineSeparator.of('\n'),
-        EditorView.clipboardInputFilter.of(editorText),
-      ],
-    }),
+  performance.mark('module ready');
+  const text = editorText((await linked) ?? '');
+  // A linked script's findings are listed, and drawn, before its editor is built: they are what
+  // the page is for, and building the editor of a long script takes about as long again.
+  if (text && document.visibilityState === 'visible') {
+    listFindings(service.analyse(engineText(text)));
+    await drawn();
+  }
+  const { createEditor } = await import('./editor.js');
+  editor = createEditor(element('editor-pane'), text, {
+    service, texts,
+    onFindings(findings, keys) {
+      listFindings(findings, keys);
+      markFirst('editor');
+    },
   });
-  window.quorvanePage.view = view;
+  window.quorvanePage.view = editor.view;
   window.quorvanePage.service = service;
-
   const picker = element('file');
   element('open').addEventListener('click', () => picker.click());
   picker.addEventListener('change', () => {
     if (picker.files.length)
-      openFile(view, picker.files[0]);
+      openFile(picker.files[0]);
     picker.value = '';
   });
   const pane = element('editor-pane');
@@ -324,11 +224,11 @@ async function start() {
     event.preventDefault();
     pane.classList.remove('dropping');
     if (event.dataTransfer.files.length)
-      openFile(view, event.dataTransfer.files[0]);
+      openFile(event.dataTransfer.files[0]);
   });
-  element('save').addEventListener('click', () => saveFile(view));
+  element('save').addEventListener('click', saveFile);
   element('link').addEventListener('click', async () => {
-    const link = await scriptLink(view.state.doc.toString());
+    const link = await scriptLink(editor.text());
     window.history.replaceState(null, '', link);
     const field = element('link-text');
     field.hidden = false;
@@ -338,8 +238,8 @@ async function start() {
   });
   window.addEventListener('hashchange', async () => {
     const text = await scriptFromLink(location.hash);
-    if (text !== null && editorText(text) !== view.state.doc.toString())
-      setText(view, editorText(text));
+    if (text !== null && editorText(text) !== editor.text())
+      editor.setText(editorText(text));
   });
   window.quorvanePage.ready = true;
 }

@@ -15,29 +15,40 @@ const work = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvane-web-'));
 let browser;
 let page;
 
-before(async () => {
+// A browser that asks for a language: headless Chromium gives pages the languages of
+// --accept-lang, the window those of --lang.
+async function launch(locale) {
   // A closed network: nothing in the browser may try to reach out.
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync'];
+    '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    `--lang=${locale}`, `--accept-lang=${locale}`];
   if (process.getuid && process.getuid() === 0)
     args.push('--no-sandbox');
-  browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM, headless: true, userDataDir: path.join(work, 'profile'), args,
+  return puppeteer.launch({
+    executablePath: process.env.CHROMIUM, headless: true, userDataDir: fs.mkdtempSync(path.join(work, 'profile-')), args,
     protocolTimeout: 60000,
   });
+}
+
+// Closes a browser, or ends it when it does not close in time: the test must not hang on it.
+async function close(instance) {
+  const closing = instance?.close();
+  await Promise.race([closing, new Promise((resolve) => setTimeout(resolve, 10000))]);
+  instance?.process()?.kill('SIGKILL');
+}
+
+before(async () => {
+  browser = await launch('zh-CN');
   page = await openPage();
 });
 
 after(async () => {
-  // A browser that does not close in time is ended: the test must not hang on it.
-  const closing = browser?.close();
-  await Promise.race([closing, new Promise((resolve) => setTimeout(resolve, 10000))]);
-  browser?.process()?.kill('SIGKILL');
+  await close(browser);
   fs.rmSync(work, { recursive: true, force: true });
 });
 
-async function openPage(url = pageUrl) {
-  const tab = await browser.newPage();
+async function openPage(url = pageUrl, instance = browser) {
+  const tab = await instance.newPage();
   const failures = [];
   tab.on('pageerror', (error) => failures.push(error.message));
   tab.on('request', (request) => {
@@ -51,6 +62,17 @@ async function openPage(url = pageUrl) {
   return tab;
 }
 
+// Until the findings list holds every entry: a long list makes some after the page is drawn.
+const listDone = (tab) => tab.waitForFunction(() => !document.getElementById('findings').hasAttribute('aria-busy'));
+
+// The link the page makes for a script.
+async function linkFor(tab, script) {
+  await clear(tab);
+  await paste(tab, script);
+  await tab.click('#link');
+  await tab.waitForFunction(() => !document.getElementById('link-text').hidden);
+  return tab.$eval('#link-text', (field) => field.value);
+}
 
 async function paste(tab, text) {
   await tab.click('.cm-content');
@@ -123,6 +145,8 @@ test('completion offers what the language server offers', { timeout: 60000 }, as
   await page.keyboard.up('Control');
   const options = await page.waitForSelector('.cm-tooltip-autocomplete', { timeout: 5000 });
   assert.deepEqual(await options.$$eval('li .cm-completionLabel', (labels) => labels.map((l) => l.textContent)), ['start']);
+  // The editor's own words are the page's language too.
+  assert.equal(await options.$eval('[role=listbox]', (list) => list.getAttribute('aria-label')), '补全');
   // The editor ignores a key pressed just as its list opens.
   await new Promise((resolve) => setTimeout(resolve, 200));
   await page.keyboard.press('Enter');
@@ -212,18 +236,41 @@ test('an edit is saved in code page 936 and the rest of the file keeps its bytes
   await tab.close();
 });
 
-test('a link carries the script in its fragment and opens the page with it', { timeout: 60000 }, async () => {
-  const script = '// 链接\r\nmov eax, 1\nlog "😀"\n';
-  await clear(page);
-  await paste(page, script);
-  await page.click('#link');
-  await page.waitForFunction(() => !document.getElementById('link-text').hidden);
-  const link = await page.$eval('#link-text', (field) => field.value);
+test('a link carries the script in its fragment and opens the page with its findings', { timeout: 60000 }, async () => {
+  const script = '// 链接\r\nmov eax, 1\nlog "😀"\n' + faulty;
+  const link = await linkFor(page, script);
   assert.ok(link.startsWith(`${pageUrl}#script=`), link);
   const tab = await openPage(link);
   assert.equal(await tab.evaluate(() => window.quorvanePage.view.state.doc.toString()), script.replace(/\r\n/g, '\n'));
+  // Listed and drawn before the editor was built, and marked in it once it was.
+  assert.deepEqual(await listed(tab), faults.map((fault) => fault.replace(/^\d+/, (n) => String(Number(n) + 3))));
+  const [drawn, built] = await tab.evaluate(() => ['findings shown', 'editor listed'].map((name) => performance.getEntriesByName(name)[0]?.startTime));
+  assert.ok(drawn < built, `${drawn} ${built}`);
+  await tab.waitForSelector('.cm-lintRange-error');
+  const underlined = await tab.$$eval('.cm-lintRange-error, .cm-lintRange-warning', (ranges) => ranges.map((r) => r.textContent));
+  assert.deepEqual(underlined, ['movv', 'nowhere', 'ENDIF']);
   assert.deepEqual(tab.failures, []);
   await tab.close();
+});
+
+test('a long list is made in two parts and stays in order through edits', { timeout: 60000 }, async () => {
+  const lines = Array.from({ length: 80 }, (_, i) => (i % 2 ? 'movv eax, 1' : 'mov eax, 1'));
+  await clear(page);
+  // The second edit comes before the list has made all the entries of the first.
+  const busy = await page.evaluate(async (text) => {
+    const { view } = window.quorvanePage;
+    view.dispatch({ changes: { from: 0, insert: text } });
+    await new Promise((resolve) => queueMicrotask(resolve));
+    const waiting = document.getElementById('findings').getAttribute('aria-busy');
+    const line = view.state.doc.line(62);
+    view.dispatch({ changes: { from: line.from, to: line.from + 4, insert: 'mov' } });
+    return waiting;
+  }, lines.join('\n'));
+  assert.equal(busy, 'true');
+  await listDone(page);
+  const expected = lines.map((text, i) => (text.startsWith('movv') && i !== 61 ? `${i + 1} unknown-command` : null)).filter(Boolean);
+  assert.equal(expected.length, 39);
+  assert.deepEqual(await listed(page), expected);
 });
 
 test('the controls are named, the findings are a list, and Tab leaves the editor', { timeout: 60000 }, async () => {
@@ -245,6 +292,73 @@ test('the controls are named, the findings are a list, and Tab leaves the editor
   assert.equal(await page.evaluate(() => document.activeElement.closest('.cm-editor') === null), true);
 });
 
+test('the page speaks the browser\'s language and asks the language service for it', { timeout: 120000 }, async () => {
+  const { pageTexts } = await import(pathToFileURL(path.join(__dirname, '..', 'page', 'texts.js')).href);
+  const explanations = [];
+  for (const [locale, language] of [['zh-CN', 'zh'], ['en-US', 'en']]) {
+    const texts = pageTexts([locale]);
+    const instance = await launch(locale);
+    try {
+      const tab = await openPage(pageUrl, instance);
+      const link = await linkFor(tab, faulty);
+      const linked = await openPage(link, instance);
+      assert.equal(await linked.evaluate(() => window.quorvanePage.service.language), language);
+      // The page's own texts, from its table for the language.
+      const own = await linked.evaluate(() => ({
+        lang: document.documentElement.lang,
+        title: document.title,
+        explanation: document.getElementById('explanation-heading').textContent,
+        noFindings: document.getElementById('no-findings').textContent,
+        explain: [...document.querySelectorAll('#findings .explain')].map((b) => b.textContent),
+      }));
+      assert.deepEqual(own, {
+        lang: texts.lang, title: texts.title, explanation: texts.explanation, noFindings: texts.noFindings,
+        explain: faults.map(() => texts.explain),
+      });
+      const tree = await linked.accessibility.snapshot({ interestingOnly: false });
+      const nodes = [];
+      const walk = (node) => { nodes.push(node); (node.children || []).forEach(walk); };
+      walk(tree);
+      for (const name of [texts.open, texts.save, texts.link])
+        assert.ok(nodes.some((n) => n.role === 'button' && n.name === name), name);
+      assert.ok(nodes.some((n) => n.role === 'textbox' && n.name === texts.editor));
+      assert.ok(nodes.some((n) => n.role === 'list' && n.name === texts.findings(faults.length)));
+      // The findings and their repairs as --check gives them in that language.
+      const run = spawnSync(process.env.QUORVANE, ['--check', '--format=json', `--lang=${language}`, '-'],
+        { input: faulty, encoding: 'utf8' });
+      const checked = JSON.parse(run.stdout);
+      assert.deepEqual(await linked.$$eval('#findings .finding', (buttons) => buttons.map((b) => b.textContent)),
+        checked.map((f) => texts.finding(f.line, f.message, f.code)));
+      assert.deepEqual(await linked.$$eval('#findings .fix', (buttons) => buttons.map((b) => b.textContent)),
+        checked.flatMap((f) => f.fixes.map((fix) => (fix.applicability === 'certain' ? texts.fix : texts.suggestion) + fix.title)));
+      // An explanation as --explain gives it in that language.
+      await linked.click('#findings li[data-code="missing-label"] .explain');
+      const shown = await linked.$eval('#explanation', (panel) => panel.textContent);
+      const explained = execFileSync(process.env.QUORVANE, ['--explain', 'missing-label', `--lang=${language}`], { encoding: 'utf8' });
+      explanations.push(explained);
+      assert.ok(shown.includes(explained.split('\n').slice(1).join('\n').trim()), shown);
+      await linked.click('#link');
+      await linked.waitForFunction(() => !document.getElementById('link-text').hidden);
+      const status = await linked.$eval('#status', (s) => s.textContent);
+      assert.equal(status, texts.linkCopied);
+      if (language === 'en') {
+        const words = [texts.title, texts.open, texts.save, texts.link, texts.linkText, texts.editor,
+          texts.findings(2), texts.explanation, texts.noFindings, texts.explain, texts.fix, texts.suggestion,
+          texts.finding(1, '', ''), texts.opened(''), texts.saved(''), texts.refused(0x1F600, 1), texts.linkCopied,
+          texts.loadFailed, status];
+        for (const word of words)
+          assert.doesNotMatch(word, /[\u3000-\u9fff\uff00-\uffef]/, word);
+      }
+      await linked.close();
+      await tab.close();
+    } finally {
+      await close(instance);
+    }
+  }
+  // Otherwise the comparison above could not tell which language the service was asked for.
+  assert.notEqual(explanations[0], explanations[1]);
+});
+
 const samples = process.env.QUORVANE_SAMPLES;
 test('the page finds what --check finds in the sample scripts', { skip: !samples && 'no sample scripts', timeout: 180000 }, async () => {
   const files = fs.readdirSync(samples).filter((name) => fs.statSync(path.join(samples, name)).isFile()).sort();
@@ -260,6 +374,7 @@ test('the page finds what --check finds in the sample scripts', { skip: !samples
     // Opened as a person opens it, and read from the findings list.
     await input.uploadFile(file);
     await tab.waitForFunction((n) => document.getElementById('status').textContent.endsWith(n), {}, name);
+    await listDone(tab);
     const actual = await tab.$$eval('#findings li[data-code]',
       (items) => items.map((item) => `${item.dataset.line} ${item.className} ${item.dataset.code}`));
     assert.deepEqual(actual, expected, name);

@@ -2,20 +2,27 @@
 
 #include "catalogue/catalogue_commands.h"
 #include "language/analyzer.h"
+#include "language/lexer.h"
 #include "script/script_file.h"
+#include "translation/translation.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 
 extern "C" {
 std::size_t qv_result_size();
+const char *qv_set_language(const char *locale);
 const char *qv_open(const char *bytes, std::size_t size);
 const char *qv_save(const char *original, std::size_t size, const char *text, std::size_t textSize);
 const char *qv_refusal();
 const char *qv_analyse(const char *text, std::size_t size);
+const char *qv_tokens(int first, int last);
 const char *qv_hover(int line, int column);
 const char *qv_complete(int line, int column);
 const char *qv_explain(const char *name);
@@ -209,6 +216,58 @@ TEST(WebService, FindsWhatTheDesktopFindsInAFileOfAnyEncoding)
     }
 }
 
+// Four numbers a token, as qv_tokens answers.
+std::vector<std::int32_t> tokenNumbers(int first, int last)
+{
+    const char *bytes = qv_tokens(first, last);
+    std::vector<std::int32_t> numbers(qv_result_size() / 4);
+    if (!numbers.empty())
+        std::memcpy(numbers.data(), bytes, numbers.size() * 4);
+    return numbers;
+}
+
+TEST(WebService, LexesAnyLinesAsTheWholeScriptIsLexed)
+{
+    const auto commands = loadCommandSet(QUORVANE_CATALOGUE);
+    ASSERT_TRUE(commands);
+    // The numbers of lines first to last as lexDocument reads the whole text.
+    const auto lexed = [&](const std::string &text, std::size_t first, std::size_t last) {
+        const auto document = language::lexDocument(*commands, text, language::ColumnUnit::Utf16,
+                                                    language::LineBreaks::Engine);
+        std::vector<std::int32_t> numbers;
+        for (std::size_t line = first; line <= std::min(last, document.lineCount() - 1); ++line)
+            for (const auto &token : document.lineTokens(line))
+                numbers.insert(numbers.end(),
+                               {static_cast<std::int32_t>(line),
+                                static_cast<std::int32_t>(token.start),
+                                static_cast<std::int32_t>(token.length),
+                                static_cast<std::int32_t>(token.kind)});
+        return numbers;
+    };
+    // A comment and an EXEC block carry their state across lines; a UTF-8 mark, a lone CR
+    // and a character of two UTF-16 units move columns.
+    const std::string text = "\xEF\xBB\xBFmov eax, 1\r\n/* a\r\nmov */ log \"\xF0\x9F\x98\x80\"\r\n"
+                             "exec\r\nmov eax, 1\rret\r\nende\r\njmp start\r\nstart:";
+    analysed(text);
+    // Lines far down first, then ones above them, then all and beyond the end.
+    EXPECT_EQ(tokenNumbers(4, 5), lexed(text, 4, 5));
+    EXPECT_EQ(tokenNumbers(1, 2), lexed(text, 1, 2));
+    EXPECT_EQ(tokenNumbers(0, 20), lexed(text, 0, 7));
+    EXPECT_TRUE(tokenNumbers(8, 9).empty());
+    EXPECT_TRUE(tokenNumbers(-1, 3).empty());
+    // A new script is lexed from its own first line.
+    const std::string comment = "/* open\r\nmov eax, 1\r\nmov */ log 1\r\nret";
+    analysed(comment);
+    EXPECT_EQ(tokenNumbers(1, 3), lexed(comment, 1, 3));
+    // An edit above lexed lines changes the states they start in; one below keeps them.
+    for (const std::string &edited : {"// open\r\nmov eax, 1\r\nmov */ log 1\r\nret"s,
+                                      "// open\r\nmov eax, 1\r\nmov */ log 1\r\nret 1"s,
+                                      "// open\r\nmov eax, 1 /*\r\nmov */ log 1\r\nret 1"s}) {
+        analysed(edited);
+        EXPECT_EQ(tokenNumbers(2, 3), lexed(edited, 2, 3)) << edited;
+    }
+}
+
 TEST(WebService, KeepsALoneCrInsideItsLineAsTheEngineDoes)
 {
     // 中 in code page 936; a CR before a CR LF is the line's own too.
@@ -238,6 +297,21 @@ TEST(WebService, ExplainsACode)
                   "\xE9\x94\x99\xE8\xAF\xAF\xE7\x9A\x84\xE5\x86\x99\xE6\xB3\x95"),
               std::string::npos); // 错误的写法
     EXPECT_TRUE(Json::parse(qv_explain("no-such-code")).is_null());
+}
+
+TEST(WebService, ExplainsInTheLanguageItIsGiven)
+{
+    const auto summary = [] {
+        return Json::parse(qv_explain("missing-label"))["summary"].get<std::string>();
+    };
+    ASSERT_EQ(std::string(qv_set_language("zh-CN")), "zh");
+    const std::string chinese = summary();
+    EXPECT_EQ(std::string(qv_set_language("en-US")), "en");
+    const std::string english = summary();
+    EXPECT_NE(english, chinese);
+    EXPECT_EQ(english, translationOf(Language::english(), chinese));
+    EXPECT_EQ(std::string(qv_set_language("zh-CN")), "zh");
+    EXPECT_EQ(summary(), chinese);
 }
 
 } // namespace
