@@ -405,10 +405,12 @@ private:
         }
         // A destination is looked at last: its warning says the command succeeds, which
         // holds only when the other operands are sound. What the others draw is found first,
-        // on the line alone. A destination the engine computes fails on its own.
+        // on the line alone. A destination the engine computes, or a name MOV and POP do not
+        // create, is reported on its own.
         const bool destination = count > 0 && roleAt(0) == OperandRole::Destination;
-        const bool computedDestination =
-            destination && checkComputedName(at, line.text, name, operands[0], findings);
+        const bool destinationAlone = destination
+            && (checkComputedName(at, line.text, name, operands[0], findings)
+                || checkUncreatableName(at, line.text, word, name, operands[0], findings));
         Findings others;
         for (int i = 0; i < count; ++i) {
             if (roleAt(i) != OperandRole::Destination)
@@ -416,7 +418,7 @@ private:
                              maxOne, others);
         }
         const bool sourceIsExpression = count >= 2 && isExpression(view(line.text, operands[1]));
-        if (destination && !computedDestination) {
+        if (destination && !destinationAlone) {
             if (others.none() && (count < 2 || sourceIsExpression)) {
                 findings.append(std::move(others));
                 checkOperand(at, line, word, name, operands[0], OperandRole::Destination, maxOne,
@@ -604,6 +606,35 @@ private:
         return true;
     }
 
+    // A MOV or POP destination that is no variable and that neither command creates, as its
+    // first byte is below "A" (compared unsigned): a digit, $, @, ! or another ASCII sign. MOV
+    // fails; POP adds 4 to esp and reports success, and the value is lost. A flag and the
+    // engine's own $ variables are no such names. Whether there is one.
+    bool checkUncreatableName(LineRef at, std::string_view line, const std::string &word,
+                              const std::string &name, Span span, Findings &findings) const
+    {
+        const std::string_view text = view(line, span);
+        if (!isUncreatableName(text))
+            return false;
+        const bool pop = word == "pop";
+        findings.report(
+            at, span, pop ? Severity::Warning : Severity::Error, codes::uncreatableName,
+            pop ? translated("{0} 只创建首字节不小于 A（0x41）的变量名：{1}不是已有的变量，{0} 让 "
+                             "esp 加 4 并报告成功，却不创建它",
+                             {name, quoted(text)})
+                : translated("{0} 只创建首字节不小于 A（0x41）的变量名：{1}不是已有的变量，{0} "
+                             "创建不了它，执行时出错",
+                             {name, quoted(text)}));
+        return true;
+    }
+
+    bool isUncreatableName(std::string_view text) const
+    {
+        return !text.empty() && static_cast<unsigned char>(text.front()) < 'A' && !isFlag(text)
+            && !isUnclosedString(text) && !isByteString(text) && !holdsOperator(text)
+            && !m_context.mayBeVariable(text);
+    }
+
     // The first character outside strings whose code page 936 bytes hold an operator: the
     // engine splits the operand there. Whether there was one.
     bool reportOperatorCharacter(LineRef at, std::string_view line, Span span, Findings &findings)
@@ -687,6 +718,15 @@ private:
                 : translated("操作数以 UTF-8 写成的弯引号（字节 E2 80 9C、E2 80 9D）开头，GBK 把"
                              "它读成了别的字符：引擎只认直双引号 \"，这个操作数不是字符串，执行时"
                              "出错（应写 {0}）",
+                             {shown});
+        case QuoteForm::Utf8Single:
+            return fixed.empty()
+                ? translated("操作数以 UTF-8 写成的单弯引号（字节 E2 80 98、E2 80 99）开头，GBK "
+                             "把它读成了别的字符：引擎只认直双引号 \"，这个操作数不是字符串，执行"
+                             "时出错")
+                : translated("操作数以 UTF-8 写成的单弯引号（字节 E2 80 98、E2 80 99）开头，GBK "
+                             "把它读成了别的字符：引擎只认直双引号 \"，这个操作数不是字符串，执行"
+                             "时出错（应写 {0}）",
                              {shown});
         case QuoteForm::Typographic:
             break;
@@ -792,7 +832,9 @@ private:
             return (word == "gpi" && keywordInCase(text, word).value_or(std::string(text)) != text)
                 || (word != "rbp" && quotedKeyword(text, word));
         case OperandRole::Destination:
-            return text.front() == '[' ? valueFails(line, span) : computedNameFails(line, span);
+            if (text.front() == '[')
+                return valueFails(line, span);
+            return computedNameFails(line, span) || (word != "pop" && isUncreatableName(text));
         case OperandRole::Value:
         case OperandRole::Text:
             return valueFails(line, span);
@@ -814,8 +856,9 @@ private:
         const std::string_view text = view(line, span);
         switch (role) {
         case OperandRole::Destination:
-            return text.front() == '[' ? memoryFirst(line, span).has_value()
-                                       : destinationRegisterCase(text);
+            if (text.front() == '[')
+                return memoryFirst(line, span).has_value();
+            return destinationRegisterCase(text) || (word == "pop" && isUncreatableName(text));
         case OperandRole::Value:
         case OperandRole::Text:
             return isExpression(text) && memoryFirst(line, span);
