@@ -128,6 +128,13 @@ const std::vector<Case> &cases()
         {"POP into a name it cannot create",
          "pop 1st",
          {{0, 4, 7, W, "uncreatable-name", "esp 加 4"}}},
+        // A destination's register case is held back only by another operand that fails.
+        {"register destination beside a warning",
+         "mov EBP, [esp]+4",
+         {{0, 4, 7, W, "register-case", "报告成功"}, {0, 9, 14, W, "memory-first", ""}}},
+        {"memory destination beside a failing source",
+         "mov [EAX], EBX",
+         {{0, 5, 8, E, "register-case", "“EAX”"}, {0, 11, 14, E, "register-case", "“EBX”"}}},
         {"MOV to a name it cannot create, from a failing source",
          "mov 1st, EAX",
          {{0, 4, 7, E, "uncreatable-name", ""}, {0, 9, 12, E, "register-case", ""}}},

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <iterator>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -403,70 +402,70 @@ private:
                             std::to_string(count)}));
             break;
         }
-        // A destination is looked at last: its warning says the command succeeds, which
-        // holds only when the other operands are sound. What the others draw is found first,
-        // on the line alone. A destination the engine computes, or a name MOV and POP do not
-        // create, is reported on its own.
-        const bool destination = count > 0 && roleAt(0) == OperandRole::Destination;
-        const bool destinationAlone = destination
-            && (checkComputedName(at, line.text, name, operands[0], findings)
-                || checkUncreatableName(at, line.text, word, name, operands[0], findings));
+        // A register written in another case as the destination draws a warning that says the
+        // command reports success, which holds only where no other operand fails and the source
+        // is a value. Everything else a destination draws stands on its own: a name the engine
+        // computes, one MOV and POP do not create, a [memory] operand read like any value.
+        bool heldDestination = false;
+        if (count > 0 && roleAt(0) == OperandRole::Destination
+            && !checkComputedName(at, line.text, name, operands[0], findings)
+            && !checkUncreatableName(at, line.text, word, name, operands[0], findings)) {
+            heldDestination = destinationRegisterCase(view(line.text, operands[0]));
+            if (!heldDestination)
+                checkOperand(at, line, word, name, operands[0], OperandRole::Destination, maxOne,
+                             findings);
+        }
+        const bool sourceIsExpression = count >= 2 && isExpression(view(line.text, operands[1]));
+        bool othersFail = false;
+        for (int i = 0; i < count; ++i) {
+            if (roleAt(i) != OperandRole::Destination)
+                othersFail = othersFail
+                    || operandFails(line.text, word, roleAt(i),
+                                    operands[static_cast<std::size_t>(i)], maxOne);
+        }
+        const bool restSound = !othersFail && (count < 2 || sourceIsExpression);
+        // Where the others fail through one finding, its fix brings the warning up: the fix
+        // lowers the destination too.
+        const bool fixAlong = heldDestination && !restSound && sourceIsExpression;
         Findings others;
         for (int i = 0; i < count; ++i) {
             if (roleAt(i) != OperandRole::Destination)
                 checkOperand(at, line, word, name, operands[static_cast<std::size_t>(i)], roleAt(i),
-                             maxOne, others);
+                             maxOne, fixAlong ? others : findings);
         }
-        const bool sourceIsExpression = count >= 2 && isExpression(view(line.text, operands[1]));
-        if (destination && !destinationAlone) {
-            if (others.none() && (count < 2 || sourceIsExpression)) {
-                findings.append(std::move(others));
-                checkOperand(at, line, word, name, operands[0], OperandRole::Destination, maxOne,
-                             findings);
-            } else {
-                std::vector<Diagnostic> found = others.take();
-                if (found.size() == 1 && sourceIsExpression) {
-                    std::vector<Diagnostic> more =
-                        fixDestinationToo(at, line, word, name, operands[0], found.front());
-                    found.insert(found.end(), std::make_move_iterator(more.begin()),
-                                 std::make_move_iterator(more.end()));
-                }
-                for (Diagnostic &finding : found)
-                    findings.append(std::move(finding));
-            }
-        } else {
-            findings.append(std::move(others));
+        if (heldDestination && restSound)
+            checkOperand(at, line, word, name, operands[0], OperandRole::Destination, maxOne,
+                         findings);
+        if (fixAlong) {
+            std::vector<Diagnostic> found = others.take();
+            if (found.size() == 1)
+                fixDestinationToo(at, line.text, operands[0], found.front(), findings);
+            for (Diagnostic &finding : found)
+                findings.append(std::move(finding));
         }
         if (count == 0 && roleAt(0) == OperandRole::Label && word != "eob" && word != "eoe")
             findings.report(at, read.word, Severity::Error, codes::jumpWithoutLabel,
                             translated("{0} 缺少标签：执行时出错", {name}));
     }
 
-    // The one finding among the other operands held back the destination's: a fix of it
-    // would bring that finding up, so the fix takes the destination's fix along. The
-    // destination's last finding is held back; any before it stand (what it returns).
-    std::vector<Diagnostic> fixDestinationToo(LineRef at, const ScriptLine &line,
-                                              const std::string &word, const std::string &name,
-                                              Span destination, Diagnostic &other)
+    // The register case of the destination, lowered by the one fix of the other operands'
+    // only finding.
+    static void fixDestinationToo(LineRef at, std::string_view line, Span destination,
+                                  Diagnostic &other, Findings &findings)
     {
-        Findings destinationFindings;
-        checkOperand(at, line, word, name, destination, OperandRole::Destination, false,
-                     destinationFindings);
-        std::vector<Diagnostic> found = destinationFindings.take();
-        if (found.empty())
-            return found;
-        const Diagnostic held = std::move(found.back());
-        found.pop_back();
-        if (other.fixes.size() != 1 || held.fixes.size() != 1)
-            return found;
-        const Fix &heldFix = held.fixes.front();
+        if (other.fixes.size() != 1)
+            return;
+        const std::string_view text = view(line, destination);
+        const std::string lower = toLowerAscii(text);
         Fix &fix = other.fixes.front();
         fix.title = translated("{0}，并把{1}{2}",
-                               {fix.title, quoted(view(line.text, destination)), heldFix.title});
-        if (heldFix.applicability == Applicability::Suggestion)
-            fix.applicability = Applicability::Suggestion;
-        fix.edits.insert(fix.edits.begin(), heldFix.edits.begin(), heldFix.edits.end());
-        return found;
+                               {fix.title, quoted(text), translated("改为 {0}", {lower})});
+        fix.edits.insert(fix.edits.begin(),
+                         {{{},
+                           at.number,
+                           findings.column(at, destination.begin),
+                           findings.column(at, destination.end)},
+                          lower});
     }
 
     void checkOperand(LineRef at, const ScriptLine &line, const std::string &word,
