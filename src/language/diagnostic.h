@@ -101,6 +101,7 @@ inline constexpr std::string_view strayElseEndif = "stray-else-endif";
 inline constexpr std::string_view typographicQuotes = "typographic-quotes";
 inline constexpr std::string_view unclosedIf = "unclosed-if";
 inline constexpr std::string_view unclosedString = "unclosed-string";
+inline constexpr std::string_view uncreatableName = "uncreatable-name";
 inline constexpr std::string_view unknownCommand = "unknown-command";
 inline constexpr std::string_view unknownSuppression = "unknown-suppression";
 inline constexpr std::string_view utf16File = "utf16-file";

@@ -204,11 +204,10 @@ constexpr DiagnosticCode table[] = {
      "endif", "ifeq x, 1\nendif"},
     {codes::typographicQuotes, E, F, translatable("操作数用了弯引号，不是字符串"),
      translatable(
-         "引擎只把直双引号 \" 当作字符串的引号。在文字处理软件中写成的弯引号“ ”，代码页 1252 中的"
-         "弯引号（字节 93 和 94），以及以 UTF-8 存入的弯引号（字节 E2 80 9C 和 E2 80 9D，GBK 把这些"
-         "字节和后面的字节读成别的字符），引擎都不认：以它们开头的操作数不是字符串，要求文字或数值"
-         "的"
-         "地方执行时出错。把两端换成直双引号。"),
+         "引擎只把直双引号 \" 当作字符串的引号。在文字处理软件中写成的弯引号“ ”和‘ ’，代码页 1252 "
+         "中的弯引号（字节 93 和 94），以及以 UTF-8 存入的弯引号（字节 E2 80 9C 和 E2 80 9D，单引号"
+         "是 E2 80 98 和 E2 80 99，GBK 把这些字节和后面的字节读成别的字符），引擎都不认：以它们开头"
+         "的操作数不是字符串，要求文字或数值的地方执行时出错。把两端换成直双引号。"),
      "msg “你好”", "msg \"你好\""},
     {codes::unclosedIf, E, F, translatable("IF 块没有对应的 ENDIF"),
      translatable(
@@ -220,6 +219,13 @@ constexpr DiagnosticCode table[] = {
      translatable(
          "带引号的操作数须以双引号开始，并以双引号结束；双引号个数为奇数的操作数执行时出错。"),
      "msg \"abc", "msg \"abc\""},
+    {codes::uncreatableName, E, F, translatable("MOV 或 POP 创建不了的变量名"),
+     translatable(
+         "MOV 和 POP 的目标不是已有的变量时，引擎创建这个变量，但只创建首字节不小于 A（0x41，按无"
+         "符号字节比较）的名字：以字母、_ 或汉字开头的都可以，以数字、$、@、! 或别的 ASCII 符号开"
+         "头的不行。MOV 到这样一个没有声明过的名字时执行出错；POP 照样让 esp 加 4 并报告成功，却不"
+         "创建变量，取出的值就丢了。$RESULT 这些引擎自己的变量和标志 !ZF 等不在此列。"),
+     "mov 1st, 0", "mov first, 0", translatable("MOV 是错误，POP 是警告")},
     {codes::unknownCommand, E, F, translatable("未知命令"),
      translatable("引擎把命令名转成小写，在自己的命令表中查找；找不到时，执行到这一行报错“No such "
                   "command”（载入时不报）。命令目录中的命令和引擎命令表中的命令都认得。"),

@@ -4,7 +4,9 @@
 
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 namespace quorvane::language {
 namespace {
@@ -17,11 +19,20 @@ constexpr char32_t rightSingleQuote = 0x2019;
 // What code page 936 makes of the bytes 0x93 and 0x94 where no second byte may follow.
 constexpr char32_t lonePlaceholder93 = 0x2893;
 constexpr char32_t lonePlaceholder94 = 0x2894;
-// The first two bytes of “ and ” in UTF-8, E2 80, as code page 936 reads them; their third,
-// 9C or 9D, as a lone byte.
+// The first two bytes of “ ” ‘ ’ in UTF-8, E2 80, as code page 936 reads them; their third
+// (9C, 9D, 98, 99) stands alone as the placeholder U+2800 + the byte.
 constexpr char32_t utf8QuoteStart = 0x9225;
-constexpr char32_t lonePlaceholder9C = 0x289C;
-constexpr char32_t lonePlaceholder9D = 0x289D;
+constexpr char32_t placeholderBase = 0x2800;
+
+// The last bytes of a pair of quotes in UTF-8.
+struct Utf8Pair
+{
+    std::uint8_t opening = 0;
+    std::uint8_t closing = 0;
+    QuoteForm form = QuoteForm::Utf8;
+};
+constexpr Utf8Pair utf8Pairs[] = {{0x9C, 0x9D, QuoteForm::Utf8},
+                                  {0x98, 0x99, QuoteForm::Utf8Single}};
 
 struct Character
 {
@@ -69,16 +80,21 @@ bool isClosing(char32_t c)
     return pair && pair->lead == 0x94;
 }
 
-// The third byte of a UTF-8 quote, 9C or 9D, alone or merged into the byte after it.
+bool isLonePlaceholder(char32_t c, std::uint8_t byte)
+{
+    return c == placeholderBase + byte;
+}
+
+// The third byte of a UTF-8 quote, alone or merged into the byte after it.
 bool isUtf8QuoteEnd(char32_t c, std::uint8_t lead)
 {
-    if (c == (lead == 0x9C ? lonePlaceholder9C : lonePlaceholder9D))
+    if (isLonePlaceholder(c, lead))
         return true;
     const auto pair = curlyQuoteBytes(c);
     return pair && pair->lead == lead;
 }
 
-// “ or ” in UTF-8 at `at`: 鈥 and the quote's last byte, as one span.
+// A quote in UTF-8 at `at` whose last byte is lead: 鈥 and that byte, as one span.
 std::optional<Span> utf8QuoteAt(std::string_view text, std::size_t at, std::uint8_t lead)
 {
     const auto start = characterAt(text, at);
@@ -103,14 +119,14 @@ std::optional<std::string> mergedText(char32_t c)
     return std::string(1, static_cast<char>(merged->trail));
 }
 
-// The operand between UTF-8 quotes, as code page 936 reads them.
-std::optional<TypographicQuotes> findUtf8Quotes(std::string_view operand)
+// The operand between UTF-8 quotes of one pair, as code page 936 reads them.
+std::optional<TypographicQuotes> findUtf8Quotes(std::string_view operand, const Utf8Pair &pair)
 {
-    const auto opening = utf8QuoteAt(operand, 0, 0x9C);
+    const auto opening = utf8QuoteAt(operand, 0, pair.opening);
     if (!opening)
         return std::nullopt;
     TypographicQuotes quotes;
-    quotes.form = QuoteForm::Utf8;
+    quotes.form = pair.form;
     quotes.opening = *opening;
     const char32_t openingEnd = lastCharacter(operand.substr(0, opening->end))->c;
     // “” itself: the opening's last byte took the E2 of the closing quote, whose 80 then stands
@@ -118,12 +134,12 @@ std::optional<TypographicQuotes> findUtf8Quotes(std::string_view operand)
     if (const auto merged = curlyQuoteBytes(openingEnd); merged && merged->trail == 0xE2) {
         const auto euro = characterAt(operand, opening->end);
         const auto end = euro ? characterAt(operand, euro->span.end) : std::nullopt;
-        if (euro && euro->c == 0x20AC && end && isUtf8QuoteEnd(end->c, 0x9D)
+        if (euro && euro->c == 0x20AC && end && isUtf8QuoteEnd(end->c, pair.closing)
             && end->span.end == operand.size()) {
             quotes.opening = {0, operand.size()};
             quotes.openingText = std::string(2, '"');
             quotes.closing = {operand.size(), operand.size()};
-            quotes.pairClear = end->c == lonePlaceholder9D;
+            quotes.pairClear = isLonePlaceholder(end->c, pair.closing);
             return quotes;
         }
     }
@@ -132,10 +148,10 @@ std::optional<TypographicQuotes> findUtf8Quotes(std::string_view operand)
     if (const auto last = lastCharacter(operand); last && last->span.begin > opening->end) {
         const auto before = lastCharacter(operand.substr(0, last->span.begin));
         if (before && before->span.begin >= opening->end)
-            closing = utf8QuoteAt(operand, before->span.begin, 0x9D);
+            closing = utf8QuoteAt(operand, before->span.begin, pair.closing);
     }
     // A merged opening byte is also ordinary, if rare, text: a quote only with its closing one.
-    if (openingEnd != lonePlaceholder9C && !closing)
+    if (!isLonePlaceholder(openingEnd, pair.opening) && !closing)
         return std::nullopt;
     const auto after = mergedText(openingEnd);
     quotes.openingText = "\"" + after.value_or("");
@@ -144,7 +160,7 @@ std::optional<TypographicQuotes> findUtf8Quotes(std::string_view operand)
         quotes.closing = *closing;
         quotes.closingText = "\"";
         const char32_t closingEnd = lastCharacter(operand)->c;
-        if (closingEnd != lonePlaceholder9D)
+        if (!isLonePlaceholder(closingEnd, pair.closing))
             certain = false; // the closing quote merged with a character after it
         for (std::size_t at = opening->end; at < closing->begin;) {
             const auto inner = characterAt(operand, at);
@@ -171,15 +187,24 @@ bool mayOpenTypographicQuotes(std::string_view text)
     if (lead != 0xE2 && lead != 0xE6 && lead != 0xE9)
         return false;
     const auto first = characterAt(text, 0);
-    return first && (isOpening(first->c) || utf8QuoteAt(text, 0, 0x9C));
+    return first
+        && (isOpening(first->c)
+            || std::any_of(std::begin(utf8Pairs), std::end(utf8Pairs), [&](const Utf8Pair &pair) {
+                   return utf8QuoteAt(text, 0, pair.opening).has_value();
+               }));
 }
 
 std::optional<TypographicQuotes> findTypographicQuotes(std::string_view operand)
 {
     if (!mayOpenTypographicQuotes(operand))
         return std::nullopt;
-    if (static_cast<unsigned char>(operand.front()) == 0xE9)
-        return findUtf8Quotes(operand);
+    if (static_cast<unsigned char>(operand.front()) == 0xE9) {
+        for (const Utf8Pair &pair : utf8Pairs) {
+            if (auto quotes = findUtf8Quotes(operand, pair))
+                return quotes;
+        }
+        return std::nullopt;
+    }
     const auto first = characterAt(operand, 0);
     const auto last = lastCharacter(operand);
     const bool closed = last && last->span.begin > 0 && isClosing(last->c);

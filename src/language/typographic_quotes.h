@@ -14,11 +14,12 @@ enum class QuoteForm : std::uint8_t {
     Typographic, // “ ” or ‘ ’ in code page 936
     CodePage1252, // the bytes 0x93 and 0x94
     Utf8, // “ ” as UTF-8, the bytes E2 80 9C and E2 80 9D
+    Utf8Single, // ‘ ’ as UTF-8, the bytes E2 80 98 and E2 80 99
 };
 
 // An operand that opens with a typographic quote where the engine wants "...": a real “
-// (U+201C), code page 1252's opening quote, the byte 0x93, or the UTF-8 bytes of “, as code
-// page 936 reads them. The engine takes none of them for a quote, so the operand is no string.
+// (U+201C) or ‘, code page 1252's opening quote, the byte 0x93, or the UTF-8 bytes of “ or ‘,
+// as code page 936 reads them. The engine takes none of them for a quote, so the operand is no string.
 struct TypographicQuotes
 {
     QuoteForm form = QuoteForm::Typographic;

@@ -15,6 +15,8 @@ TEST(CurlyQuoteBytes, MatchTheCodePageTheProgramReadsWith)
 {
     for (const auto &[lead, table] : {std::pair {std::uint8_t {0x93}, &lead93Characters},
                                       std::pair {std::uint8_t {0x94}, &lead94Characters},
+                                      std::pair {std::uint8_t {0x98}, &lead98Characters},
+                                      std::pair {std::uint8_t {0x99}, &lead99Characters},
                                       std::pair {std::uint8_t {0x9C}, &lead9CCharacters},
                                       std::pair {std::uint8_t {0x9D}, &lead9DCharacters}}) {
         for (std::size_t i = 0; i < table->size(); ++i) {
@@ -36,11 +38,12 @@ TEST(CurlyQuoteBytes, MatchTheCodePageTheProgramReadsWith)
     EXPECT_EQ(trailOfIndex(189), 0xFE);
     // Bytes that cannot follow the quote leave it as its placeholder.
     for (const char *after : {" ", "1", "\r", ",", "\x7F"}) {
-        for (const char lead : {'\x93', '\x94', '\x9C', '\x9D'})
+        for (const char lead : {'\x93', '\x94', '\x98', '\x99', '\x9C', '\x9D'})
             EXPECT_EQ(decodeCodePage(CodePageBytes(lead + std::string(after))),
                       std::string("\xE2\xA2") + lead + after);
     }
-    // UTF-8's quotes begin with E2 80, which code page 936 reads as one character.
+    // UTF-8's curly quotes, double and single, begin with E2 80, which code page 936 reads as
+    // one character.
     EXPECT_EQ(decodeCodePage(CodePageBytes(std::string("\xE2\x80"))), "\u9225");
     for (const char32_t other : {U'a', U'\u201C', U'\u63C0', U'\u65EC', U'\u2893', U'\u4F60'})
         EXPECT_FALSE(curlyQuoteBytes(other)) << int(other);
@@ -63,6 +66,7 @@ TEST(TypographicQuotes, FoundWhereAnOperandOpensWithOne)
     constexpr auto T = QuoteForm::Typographic;
     constexpr auto C = QuoteForm::CodePage1252;
     constexpr auto U = QuoteForm::Utf8;
+    constexpr auto S = QuoteForm::Utf8Single;
     const struct
     {
         std::string operand;
@@ -104,6 +108,16 @@ TEST(TypographicQuotes, FoundWhereAnOperandOpensWithOne)
          true, U, false, ""},
         {fromUtf8Bytes("\xE2\x80\x9Ctext\xE2\x80\x9Dx"), true, U, false, ""},
         {"\xE9\x88\xA5\xE6\xB8\xA2", false, T, false, ""}, // 鈥渢 as text, no closing quote
+        // ‘ ’ as UTF-8: 鈥 and the byte 98 or 99.
+        {fromUtf8Bytes("\xE2\x80\x98text\xE2\x80\x99"), true, S, true, "\"text\""},
+        {fromUtf8Bytes("\xE2\x80\x98 a, b \xE2\x80\x99"), true, S, true, "\" a, b \""},
+        {fromUtf8Bytes("\xE2\x80\x98\xE2\x80\x99"), true, S, true, "\"\""},
+        {fromUtf8Bytes("\xE2\x80\x98 1"), true, S, false, ""},
+        {fromUtf8Bytes("\xE2\x80\x98text"), false, T, false, ""},
+        {fromUtf8Bytes("\xE2\x80\x98it\xE2\x80\x99s\xE2\x80\x99"), true, S, false, ""},
+        // A single quote does not close a double one, nor the other way round.
+        {fromUtf8Bytes("\xE2\x80\x98text\xE2\x80\x9D"), false, T, false, ""},
+        {fromUtf8Bytes("\xE2\x80\x9C 1 \xE2\x80\x99"), true, U, false, ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.operand);
@@ -136,6 +150,11 @@ TEST(TypographicQuotes, TheFixGivesAStringTheEngineReads)
         {"mov s, " + fromCodePage1252("\x93\x94"), "mov s, \"\""},
         {"\u4F60:\nlog x, " + fromCodePage1252("\x93\x35 = \x94"), // 0x35 is '5'
          "log x, \"5 = \""},
+        {"log "
+             + fromUtf8Bytes("\xE2\x80\x98"
+                             "done\xE2\x80\x99"),
+         "log \"done\""},
+        {"msg " + fromUtf8Bytes("\xE2\x80\x98\xE2\x80\x99"), "msg \"\""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.line);

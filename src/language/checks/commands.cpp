@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <iterator>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -403,68 +402,70 @@ private:
                             std::to_string(count)}));
             break;
         }
-        // A destination is looked at last: its warning says the command succeeds, which
-        // holds only when the other operands are sound. What the others draw is found first,
-        // on the line alone. A destination the engine computes fails on its own.
-        const bool destination = count > 0 && roleAt(0) == OperandRole::Destination;
-        const bool computedDestination =
-            destination && checkComputedName(at, line.text, name, operands[0], findings);
+        // A register written in another case as the destination draws a warning that says the
+        // command reports success, which holds only where no other operand fails and the source
+        // is a value. Everything else a destination draws stands on its own: a name the engine
+        // computes, one MOV and POP do not create, a [memory] operand read like any value.
+        bool heldDestination = false;
+        if (count > 0 && roleAt(0) == OperandRole::Destination
+            && !checkComputedName(at, line.text, name, operands[0], findings)
+            && !checkUncreatableName(at, line.text, word, name, operands[0], findings)) {
+            heldDestination = destinationRegisterCase(view(line.text, operands[0]));
+            if (!heldDestination)
+                checkOperand(at, line, word, name, operands[0], OperandRole::Destination, maxOne,
+                             findings);
+        }
+        const bool sourceIsExpression = count >= 2 && isExpression(view(line.text, operands[1]));
+        bool othersFail = false;
+        for (int i = 0; i < count; ++i) {
+            if (roleAt(i) != OperandRole::Destination)
+                othersFail = othersFail
+                    || operandFails(line.text, word, roleAt(i),
+                                    operands[static_cast<std::size_t>(i)], maxOne);
+        }
+        const bool restSound = !othersFail && (count < 2 || sourceIsExpression);
+        // Where the others fail through one finding, its fix brings the warning up: the fix
+        // lowers the destination too.
+        const bool fixAlong = heldDestination && !restSound && sourceIsExpression;
         Findings others;
         for (int i = 0; i < count; ++i) {
             if (roleAt(i) != OperandRole::Destination)
                 checkOperand(at, line, word, name, operands[static_cast<std::size_t>(i)], roleAt(i),
-                             maxOne, others);
+                             maxOne, fixAlong ? others : findings);
         }
-        const bool sourceIsExpression = count >= 2 && isExpression(view(line.text, operands[1]));
-        if (destination && !computedDestination) {
-            if (others.none() && (count < 2 || sourceIsExpression)) {
-                findings.append(std::move(others));
-                checkOperand(at, line, word, name, operands[0], OperandRole::Destination, maxOne,
-                             findings);
-            } else {
-                std::vector<Diagnostic> found = others.take();
-                if (found.size() == 1 && sourceIsExpression) {
-                    std::vector<Diagnostic> more =
-                        fixDestinationToo(at, line, word, name, operands[0], found.front());
-                    found.insert(found.end(), std::make_move_iterator(more.begin()),
-                                 std::make_move_iterator(more.end()));
-                }
-                for (Diagnostic &finding : found)
-                    findings.append(std::move(finding));
-            }
-        } else {
-            findings.append(std::move(others));
+        if (heldDestination && restSound)
+            checkOperand(at, line, word, name, operands[0], OperandRole::Destination, maxOne,
+                         findings);
+        if (fixAlong) {
+            std::vector<Diagnostic> found = others.take();
+            if (found.size() == 1)
+                fixDestinationToo(at, line.text, operands[0], found.front(), findings);
+            for (Diagnostic &finding : found)
+                findings.append(std::move(finding));
         }
         if (count == 0 && roleAt(0) == OperandRole::Label && word != "eob" && word != "eoe")
             findings.report(at, read.word, Severity::Error, codes::jumpWithoutLabel,
                             translated("{0} 缺少标签：执行时出错", {name}));
     }
 
-    // The one finding among the other operands held back the destination's: a fix of it
-    // would bring that finding up, so the fix takes the destination's fix along. The
-    // destination's last finding is held back; any before it stand (what it returns).
-    std::vector<Diagnostic> fixDestinationToo(LineRef at, const ScriptLine &line,
-                                              const std::string &word, const std::string &name,
-                                              Span destination, Diagnostic &other)
+    // The register case of the destination, lowered by the one fix of the other operands'
+    // only finding.
+    static void fixDestinationToo(LineRef at, std::string_view line, Span destination,
+                                  Diagnostic &other, Findings &findings)
     {
-        Findings destinationFindings;
-        checkOperand(at, line, word, name, destination, OperandRole::Destination, false,
-                     destinationFindings);
-        std::vector<Diagnostic> found = destinationFindings.take();
-        if (found.empty())
-            return found;
-        const Diagnostic held = std::move(found.back());
-        found.pop_back();
-        if (other.fixes.size() != 1 || held.fixes.size() != 1)
-            return found;
-        const Fix &heldFix = held.fixes.front();
+        if (other.fixes.size() != 1)
+            return;
+        const std::string_view text = view(line, destination);
+        const std::string lower = toLowerAscii(text);
         Fix &fix = other.fixes.front();
         fix.title = translated("{0}，并把{1}{2}",
-                               {fix.title, quoted(view(line.text, destination)), heldFix.title});
-        if (heldFix.applicability == Applicability::Suggestion)
-            fix.applicability = Applicability::Suggestion;
-        fix.edits.insert(fix.edits.begin(), heldFix.edits.begin(), heldFix.edits.end());
-        return found;
+                               {fix.title, quoted(text), translated("改为 {0}", {lower})});
+        fix.edits.insert(fix.edits.begin(),
+                         {{{},
+                           at.number,
+                           findings.column(at, destination.begin),
+                           findings.column(at, destination.end)},
+                          lower});
     }
 
     void checkOperand(LineRef at, const ScriptLine &line, const std::string &word,
@@ -604,6 +605,35 @@ private:
         return true;
     }
 
+    // A MOV or POP destination that is no variable and that neither command creates, as its
+    // first byte is below "A" (compared unsigned): a digit, $, @, ! or another ASCII sign. MOV
+    // fails; POP adds 4 to esp and reports success, and the value is lost. A flag and the
+    // engine's own $ variables are no such names. Whether there is one.
+    bool checkUncreatableName(LineRef at, std::string_view line, const std::string &word,
+                              const std::string &name, Span span, Findings &findings) const
+    {
+        const std::string_view text = view(line, span);
+        if (!isUncreatableName(text))
+            return false;
+        const bool pop = word == "pop";
+        findings.report(
+            at, span, pop ? Severity::Warning : Severity::Error, codes::uncreatableName,
+            pop ? translated("{0} 只创建首字节不小于 A（0x41）的变量名：{1}不是已有的变量，{0} 让 "
+                             "esp 加 4 并报告成功，却不创建它",
+                             {name, quoted(text)})
+                : translated("{0} 只创建首字节不小于 A（0x41）的变量名：{1}不是已有的变量，{0} "
+                             "创建不了它，执行时出错",
+                             {name, quoted(text)}));
+        return true;
+    }
+
+    bool isUncreatableName(std::string_view text) const
+    {
+        return !text.empty() && static_cast<unsigned char>(text.front()) < 'A' && !isFlag(text)
+            && !isUnclosedString(text) && !isByteString(text) && !holdsOperator(text)
+            && !m_context.mayBeVariable(text);
+    }
+
     // The first character outside strings whose code page 936 bytes hold an operator: the
     // engine splits the operand there. Whether there was one.
     bool reportOperatorCharacter(LineRef at, std::string_view line, Span span, Findings &findings)
@@ -687,6 +717,15 @@ private:
                 : translated("操作数以 UTF-8 写成的弯引号（字节 E2 80 9C、E2 80 9D）开头，GBK 把"
                              "它读成了别的字符：引擎只认直双引号 \"，这个操作数不是字符串，执行时"
                              "出错（应写 {0}）",
+                             {shown});
+        case QuoteForm::Utf8Single:
+            return fixed.empty()
+                ? translated("操作数以 UTF-8 写成的单弯引号（字节 E2 80 98、E2 80 99）开头，GBK "
+                             "把它读成了别的字符：引擎只认直双引号 \"，这个操作数不是字符串，执行"
+                             "时出错")
+                : translated("操作数以 UTF-8 写成的单弯引号（字节 E2 80 98、E2 80 99）开头，GBK "
+                             "把它读成了别的字符：引擎只认直双引号 \"，这个操作数不是字符串，执行"
+                             "时出错（应写 {0}）",
                              {shown});
         case QuoteForm::Typographic:
             break;
@@ -792,7 +831,9 @@ private:
             return (word == "gpi" && keywordInCase(text, word).value_or(std::string(text)) != text)
                 || (word != "rbp" && quotedKeyword(text, word));
         case OperandRole::Destination:
-            return text.front() == '[' ? valueFails(line, span) : computedNameFails(line, span);
+            if (text.front() == '[')
+                return valueFails(line, span);
+            return computedNameFails(line, span) || (word != "pop" && isUncreatableName(text));
         case OperandRole::Value:
         case OperandRole::Text:
             return valueFails(line, span);
@@ -814,8 +855,9 @@ private:
         const std::string_view text = view(line, span);
         switch (role) {
         case OperandRole::Destination:
-            return text.front() == '[' ? memoryFirst(line, span).has_value()
-                                       : destinationRegisterCase(text);
+            if (text.front() == '[')
+                return memoryFirst(line, span).has_value();
+            return destinationRegisterCase(text) || (word == "pop" && isUncreatableName(text));
         case OperandRole::Value:
         case OperandRole::Text:
             return isExpression(text) && memoryFirst(line, span);
