@@ -31,8 +31,6 @@ public:
 
     // For the analyzer once every check has run.
     std::vector<Diagnostic> take() { return std::move(m_found); }
-    // Whether nothing was found: for a Findings a check makes of its own to try a line.
-    bool none() const { return m_found.empty(); }
     // Moves another's findings, or one finding, after these.
     void append(Findings &&other);
     void append(Diagnostic &&finding) { m_found.push_back(std::move(finding)); }
