@@ -8,6 +8,8 @@
 #include "language/columns.h"
 #include "language/completion.h"
 #include "language/diagnostic_codes.h"
+#include "language/display_text.h"
+#include "language/hover.h"
 #include "language/lexer.h"
 #include "language/line_index.h"
 #include "translation/translation.h"
@@ -99,13 +101,6 @@ language::LexState stateOf(std::size_t line)
     return states[line];
 }
 
-std::vector<language::Token> tokensOf(std::size_t line)
-{
-    std::vector<language::Token> tokens;
-    lexLineOf(line, stateOf(line), tokens);
-    return tokens;
-}
-
 // The results live here until the next call.
 std::string &result()
 {
@@ -135,33 +130,37 @@ Json rangeJson(const language::LineIndex &lines, int line, int start, int end)
     return {{"line", line}, {"from", utf16(start)}, {"to", utf16(end)}};
 }
 
+Json findingJson(const language::Diagnostic &finding, const language::LineIndex &lines)
+{
+    const auto &range = finding.range;
+    Json item = rangeJson(lines, range.line, range.startColumn, range.endColumn);
+    item["severity"] = language::severityName(finding.severity);
+    item["code"] = finding.code;
+    item["message"] = finding.message;
+    Json fixes = Json::array();
+    for (const auto &fix : finding.fixes) {
+        Json edits = Json::array();
+        for (const auto &edit : fix.edits) {
+            const auto &place = edit.range;
+            Json change = rangeJson(lines, place.line, place.startColumn, place.endColumn);
+            change["text"] = edit.newText;
+            edits.push_back(std::move(change));
+        }
+        fixes.push_back(
+            {{"title", fix.title},
+             {"applicability",
+              fix.applicability == language::Applicability::Certain ? "certain" : "suggestion"},
+             {"edits", std::move(edits)}});
+    }
+    item["fixes"] = std::move(fixes);
+    return item;
+}
+
 Json findingsJson(const language::ScriptAnalysis &analysis, const language::LineIndex &lines)
 {
     Json findings = Json::array();
-    for (const auto &finding : analysis.diagnostics) {
-        const auto &range = finding.range;
-        Json item = rangeJson(lines, range.line, range.startColumn, range.endColumn);
-        item["severity"] = language::severityName(finding.severity);
-        item["code"] = finding.code;
-        item["message"] = finding.message;
-        Json fixes = Json::array();
-        for (const auto &fix : finding.fixes) {
-            Json edits = Json::array();
-            for (const auto &edit : fix.edits) {
-                const auto &place = edit.range;
-                Json change = rangeJson(lines, place.line, place.startColumn, place.endColumn);
-                change["text"] = edit.newText;
-                edits.push_back(std::move(change));
-            }
-            fixes.push_back(
-                {{"title", fix.title},
-                 {"applicability",
-                  fix.applicability == language::Applicability::Certain ? "certain" : "suggestion"},
-                 {"edits", std::move(edits)}});
-        }
-        item["fixes"] = std::move(fixes);
-        findings.push_back(std::move(item));
-    }
+    for (const auto &finding : analysis.diagnostics)
+        findings.push_back(findingJson(finding, lines));
     return findings;
 }
 
@@ -358,28 +357,42 @@ const char *qv_token_kinds()
     return answer(Json(names));
 }
 
-// What a pointer over a command word shows: its syntax and description from the catalogue.
+// What pointing at a place tells, as the language server's hover tells it: the findings
+// marked there, the line that defines the label or variable there (the #inc file's place
+// instead, whose text the page does not have), and the command word's catalogue entry with
+// its description in the chosen language. Null where there is nothing to tell.
 const char *qv_hover(int line, int column)
 {
     if (!isLine(line))
         return answer(Json(nullptr));
+    const auto &lines = script().lines;
     const std::string_view text = lineOf(line);
-    const auto token = language::tokenAt(tokensOf(static_cast<std::size_t>(line)),
-                                         static_cast<std::size_t>(column));
-    if (!token || token->kind != language::TokenKind::KnownCommand)
+    const auto point = static_cast<int>(
+        language::convertColumn(text, static_cast<std::size_t>(std::max(column, 0)),
+                                ColumnUnit::Utf16, ColumnUnit::CodePoint));
+    const language::HoverInfo hover = language::hoverAt(
+        script().analysis, commands(), text, stateOf(static_cast<std::size_t>(line)), line, point);
+    if (hover.empty())
         return answer(Json(nullptr));
-    const std::size_t begin = language::byteOfColumn(text, token->start, ColumnUnit::Utf16);
-    const std::size_t end =
-        language::byteOfColumn(text, token->start + token->length, ColumnUnit::Utf16);
-    const auto *command = commands().find(language::toLowerAscii(text.substr(begin, end - begin)));
-    if (!command || command->catalogueIndex < 0)
-        return answer(Json(nullptr));
-    const auto &entry = commands().catalogue()[static_cast<std::size_t>(command->catalogueIndex)];
-    return answer(Json {{"from", token->start},
-                        {"to", token->start + token->length},
-                        {"name", entry.name},
-                        {"syntax", entry.syntax},
-                        {"description", entry.description}});
+    Json json = rangeJson(lines, line, hover.range.startColumn, hover.range.endColumn);
+    Json findings = Json::array();
+    for (const language::Diagnostic *finding : hover.findings)
+        findings.push_back(findingJson(*finding, lines));
+    json["findings"] = std::move(findings);
+    if (hover.definition) {
+        const language::SourceRange &where = hover.definition->range;
+        json["definition"] = {{"place", language::includePlace(where)},
+                              {"text",
+                               where.file.empty() ? language::escapeForDisplay(
+                                   lines.line(static_cast<std::size_t>(where.line)))
+                                                  : std::string()}};
+    }
+    if (hover.command)
+        json["command"] = {
+            {"name", hover.command->name},
+            {"syntax", hover.command->syntax},
+            {"description", describedCommand(hover.command->name, hover.command->description)}};
+    return answer(json);
 }
 
 // The completion the language server gives at a place: the word it replaces and the candidates.

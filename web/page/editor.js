@@ -3,7 +3,7 @@
 // a linked script's findings are shown.
 import { autocompletion, completionKeymap } from '@codemirror/autocomplete';
 import { defaultKeymap, history, historyKeymap } from '@codemirror/commands';
-import { lintKeymap, setDiagnostics } from '@codemirror/lint';
+import { linter, lintKeymap, setDiagnostics } from '@codemirror/lint';
 import { EditorSelection, EditorState, RangeSetBuilder } from '@codemirror/state';
 import {
   Decoration, EditorView, ViewPlugin, drawSelection, highlightActiveLine, highlightSpecialChars,
@@ -95,11 +95,20 @@ export function createEditor(parent, text, { service, texts, onFindings }) {
     }
   }, { decorations: (plugin) => plugin.decorations });
 
-  const commandHover = hoverTooltip((view, pos) => {
+  // What the language service says about the place, in one box: the findings there with their
+  // repairs, the line that defines the label or variable there, the command's syntax and its
+  // description in the page's language.
+  const placeHover = hoverTooltip((view, pos) => {
     const line = view.state.doc.lineAt(pos);
     const hover = service.hover(line.number - 1, pos - line.from);
     if (!hover)
       return null;
+    const part = (className, text) => {
+      const div = document.createElement('div');
+      div.className = className;
+      div.textContent = text;
+      return div;
+    };
     return {
       pos: line.from + hover.from,
       end: line.from + hover.to,
@@ -107,13 +116,27 @@ export function createEditor(parent, text, { service, texts, onFindings }) {
       create() {
         const dom = document.createElement('div');
         dom.className = 'hover-box';
-        const syntax = document.createElement('div');
-        syntax.className = 'hover-syntax';
-        syntax.textContent = hover.syntax || hover.name;
-        const description = document.createElement('div');
-        description.className = 'hover-description';
-        description.textContent = hover.description;
-        dom.append(syntax, description);
+        for (const finding of hover.findings) {
+          const shown = part(`hover-finding ${finding.severity}`, `${finding.message} [${finding.code}]`);
+          for (const fix of finding.fixes) {
+            const apply = document.createElement('button');
+            apply.type = 'button';
+            apply.className = 'fix';
+            apply.textContent = (fix.applicability === 'certain' ? texts.fix : texts.suggestion) + fix.title;
+            apply.addEventListener('click', () => applyFix(view, fix));
+            shown.append(' ', apply);
+          }
+          dom.append(shown);
+        }
+        if (hover.definition) {
+          const { place, text: defining } = hover.definition;
+          dom.append(part('hover-definition', place ? `${place}\n${defining}` : defining));
+        }
+        if (hover.command) {
+          const { name, syntax, description } = hover.command;
+          dom.append(part('hover-syntax', syntax.trim() ? syntax : name),
+            part('hover-description', description));
+        }
         return { dom };
       },
     };
@@ -140,7 +163,9 @@ export function createEditor(parent, text, { service, texts, onFindings }) {
       doc: text,
       extensions: [
         lineNumbers(), highlightSpecialChars(), history(), drawSelection(), highlightActiveLine(),
-        checker, commandHover, autocompletion({ override: [complete] }),
+        checker, placeHover,
+        // The findings are in the place's own box, with the rest of what is known there.
+        linter(null, { tooltipFilter: () => null }), autocompletion({ override: [complete] }),
         keymap.of([...defaultKeymap, ...historyKeymap, ...completionKeymap, ...lintKeymap]),
         EditorView.contentAttributes.of({ 'aria-label': texts.editor }),
         EditorState.phrases.of(texts.phrases),

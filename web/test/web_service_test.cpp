@@ -174,7 +174,7 @@ TEST(WebService, AnswersInUtf16Columns)
     ASSERT_TRUE(hover.is_object());
     EXPECT_EQ(hover["from"], 2);
     EXPECT_EQ(hover["to"], 5);
-    EXPECT_NE(hover["syntax"].get<std::string>().find("MOV"), std::string::npos);
+    EXPECT_NE(hover["command"]["syntax"].get<std::string>().find("MOV"), std::string::npos);
     EXPECT_TRUE(Json::parse(qv_hover(1, 7)).is_null());
     EXPECT_TRUE(Json::parse(qv_hover(5, 0)).is_null());
 
@@ -286,7 +286,56 @@ TEST(WebService, KeepsALoneCrInsideItsLineAsTheEngineDoes)
     EXPECT_EQ(saved(file, text), file);
     const auto hover = Json::parse(qv_hover(2, 1));
     ASSERT_TRUE(hover.is_object());
-    EXPECT_EQ(hover["name"], "MOV");
+    EXPECT_EQ(hover["command"]["name"], "MOV");
+}
+
+TEST(WebService, HoversAsTheLanguageServerDoes)
+{
+    // A label's use and its definition, a variable's, a finding with its repair, a command
+    // word; columns in UTF-16 units after a character of two.
+    analysed("\xF0\x9F\x98\x80: // x\nvar v\nstart:\n  jmp start\n  movv eax, 1\n"
+             "  jmp \xF0\x9F\x98\x80\n  mov v, 1\n");
+    const auto label = Json::parse(qv_hover(3, 8));
+    ASSERT_TRUE(label.is_object()) << "label";
+    EXPECT_EQ(label["line"], 3);
+    EXPECT_EQ(label["from"], 6);
+    EXPECT_EQ(label["to"], 11);
+    EXPECT_EQ(label["definition"], Json({{"place", ""}, {"text", "start:"}}));
+    EXPECT_TRUE(label["findings"].empty());
+    EXPECT_FALSE(label.contains("command"));
+    const auto wide = Json::parse(qv_hover(5, 7));
+    ASSERT_TRUE(wide.is_object()) << "wide";
+    EXPECT_EQ(wide["from"], 6);
+    EXPECT_EQ(wide["to"], 8);
+    EXPECT_EQ(wide["definition"]["text"], "\xF0\x9F\x98\x80: // x");
+    const auto variable = Json::parse(qv_hover(6, 6));
+    ASSERT_TRUE(variable.is_object()) << "variable";
+    EXPECT_EQ(variable["definition"]["text"], "var v");
+    const auto finding = Json::parse(qv_hover(4, 3));
+    ASSERT_TRUE(finding.is_object()) << "finding";
+    ASSERT_EQ(finding["findings"].size(), 1u) << finding.dump();
+    EXPECT_EQ(finding["findings"][0]["code"], "unknown-command");
+    EXPECT_EQ(finding["findings"][0]["fixes"][0]["edits"][0]["text"], "mov");
+    EXPECT_EQ(finding["from"], 2);
+    EXPECT_EQ(finding["to"], 6);
+
+    // The command's description in the language the page speaks: the catalogue's own in
+    // Chinese.
+    const auto description = [] {
+        return Json::parse(qv_hover(3, 3))["command"]["description"].get<std::string>();
+    };
+    ASSERT_EQ(std::string(qv_set_language("en-US")), "en");
+    const std::string english = description();
+    ASSERT_EQ(std::string(qv_set_language("zh-CN")), "zh");
+    const std::string chinese = description();
+    EXPECT_EQ(english, commandDescriptionIn(Language::english(), "jmp"));
+    const auto catalogue = loadCommandSet(QUORVANE_CATALOGUE, true);
+    ASSERT_TRUE(catalogue);
+    EXPECT_EQ(
+        chinese,
+        catalogue->catalogue()[static_cast<std::size_t>(catalogue->find("jmp")->catalogueIndex)]
+            .description);
+    EXPECT_NE(english, chinese);
 }
 
 TEST(WebService, ExplainsACode)
