@@ -380,6 +380,39 @@ test('a long list is made in two parts and stays in order through edits', { time
   assert.deepEqual(await listed(page), expected);
 });
 
+test('after typing, deleting and undoing, the findings are those --check gives for the text', { timeout: 60000 }, async () => {
+  await clear(page);
+  await paste(page, 'start:\nmov eax, 1\n// \u{1F600} x\njmp start\n');
+  const typeAt = async (line, column, keys) => {
+    await page.evaluate((l, c) => {
+      const { view } = window.quorvanePage;
+      view.dispatch({ selection: { anchor: view.state.doc.line(l).from + c } });
+      view.focus();
+    }, line, column);
+    for (const key of keys)
+      await (key.length > 1 ? page.keyboard.press(key) : page.keyboard.type(key));
+  };
+  await typeAt(2, 3, ['v']);
+  await typeAt(3, 5, ['Enter', 'j', 'm', 'p', ' ', 'n', 'o', 'w', 'h', 'e', 'r', 'e', 'Backspace']);
+  await typeAt(1, 0, ['Delete', 'Delete']);
+  await page.keyboard.down('Control');
+  await page.keyboard.press('z');
+  await page.keyboard.up('Control');
+  await page.evaluate(() => {
+    const { view } = window.quorvanePage;
+    view.dispatch({ changes: [{ from: 0, to: 2, insert: 'st' }, { from: view.state.doc.length, insert: 'ENDIF\nx' }] });
+  });
+  await listDone(page);
+  const text = await page.evaluate(() => window.quorvanePage.view.state.doc.toString());
+  // The editor takes the space after the caret away with Enter.
+  assert.equal(text, 'start:\nmovv eax, 1\n// \u{1F600}\njmp nowherx\njmp start\nENDIF\nx');
+  const run = spawnSync(process.env.QUORVANE, ['--check', '--format=json', '-'], { input: text.replace(/\n/g, '\r\n'), encoding: 'utf8' });
+  const expected = JSON.parse(run.stdout).map((f) => `${f.line} ${f.code}`);
+  assert.ok(expected.length >= 3, run.stdout);
+  await page.waitForFunction((n) => document.querySelectorAll('#findings li[data-code]').length === n, {}, expected.length);
+  assert.deepEqual(await listed(page), expected);
+});
+
 test('the controls are named, the findings are a list, and Tab leaves the editor', { timeout: 60000 }, async () => {
   await clear(page);
   await paste(page, faulty);
