@@ -1,8 +1,9 @@
 // The page's figures in headless Chromium: its size, compressed as a static host serves it,
 // the time from loading a 10,000-line script to its first findings, and one keystroke's
 // re-check on it. Run by bench/run after the web preset's build:
-//   NODE_PATH=<npm folder>/node_modules node bench/web_bench.cjs <page folder> <service.js> <scripts folder>
-// where the module, service.wasm, is beside its loader service.js.
+//   NODE_PATH=<npm folder>/node_modules node bench/web_bench.cjs <page folder> <service.js> <scripts folder> [--keystroke]
+// where the module, service.wasm, is beside its loader service.js; --keystroke measures the
+// keystroke alone.
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -10,7 +11,8 @@ const zlib = require('node:zlib');
 const { pathToFileURL } = require('node:url');
 const puppeteer = require('puppeteer-core');
 
-const [pageDir, serviceJs, scriptsDir] = process.argv.slice(2);
+const [pageDir, serviceJs, scriptsDir, only] = process.argv.slice(2);
+const keystrokeOnly = only === '--keystroke';
 const serviceWasm = serviceJs.replace(/\.js$/, '.wasm');
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const kib = (bytes) => `${(bytes / 1024).toFixed(0)} KiB`;
@@ -75,7 +77,7 @@ async function launch(locale, work) {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvane-web-bench-'));
   const text = script();
   try {
-    for (const locale of ['zh-CN', 'en-US']) {
+    for (const locale of keystrokeOnly ? ['zh-CN'] : ['zh-CN', 'en-US']) {
       const browser = await launch(locale, work);
       try {
         const page = await browser.newPage();
@@ -92,28 +94,30 @@ async function launch(locale, work) {
 
         // Each load in a new tab, which starts a renderer process for it...
         const fresh = [];
-        for (let i = 0; i < 21; ++i) {
+        for (let i = 0; i < (keystrokeOnly ? 0 : 21); ++i) {
           const tab = await browser.newPage();
           await tab.goto(link);
           await settled(tab);
           fresh.push(await marks(tab));
           await tab.close();
         }
-        report(`${locale}, 10,000 lines, load in a new tab`, fresh);
+        if (!keystrokeOnly)
+          report(`${locale}, 10,000 lines, load in a new tab`, fresh);
         if (locale !== 'zh-CN')
           continue;
         // ...and again and again in one tab, whose renderer is running, and whose browser may
         // keep the script's compiled code.
         const loads = [];
         const tab = await browser.newPage();
-        for (let i = 0; i < 11; ++i) {
+        for (let i = 0; i < (keystrokeOnly ? 0 : 11); ++i) {
           await tab.goto('about:blank');
           await tab.goto(link);
           await settled(tab);
           loads.push(await marks(tab));
         }
         await tab.close();
-        report(`${locale}, 10,000 lines, loaded again in the same tab`, loads);
+        if (!keystrokeOnly)
+          report(`${locale}, 10,000 lines, loaded again in the same tab`, loads);
 
         const keystrokes = await page.evaluate(async () => {
           const { view, service } = window.quorvanePage;
@@ -126,29 +130,29 @@ async function launch(locale, work) {
             await frame();
             const start = performance.now();
             view.dispatch({ changes: { from: at, insert: 'x' }, userEvent: 'input.type' });
-            await new Promise((resolve) => setTimeout(resolve, 0));
+            // The list is updated in a microtask of the edit's; a task would wait for the frame.
+            await null;
             listed.push(performance.now() - start);
             await frame();
             shown.push(performance.now() - start);
           }
-          // The module's share of such a keystroke: the analysis of the text with one more
-          // letter, and the tokens of the lines in view.
+          // The module's share of such a keystroke: the edit of its text, the analysis and the
+          // tokens of the lines in view (the module's text is then no longer the editor's).
           const alone = [];
           const doc = view.state.doc;
           const first = doc.lineAt(view.viewport.from).number;
           const last = doc.lineAt(view.viewport.to).number;
           for (let i = 0; i < 31; ++i) {
-            const at = doc.line(first + 1 + (i % (last - first))).from;
-            const text = doc.sliceString(0, at, '\r\n') + 'y'.repeat(i + 1) + doc.sliceString(at, doc.length, '\r\n');
+            const line = first + (i % (last - first));
             const before = performance.now();
-            service.analyse(text);
+            service.edit([[line, 0, line, 0, 'y']]);
             service.tokens(first - 1, last - 1);
             alone.push(performance.now() - before);
           }
           return { listed, shown, alone };
         });
         console.log(`10,000 lines, one keystroke until its findings are in the page: median ${median(keystrokes.listed).toFixed(1)} ms of 31, drawn: ${median(keystrokes.shown).toFixed(1)} ms`);
-        console.log(`  the module's share, its analysis and the tokens of the lines in view: median ${median(keystrokes.alone).toFixed(1)} ms`);
+        console.log(`  the module's share, the edit, its analysis and the tokens of the lines in view: median ${median(keystrokes.alone).toFixed(1)} ms`);
       } finally {
         await browser.close();
       }

@@ -8,6 +8,8 @@
 #include "language/columns.h"
 #include "language/completion.h"
 #include "language/diagnostic_codes.h"
+#include "language/display_text.h"
+#include "language/hover.h"
 #include "language/lexer.h"
 #include "language/line_index.h"
 #include "translation/translation.h"
@@ -18,6 +20,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,10 +66,17 @@ struct Script
     std::vector<language::LexState> lineStates {language::LexState()};
 };
 
+// The script, on the heap: a new one is made beside the old one, whose findings it is compared
+// with, and the lines of each point into its own text.
+std::unique_ptr<Script> &currentScript()
+{
+    static auto current = std::make_unique<Script>();
+    return current;
+}
+
 Script &script()
 {
-    static Script current;
-    return current;
+    return *currentScript();
 }
 
 bool isLine(int line)
@@ -99,13 +109,6 @@ language::LexState stateOf(std::size_t line)
     return states[line];
 }
 
-std::vector<language::Token> tokensOf(std::size_t line)
-{
-    std::vector<language::Token> tokens;
-    lexLineOf(line, stateOf(line), tokens);
-    return tokens;
-}
-
 // The results live here until the next call.
 std::string &result()
 {
@@ -135,34 +138,30 @@ Json rangeJson(const language::LineIndex &lines, int line, int start, int end)
     return {{"line", line}, {"from", utf16(start)}, {"to", utf16(end)}};
 }
 
-Json findingsJson(const language::ScriptAnalysis &analysis, const language::LineIndex &lines)
+Json findingJson(const language::Diagnostic &finding, const language::LineIndex &lines)
 {
-    Json findings = Json::array();
-    for (const auto &finding : analysis.diagnostics) {
-        const auto &range = finding.range;
-        Json item = rangeJson(lines, range.line, range.startColumn, range.endColumn);
-        item["severity"] = language::severityName(finding.severity);
-        item["code"] = finding.code;
-        item["message"] = finding.message;
-        Json fixes = Json::array();
-        for (const auto &fix : finding.fixes) {
-            Json edits = Json::array();
-            for (const auto &edit : fix.edits) {
-                const auto &place = edit.range;
-                Json change = rangeJson(lines, place.line, place.startColumn, place.endColumn);
-                change["text"] = edit.newText;
-                edits.push_back(std::move(change));
-            }
-            fixes.push_back(
-                {{"title", fix.title},
-                 {"applicability",
-                  fix.applicability == language::Applicability::Certain ? "certain" : "suggestion"},
-                 {"edits", std::move(edits)}});
+    const auto &range = finding.range;
+    Json item = rangeJson(lines, range.line, range.startColumn, range.endColumn);
+    item["severity"] = language::severityName(finding.severity);
+    item["code"] = finding.code;
+    item["message"] = finding.message;
+    Json fixes = Json::array();
+    for (const auto &fix : finding.fixes) {
+        Json edits = Json::array();
+        for (const auto &edit : fix.edits) {
+            const auto &place = edit.range;
+            Json change = rangeJson(lines, place.line, place.startColumn, place.endColumn);
+            change["text"] = edit.newText;
+            edits.push_back(std::move(change));
         }
-        item["fixes"] = std::move(fixes);
-        findings.push_back(std::move(item));
+        fixes.push_back(
+            {{"title", fix.title},
+             {"applicability",
+              fix.applicability == language::Applicability::Certain ? "certain" : "suggestion"},
+             {"edits", std::move(edits)}});
     }
-    return findings;
+    item["fixes"] = std::move(fixes);
+    return item;
 }
 
 // A file's text as the page's editor holds it: decoded as the desktop decodes a script (a UTF-8
@@ -216,6 +215,62 @@ std::u16string withLineBreaks(std::u16string_view text, std::string_view lineBre
             out += unit;
     }
     return out;
+}
+
+// Whether a finding of one text says what a finding of another says, where it says it.
+bool sameFinding(const language::Diagnostic &a, const language::LineIndex &aLines,
+                 const language::Diagnostic &b, const language::LineIndex &bLines)
+{
+    const auto sameLine = [&](int line) {
+        const auto index = static_cast<std::size_t>(std::max(line, 0));
+        return aLines.line(index) == bLines.line(index);
+    };
+    if (!(a == b) || !sameLine(a.range.line))
+        return false;
+    for (const auto &fix : a.fixes) {
+        for (const auto &edit : fix.edits) {
+            if (!sameLine(edit.range.line))
+                return false;
+        }
+    }
+    return true;
+}
+
+// Analyses the new text and keeps it for the questions below: its findings, as those of the
+// script analysed before with some replaced: {"head": the first ones kept, "tail": the last
+// ones kept, "findings": those between}. A keystroke changes one or two.
+const char *analyseNew(std::string text)
+{
+    std::unique_ptr<Script> &slot = currentScript();
+    Script &before = *slot;
+    auto next = std::make_unique<Script>();
+    next->text = std::move(text);
+    // The lines down to the first change start in the states they started in.
+    const auto same = static_cast<std::size_t>(
+        std::mismatch(before.text.begin(), before.text.end(), next->text.begin(), next->text.end())
+            .first
+        - before.text.begin());
+    next->lineStates = std::move(before.lineStates);
+    next->lineStates.resize(std::min(next->lineStates.size(), before.lines.lineOf(same) + 1));
+    next->lines = language::LineIndex(next->text, language::LineBreaks::Engine);
+    next->analysis = language::analyseScript(commands(), next->text);
+
+    const auto &was = before.analysis.diagnostics;
+    const auto &now = next->analysis.diagnostics;
+    const std::size_t common = std::min(was.size(), now.size());
+    std::size_t head = 0;
+    while (head < common && sameFinding(was[head], before.lines, now[head], next->lines))
+        ++head;
+    std::size_t tail = 0;
+    while (tail < common - head
+           && sameFinding(was[was.size() - 1 - tail], before.lines, now[now.size() - 1 - tail],
+                          next->lines))
+        ++tail;
+    Json changed = Json::array();
+    for (std::size_t i = head; i < now.size() - tail; ++i)
+        changed.push_back(findingJson(now[i], next->lines));
+    slot = std::move(next);
+    return answer(Json {{"head", head}, {"tail", tail}, {"findings", std::move(changed)}});
 }
 
 } // namespace
@@ -293,20 +348,38 @@ const char *qv_refusal()
     return result().c_str();
 }
 
-// Analyses the script and keeps it for the questions below: its findings.
+// Analyses the script and keeps it for the questions below; see analyseNew.
 const char *qv_analyse(const char *text, std::size_t size)
 {
-    Script &current = script();
-    const std::string_view edited(text, size);
-    // The lines down to the first change start in the states they started in.
-    const auto same = static_cast<std::size_t>(
-        std::mismatch(current.text.begin(), current.text.end(), edited.begin(), edited.end()).first
-        - current.text.begin());
-    current.lineStates.resize(std::min(current.lineStates.size(), current.lines.lineOf(same) + 1));
-    current.text.assign(edited);
-    current.lines = language::LineIndex(current.text, language::LineBreaks::Engine);
-    current.analysis = language::analyseScript(commands(), current.text);
-    return answer(findingsJson(current.analysis, current.lines));
+    return analyseNew(std::string(text, size));
+}
+
+// Edits the script the module holds and analyses it, as qv_analyse does: the edits are
+// [first line, its column, last line, its column, inserted text] with the editor's places in
+// the text as it was, in order, none overlapping another; an LF inserted is a line break.
+const char *qv_edit(const char *edits, std::size_t size)
+{
+    const Script &current = script();
+    const auto offsetOf = [&](const Json &line, const Json &column) {
+        const auto index = line.get<std::size_t>();
+        return current.lines.lineStart(index)
+            + language::byteOfColumn(current.lines.line(index), column.get<std::size_t>(),
+                                     ColumnUnit::Utf16);
+    };
+    std::string text;
+    std::size_t kept = 0;
+    for (const auto &edit : Json::parse(std::string_view(edits, size))) {
+        const std::size_t from = std::max(offsetOf(edit[0], edit[1]), kept);
+        text.append(current.text, kept, from - kept);
+        for (const char c : edit[4].get<std::string>()) {
+            if (c == '\n')
+                text += '\r';
+            text += c;
+        }
+        kept = offsetOf(edit[2], edit[3]);
+    }
+    text.append(current.text, kept);
+    return analyseNew(std::move(text));
 }
 
 // The tokens of lines first to last as 32-bit numbers, four for each: line, start, length, kind.
@@ -358,28 +431,42 @@ const char *qv_token_kinds()
     return answer(Json(names));
 }
 
-// What a pointer over a command word shows: its syntax and description from the catalogue.
+// What pointing at a place tells, as the language server's hover tells it: the findings
+// marked there, the line that defines the label or variable there (the #inc file's place
+// instead, whose text the page does not have), and the command word's catalogue entry with
+// its description in the chosen language. Null where there is nothing to tell.
 const char *qv_hover(int line, int column)
 {
     if (!isLine(line))
         return answer(Json(nullptr));
+    const auto &lines = script().lines;
     const std::string_view text = lineOf(line);
-    const auto token = language::tokenAt(tokensOf(static_cast<std::size_t>(line)),
-                                         static_cast<std::size_t>(column));
-    if (!token || token->kind != language::TokenKind::KnownCommand)
+    const auto point = static_cast<int>(
+        language::convertColumn(text, static_cast<std::size_t>(std::max(column, 0)),
+                                ColumnUnit::Utf16, ColumnUnit::CodePoint));
+    const language::HoverInfo hover = language::hoverAt(
+        script().analysis, commands(), text, stateOf(static_cast<std::size_t>(line)), line, point);
+    if (hover.empty())
         return answer(Json(nullptr));
-    const std::size_t begin = language::byteOfColumn(text, token->start, ColumnUnit::Utf16);
-    const std::size_t end =
-        language::byteOfColumn(text, token->start + token->length, ColumnUnit::Utf16);
-    const auto *command = commands().find(language::toLowerAscii(text.substr(begin, end - begin)));
-    if (!command || command->catalogueIndex < 0)
-        return answer(Json(nullptr));
-    const auto &entry = commands().catalogue()[static_cast<std::size_t>(command->catalogueIndex)];
-    return answer(Json {{"from", token->start},
-                        {"to", token->start + token->length},
-                        {"name", entry.name},
-                        {"syntax", entry.syntax},
-                        {"description", entry.description}});
+    Json json = rangeJson(lines, line, hover.range.startColumn, hover.range.endColumn);
+    Json findings = Json::array();
+    for (const language::Diagnostic *finding : hover.findings)
+        findings.push_back(findingJson(*finding, lines));
+    json["findings"] = std::move(findings);
+    if (hover.definition) {
+        const language::SourceRange &where = hover.definition->range;
+        json["definition"] = {{"place", language::includePlace(where)},
+                              {"text",
+                               where.file.empty() ? language::escapeForDisplay(
+                                   lines.line(static_cast<std::size_t>(where.line)))
+                                                  : std::string()}};
+    }
+    if (hover.command)
+        json["command"] = {
+            {"name", hover.command->name},
+            {"syntax", hover.command->syntax},
+            {"description", describedCommand(hover.command->name, hover.command->description)}};
+    return answer(json);
 }
 
 // The completion the language server gives at a place: the word it replaces and the candidates.

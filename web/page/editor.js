@@ -3,8 +3,8 @@
 // a linked script's findings are shown.
 import { autocompletion, completionKeymap } from '@codemirror/autocomplete';
 import { defaultKeymap, history, historyKeymap } from '@codemirror/commands';
-import { lintKeymap, setDiagnostics } from '@codemirror/lint';
-import { EditorSelection, EditorState, RangeSetBuilder } from '@codemirror/state';
+import { linter, lintKeymap, setDiagnostics } from '@codemirror/lint';
+import { EditorSelection, EditorState, RangeSetBuilder, StateEffect, StateField } from '@codemirror/state';
 import {
   Decoration, EditorView, ViewPlugin, drawSelection, highlightActiveLine, highlightSpecialChars,
   hoverTooltip, keymap, lineNumbers,
@@ -28,59 +28,101 @@ function applyFix(view, fix) {
 
 const candidateTypes = ['keyword', 'function', 'variable', 'constant', 'constant', 'variable'];
 
+// Marks of the findings in a document.
+function marksOf(doc, findings) {
+  return findings.map((finding) => ({
+    from: position(doc, finding.line, finding.from),
+    to: position(doc, finding.line, finding.to),
+    severity: finding.severity,
+    message: `${finding.message} [${finding.code}]`,
+    source: finding.code,
+    actions: finding.fixes.map((fix) => ({ name: fix.title, apply: (v) => applyFix(v, fix) })),
+  }));
+}
+
+const checked = StateEffect.define();
+
 // An editor in parent holding text; onFindings(findings, keys) hears of each check's findings.
 export function createEditor(parent, text, { service, texts, onFindings }) {
-  // The keys of the findings the editor marks.
-  let marked = [];
-
-  function publish(view, findings) {
-    const keys = keysOf(findings);
-    // Unchanged findings need no new marks: the editor maps those it has through the edit.
-    if (!sameKeys(keys, marked)) {
-      const doc = view.state.doc;
-      view.dispatch(setDiagnostics(view.state, findings.map((finding) => ({
-        from: position(doc, finding.line, finding.from),
-        to: position(doc, finding.line, finding.to),
-        severity: finding.severity,
-        message: `${finding.message} [${finding.code}]`,
-        source: finding.code,
-        actions: finding.fixes.map((fix) => ({ name: fix.title, apply: (v) => applyFix(v, fix) })),
-      }))));
-      marked = keys;
-    }
-    onFindings(findings, keys);
+  // The document the module holds: the findings, the colours and the answers to hover and
+  // completion all come from its analysis of the text as it stands.
+  let analysed = null;
+  function check(doc) {
+    analysed = doc;
+    // The lines joined as engineText joins them.
+    const findings = service.analyse(doc.sliceString(0, doc.length, '\r\n'));
+    return { findings, keys: keysOf(findings), doc };
+  }
+  // An edit of the document the module holds is sent as the edit alone.
+  function checkEdit(tr) {
+    if (analysed !== tr.startState.doc)
+      return check(tr.newDoc);
+    const before = tr.startState.doc;
+    const edits = [];
+    tr.changes.iterChanges((from, to, _fromB, _toB, inserted) => {
+      const first = before.lineAt(from);
+      const last = before.lineAt(to);
+      edits.push([first.number - 1, from - first.from, last.number - 1, to - last.from, inserted.toString()]);
+    });
+    analysed = tr.newDoc;
+    const findings = service.edit(edits);
+    return { findings, keys: keysOf(findings), doc: tr.newDoc };
   }
 
-  // Every edit is checked at once: the findings, the colours and the answers to hover and
-  // completion all come from the module's analysis of the text as it stands.
+  // The findings of the text as it stands, and their keys.
+  const findingsField = StateField.define({
+    create: (state) => check(state.doc),
+    update(value, tr) {
+      for (const effect of tr.effects) {
+        if (effect.is(checked)) {
+          // The document the edit made is the one the module holds, unless another was checked
+          // since.
+          if (analysed === effect.value.doc)
+            analysed = tr.newDoc;
+          return effect.value;
+        }
+      }
+      return value;
+    },
+  });
+  // Every edit is checked as it is made, and its new marks go with it in the same transaction:
+  // the editor is updated once for both. Unchanged findings need no new marks: the editor maps
+  // those it has through the edit.
+  const checkEdits = EditorState.transactionExtender.of((tr) => {
+    if (!tr.docChanged)
+      return null;
+    const now = checkEdit(tr);
+    const effects = [checked.of(now)];
+    if (!sameKeys(now.keys, tr.startState.field(findingsField).keys))
+      effects.push(...setDiagnostics(tr.startState, marksOf(tr.newDoc, now.findings)).effects);
+    return { effects };
+  });
+
   const checker = ViewPlugin.fromClass(class {
     constructor(view) {
       this.marks = service.tokenKinds.map((kind) => Decoration.mark({ class: `tok-${kind}` }));
-      this.check(view);
+      this.decorations = this.colour(view);
+      const { findings, keys } = view.state.field(findingsField);
+      queueMicrotask(() => {
+        view.dispatch(setDiagnostics(view.state, marksOf(view.state.doc, findings)));
+        onFindings(findings, keys);
+      });
     }
 
     update(update) {
-      if (update.docChanged)
-        this.check(update.view);
-      else if (update.viewportChanged)
+      if (update.docChanged || update.viewportChanged)
         this.decorations = this.colour(update.view);
-    }
-
-    check(view) {
-      const doc = view.state.doc;
-      // The lines joined as engineText joins them.
-      const findings = service.analyse(doc.sliceString(0, doc.length, '\r\n'));
-      this.decorations = this.colour(view);
-      queueMicrotask(() => {
-        if (view.state.doc === doc)
-          publish(view, findings);
-      });
+      const now = update.state.field(findingsField);
+      if (now !== update.startState.field(findingsField))
+        queueMicrotask(() => onFindings(now.findings, now.keys));
     }
 
     // The colours of the lines in view, from the module's lexer.
     colour(view) {
       const builder = new RangeSetBuilder();
       const doc = view.state.doc;
+      if (doc !== analysed)
+        check(doc);
       for (const { from, to } of view.visibleRanges) {
         const tokens = service.tokens(doc.lineAt(from).number - 1, doc.lineAt(to).number - 1);
         for (let i = 0; i < tokens.length; i += 4) {
@@ -95,11 +137,20 @@ export function createEditor(parent, text, { service, texts, onFindings }) {
     }
   }, { decorations: (plugin) => plugin.decorations });
 
-  const commandHover = hoverTooltip((view, pos) => {
+  // What the language service says about the place, in one box: the findings there with their
+  // repairs, the line that defines the label or variable there, the command's syntax and its
+  // description in the page's language.
+  const placeHover = hoverTooltip((view, pos) => {
     const line = view.state.doc.lineAt(pos);
     const hover = service.hover(line.number - 1, pos - line.from);
     if (!hover)
       return null;
+    const part = (className, text) => {
+      const div = document.createElement('div');
+      div.className = className;
+      div.textContent = text;
+      return div;
+    };
     return {
       pos: line.from + hover.from,
       end: line.from + hover.to,
@@ -107,13 +158,27 @@ export function createEditor(parent, text, { service, texts, onFindings }) {
       create() {
         const dom = document.createElement('div');
         dom.className = 'hover-box';
-        const syntax = document.createElement('div');
-        syntax.className = 'hover-syntax';
-        syntax.textContent = hover.syntax || hover.name;
-        const description = document.createElement('div');
-        description.className = 'hover-description';
-        description.textContent = hover.description;
-        dom.append(syntax, description);
+        for (const finding of hover.findings) {
+          const shown = part(`hover-finding ${finding.severity}`, `${finding.message} [${finding.code}]`);
+          for (const fix of finding.fixes) {
+            const apply = document.createElement('button');
+            apply.type = 'button';
+            apply.className = 'fix';
+            apply.textContent = (fix.applicability === 'certain' ? texts.fix : texts.suggestion) + fix.title;
+            apply.addEventListener('click', () => applyFix(view, fix));
+            shown.append(' ', apply);
+          }
+          dom.append(shown);
+        }
+        if (hover.definition) {
+          const { place, text: defining } = hover.definition;
+          dom.append(part('hover-definition', place ? `${place}\n${defining}` : defining));
+        }
+        if (hover.command) {
+          const { name, syntax, description } = hover.command;
+          dom.append(part('hover-syntax', syntax.trim() ? syntax : name),
+            part('hover-description', description));
+        }
         return { dom };
       },
     };
@@ -140,7 +205,9 @@ export function createEditor(parent, text, { service, texts, onFindings }) {
       doc: text,
       extensions: [
         lineNumbers(), highlightSpecialChars(), history(), drawSelection(), highlightActiveLine(),
-        checker, commandHover, autocompletion({ override: [complete] }),
+        findingsField, checkEdits, checker, placeHover,
+        // The findings are in the place's own box, with the rest of what is known there.
+        linter(null, { tooltipFilter: () => null }), autocompletion({ override: [complete] }),
         keymap.of([...defaultKeymap, ...historyKeymap, ...completionKeymap, ...lintKeymap]),
         EditorView.contentAttributes.of({ 'aria-label': texts.editor }),
         EditorState.phrases.of(texts.phrases),

@@ -8,6 +8,16 @@ export const editorText = (text) => text.replace(/\r\n/g, '\n');
 // line's own text stays in the line, as the engine reads it.
 export const engineText = (text) => text.replace(/\n/g, '\r\n');
 
-// A finding as a key: all it says, its place included.
-export const keysOf = (findings) => findings.map((finding) => JSON.stringify(finding));
+// A finding as a key: all it says, its place included. A finding that an edit left as it was
+// is the same object, whose key is made once.
+const keys = new WeakMap();
+const keyOf = (finding) => {
+  let key = keys.get(finding);
+  if (key === undefined) {
+    key = JSON.stringify(finding);
+    keys.set(finding, key);
+  }
+  return key;
+};
+export const keysOf = (findings) => findings.map(keyOf);
 export const sameKeys = (a, b) => a.length === b.length && a.every((key, i) => key === b[i]);

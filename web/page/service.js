@@ -42,7 +42,12 @@ export async function loadService(locale) {
   const withText = (text, call) => withBytes(encoder.encode(text), call);
   const tokenKinds = resultJson(m._qv_token_kinds());
   const language = withText(locale + '\0', (p) => resultText(m._qv_set_language(p)));
-  let analysed = { text: null, findings: null };
+  let analysed = { text: null, findings: [] };
+  // The findings of the module's text, of which it sends those that changed.
+  const splice = ({ head, tail, findings }) => {
+    const was = analysed.findings;
+    return [...was.slice(0, head), ...findings, ...was.slice(was.length - tail)];
+  };
 
   return {
     tokenKinds,
@@ -57,11 +62,20 @@ export async function loadService(locale) {
       return pointer ? { bytes: resultBytes(pointer) } : { refused: resultJson(m._qv_refusal()) };
     })),
     // Analyses the text and keeps it for tokens, hover and completion: its findings. The text
-    // last analysed is not analysed again: the module holds it still.
+    // last analysed is not analysed again: the module holds it still. The module sends only the
+    // findings that changed; the others are the same objects as before.
     analyse: (text) => {
       if (text !== analysed.text)
-        analysed = { text, findings: withText(text, (p, n) => resultJson(m._qv_analyse(p, n))) };
+        analysed = { text, findings: splice(withText(text, (p, n) => resultJson(m._qv_analyse(p, n)))) };
       return analysed.findings;
+    },
+    // Edits the text the module holds and analyses it, as analyse does: each edit is
+    // [first line, its column, last line, its column, the text put there], in order, with the
+    // places in the text before.
+    edit: (edits) => {
+      const findings = splice(withText(JSON.stringify(edits), (p, n) => resultJson(m._qv_edit(p, n))));
+      analysed = { text: null, findings };
+      return findings;
     },
     // Four numbers a token of lines first to last: line, start, length, kind.
     tokens: (first, last) => {

@@ -2,7 +2,7 @@
 // Environment: QUORVANE_PAGE (the folder), QUORVANE (the program, for --check and --explain),
 // QUORVANE_SAMPLES (a folder of real scripts, may be empty), CHROMIUM.
 const assert = require('node:assert/strict');
-const { execFileSync, spawnSync } = require('node:child_process');
+const { execFileSync, spawn, spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -123,17 +123,124 @@ test('a finding in the list jumps to its place, and its code is explained as --e
   assert.ok(shown.includes(explained.split('\n').slice(1).join('\n').trim()), shown);
 });
 
-test('hovering mov shows its syntax and description from the catalogue', { timeout: 60000 }, async () => {
-  const box = await page.evaluate(() => {
+// What the page's hover box shows at a place (a line and a column from 0), part by part; null
+// when no box opens.
+async function hoverAt(tab, line, column) {
+  await tab.mouse.move(1, 1);
+  await tab.waitForFunction(() => !document.querySelector('.cm-tooltip-hover'));
+  const box = await tab.evaluate((l, c) => {
     const { view } = window.quorvanePage;
-    const line = view.state.doc.line(4);
-    const rect = view.coordsAtPos(line.from + 1);
+    const rect = view.coordsAtPos(view.state.doc.line(l + 1).from + c, 1);
     return { x: rect.left + 2, y: (rect.top + rect.bottom) / 2 };
+  }, line, column);
+  await tab.mouse.move(box.x, box.y);
+  const tooltip = await tab.waitForSelector('.cm-tooltip-hover', { timeout: 1500 }).catch(() => null);
+  if (!tooltip)
+    return null;
+  return tooltip.evaluate((node) => {
+    const texts = (selector) => [...node.querySelectorAll(selector)].map((part) => part.textContent);
+    return {
+      // A finding's own text, without its repair buttons.
+      findings: [...node.querySelectorAll('.hover-finding')].map((part) => part.firstChild.textContent),
+      fixes: texts('.hover-finding .fix'),
+      definition: texts('.hover-definition'),
+      syntax: texts('.hover-syntax'),
+      description: texts('.hover-description'),
+    };
   });
-  await page.mouse.move(box.x, box.y);
-  const tooltip = await page.waitForSelector('.cm-tooltip-hover .hover-box', { timeout: 5000 });
-  const text = await tooltip.evaluate((node) => node.textContent);
-  assert.match(text, /^MOV dest, src/);
+}
+
+// The language server's plain-text hover at each place of a script, asked in a language.
+async function serverHovers(script, locale, places) {
+  const server = spawn(process.env.QUORVANE, ['--lsp'], { stdio: ['pipe', 'pipe', 'ignore'] });
+  let buffer = Buffer.alloc(0);
+  const waiting = new Map();
+  server.stdout.on('data', (data) => {
+    buffer = Buffer.concat([buffer, data]);
+    for (;;) {
+      const head = buffer.indexOf('\r\n\r\n');
+      if (head < 0)
+        return;
+      const length = Number(/Content-Length: (\d+)/i.exec(buffer.subarray(0, head).toString())[1]);
+      if (buffer.length < head + 4 + length)
+        return;
+      const message = JSON.parse(buffer.subarray(head + 4, head + 4 + length).toString());
+      buffer = buffer.subarray(head + 4 + length);
+      if (message.id !== undefined && waiting.has(message.id))
+        waiting.get(message.id)(message.result);
+    }
+  });
+  let id = 0;
+  const send = (message) => {
+    const body = Buffer.from(JSON.stringify({ jsonrpc: '2.0', ...message }));
+    server.stdin.write(`Content-Length: ${body.length}\r\n\r\n`);
+    server.stdin.write(body);
+  };
+  const request = (method, params) => new Promise((resolve) => {
+    waiting.set(++id, resolve);
+    send({ id, method, params });
+  });
+  try {
+    await request('initialize', {
+      processId: null, rootUri: null, locale,
+      capabilities: { textDocument: { hover: { contentFormat: ['plaintext'] } } },
+    });
+    send({ method: 'initialized', params: {} });
+    const uri = 'file:///hover.txt';
+    send({ method: 'textDocument/didOpen', params: { textDocument: { uri, languageId: 'ollyscript', version: 1, text: script } } });
+    const answers = [];
+    for (const [line, character] of places)
+      answers.push(await request('textDocument/hover', { textDocument: { uri }, position: { line, character } }));
+    await request('shutdown', null);
+    send({ method: 'exit' });
+    return answers.map((answer) => answer?.contents.value ?? null);
+  } finally {
+    server.stdin.end();
+  }
+}
+
+// A finding with its repair, a label's use, a command word and a register, on which neither
+// the page nor the server says anything.
+const hovered = 'start:\nmovv eax, 1\njmp start\nmov ebx, 1\n';
+const hoverPlaces = [[1, 1], [2, 6], [3, 1], [3, 5]];
+
+// The page's hover says what the server's does at each place, in the page's language, each
+// part as the server words it.
+async function compareHovers(tab, locale) {
+  await clear(tab);
+  await paste(tab, hovered);
+  const expected = await serverHovers(hovered, locale, hoverPlaces);
+  const shown = [];
+  for (const [i, [line, column]] of hoverPlaces.entries()) {
+    const box = await hoverAt(tab, line, column);
+    shown.push(box);
+    assert.equal(box === null, expected[i] === null, `${line}:${column} ${expected[i]}`);
+    if (!box)
+      continue;
+    const parts = [...box.findings.map((f) => f.replace(/ \[[a-z-]+\]$/, '')), ...box.definition, ...box.syntax, ...box.description];
+    assert.ok(parts.length > 0);
+    for (const part of parts)
+      assert.ok(expected[i].includes(part), `${line}:${column}: "${part}" in "${expected[i]}"`);
+  }
+  await tab.mouse.move(1, 1);
+  return shown;
+}
+
+test('hovering shows the findings, the definition and the command there, as the language server does', { timeout: 60000 }, async () => {
+  const [finding, label, command] = await compareHovers(page, 'zh-CN');
+  assert.deepEqual(finding.findings.map((f) => f.endsWith('[unknown-command]')), [true]);
+  assert.deepEqual(finding.fixes, ['建议：改为 mov']);
+  assert.deepEqual(label.definition, ['start:']);
+  assert.deepEqual(label.findings, []);
+  assert.match(command.syntax[0], /^MOV dest, src/);
+  // The catalogue's own description on a Chinese page.
+  assert.match(command.description[0], /[\u4e00-\u9fff]/);
+  // The box's repair is the finding's.
+  const box = await hoverAt(page, 1, 1);
+  assert.ok(box);
+  await page.click('.cm-tooltip-hover .fix');
+  await page.waitForFunction(() => !document.querySelector('#findings li[data-code="unknown-command"]'));
+  assert.equal(await page.evaluate(() => window.quorvanePage.view.state.doc.line(2).text), 'mov eax, 1');
   await page.mouse.move(1, 1);
 });
 
@@ -273,6 +380,39 @@ test('a long list is made in two parts and stays in order through edits', { time
   assert.deepEqual(await listed(page), expected);
 });
 
+test('after typing, deleting and undoing, the findings are those --check gives for the text', { timeout: 60000 }, async () => {
+  await clear(page);
+  await paste(page, 'start:\nmov eax, 1\n// \u{1F600} x\njmp start\n');
+  const typeAt = async (line, column, keys) => {
+    await page.evaluate((l, c) => {
+      const { view } = window.quorvanePage;
+      view.dispatch({ selection: { anchor: view.state.doc.line(l).from + c } });
+      view.focus();
+    }, line, column);
+    for (const key of keys)
+      await (key.length > 1 ? page.keyboard.press(key) : page.keyboard.type(key));
+  };
+  await typeAt(2, 3, ['v']);
+  await typeAt(3, 5, ['Enter', 'j', 'm', 'p', ' ', 'n', 'o', 'w', 'h', 'e', 'r', 'e', 'Backspace']);
+  await typeAt(1, 0, ['Delete', 'Delete']);
+  await page.keyboard.down('Control');
+  await page.keyboard.press('z');
+  await page.keyboard.up('Control');
+  await page.evaluate(() => {
+    const { view } = window.quorvanePage;
+    view.dispatch({ changes: [{ from: 0, to: 2, insert: 'st' }, { from: view.state.doc.length, insert: 'ENDIF\nx' }] });
+  });
+  await listDone(page);
+  const text = await page.evaluate(() => window.quorvanePage.view.state.doc.toString());
+  // The editor takes the space after the caret away with Enter.
+  assert.equal(text, 'start:\nmovv eax, 1\n// \u{1F600}\njmp nowherx\njmp start\nENDIF\nx');
+  const run = spawnSync(process.env.QUORVANE, ['--check', '--format=json', '-'], { input: text.replace(/\n/g, '\r\n'), encoding: 'utf8' });
+  const expected = JSON.parse(run.stdout).map((f) => `${f.line} ${f.code}`);
+  assert.ok(expected.length >= 3, run.stdout);
+  await page.waitForFunction((n) => document.querySelectorAll('#findings li[data-code]').length === n, {}, expected.length);
+  assert.deepEqual(await listed(page), expected);
+});
+
 test('the controls are named, the findings are a list, and Tab leaves the editor', { timeout: 60000 }, async () => {
   await clear(page);
   await paste(page, faulty);
@@ -295,6 +435,7 @@ test('the controls are named, the findings are a list, and Tab leaves the editor
 test('the page speaks the browser\'s language and asks the language service for it', { timeout: 120000 }, async () => {
   const { pageTexts } = await import(pathToFileURL(path.join(__dirname, '..', 'page', 'texts.js')).href);
   const explanations = [];
+  const descriptions = [];
   for (const [locale, language] of [['zh-CN', 'zh'], ['en-US', 'en']]) {
     const texts = pageTexts([locale]);
     const instance = await launch(locale);
@@ -337,6 +478,9 @@ test('the page speaks the browser\'s language and asks the language service for 
       const explained = execFileSync(process.env.QUORVANE, ['--explain', 'missing-label', `--lang=${language}`], { encoding: 'utf8' });
       explanations.push(explained);
       assert.ok(shown.includes(explained.split('\n').slice(1).join('\n').trim()), shown);
+      // Hovering: the command's description in that language, as the server gives it there.
+      const [, , command] = await compareHovers(linked, locale);
+      descriptions.push(command.description[0]);
       await linked.click('#link');
       await linked.waitForFunction(() => !document.getElementById('link-text').hidden);
       const status = await linked.$eval('#status', (s) => s.textContent);
@@ -345,7 +489,7 @@ test('the page speaks the browser\'s language and asks the language service for 
         const words = [texts.title, texts.open, texts.save, texts.link, texts.linkText, texts.editor,
           texts.findings(2), texts.explanation, texts.noFindings, texts.explain, texts.fix, texts.suggestion,
           texts.finding(1, '', ''), texts.opened(''), texts.saved(''), texts.refused(0x1F600, 1), texts.linkCopied,
-          texts.loadFailed, status];
+          texts.loadFailed, status, descriptions[1]];
         for (const word of words)
           assert.doesNotMatch(word, /[\u3000-\u9fff\uff00-\uffef]/, word);
       }
@@ -357,6 +501,7 @@ test('the page speaks the browser\'s language and asks the language service for 
   }
   // Otherwise the comparison above could not tell which language the service was asked for.
   assert.notEqual(explanations[0], explanations[1]);
+  assert.notEqual(descriptions[0], descriptions[1]);
 });
 
 const samples = process.env.QUORVANE_SAMPLES;

@@ -22,6 +22,7 @@ const char *qv_open(const char *bytes, std::size_t size);
 const char *qv_save(const char *original, std::size_t size, const char *text, std::size_t textSize);
 const char *qv_refusal();
 const char *qv_analyse(const char *text, std::size_t size);
+const char *qv_edit(const char *edits, std::size_t size);
 const char *qv_tokens(int first, int last);
 const char *qv_hover(int line, int column);
 const char *qv_complete(int line, int column);
@@ -81,9 +82,34 @@ TEST(TableCodePage, RefusesWhatTheConverterRefusesWhereTheConverterDoes)
     }
 }
 
+// The findings of a text, as the page has them: those of the text before, with the ones the
+// module says changed replaced.
+Json spliced(const char *result)
+{
+    static Json findings = Json::array();
+    const auto answer = Json::parse(result);
+    const auto head = answer["head"].get<std::size_t>();
+    const auto tail = answer["tail"].get<std::size_t>();
+    Json spliced = Json::array();
+    for (std::size_t i = 0; i < head; ++i)
+        spliced.push_back(findings[i]);
+    for (const auto &finding : answer["findings"])
+        spliced.push_back(finding);
+    for (std::size_t i = findings.size() - tail; i < findings.size(); ++i)
+        spliced.push_back(findings[i]);
+    findings = spliced;
+    return findings;
+}
+
 Json analysed(const std::string &text)
 {
-    return Json::parse(qv_analyse(text.data(), text.size()));
+    return spliced(qv_analyse(text.data(), text.size()));
+}
+
+Json edited(const Json &edits)
+{
+    const std::string text = edits.dump();
+    return spliced(qv_edit(text.data(), text.size()));
 }
 
 std::string opened(const std::string &bytes)
@@ -174,7 +200,7 @@ TEST(WebService, AnswersInUtf16Columns)
     ASSERT_TRUE(hover.is_object());
     EXPECT_EQ(hover["from"], 2);
     EXPECT_EQ(hover["to"], 5);
-    EXPECT_NE(hover["syntax"].get<std::string>().find("MOV"), std::string::npos);
+    EXPECT_NE(hover["command"]["syntax"].get<std::string>().find("MOV"), std::string::npos);
     EXPECT_TRUE(Json::parse(qv_hover(1, 7)).is_null());
     EXPECT_TRUE(Json::parse(qv_hover(5, 0)).is_null());
 
@@ -286,7 +312,126 @@ TEST(WebService, KeepsALoneCrInsideItsLineAsTheEngineDoes)
     EXPECT_EQ(saved(file, text), file);
     const auto hover = Json::parse(qv_hover(2, 1));
     ASSERT_TRUE(hover.is_object());
-    EXPECT_EQ(hover["name"], "MOV");
+    EXPECT_EQ(hover["command"]["name"], "MOV");
+}
+
+TEST(WebService, SendsTheFindingsThatAnEditChanged)
+{
+    // Each text after the one before it, spliced as the page splices them, against the same
+    // text analysed after an empty one, sent whole.
+    const std::string texts[] = {
+        "movv 1\njmp a\nmovv 2\njmp b\nmovv 3\n",
+        "movv 1\njmp a\nxmovv 2\njmp b\nmovv 3\n", // a finding more, the others kept
+        "movv 1\njmp a\n\xF0\x9F\x98\x80xmovv 2\njmp b\nmovv 3\n", // its columns move
+        "movv 1\njmp a\n\xF0\x9F\x98\x80xmovv 2\n\njmp b\nmovv 3\n", // the lines below move
+        "movv 1\njmp a\n\xF0\x9F\x98\x80xmovv 2\n\njmp b\nmovv 3\n",
+        "",
+    };
+    for (const auto &text : texts) {
+        const Json spliced = analysed(text);
+        analysed("");
+        EXPECT_EQ(spliced, analysed(text)) << text;
+    }
+    // An edit that changes no finding sends none.
+    const std::size_t count = analysed(texts[0]).size();
+    const std::string typed = texts[0] + "  ";
+    const auto answer = Json::parse(qv_analyse(typed.data(), typed.size()));
+    EXPECT_EQ(answer["findings"].size(), 0u) << answer.dump();
+    EXPECT_EQ(answer["head"].get<std::size_t>() + answer["tail"].get<std::size_t>(), count);
+    // The page's findings and the module's text agree again.
+    qv_analyse("", 0);
+    analysed("");
+}
+
+TEST(WebService, EditsTheTextItHoldsAsTheEditorDoes)
+{
+    struct Case
+    {
+        const char *name;
+        std::string before;
+        Json edits; // [first line, column, last line, column, text], as the editor sends them
+        std::string after; // as the module analyses it: lines joined with CR LF
+    };
+    const Case cases[] = {
+        {"a letter typed", "mov eax, 1\r\njmp a\r\n", R"([[1, 0, 1, 0, "x"]])"_json,
+         "mov eax, 1\r\nxjmp a\r\n"},
+        {"a line break typed", "mov eax, 1\r\njmp a\r\n", R"([[0, 10, 0, 10, "\nmovv"]])"_json,
+         "mov eax, 1\r\nmovv\r\njmp a\r\n"},
+        {"lines joined", "mov eax, 1\r\njmp a\r\nret\r\n", R"([[0, 3, 2, 0, " "]])"_json,
+         "mov ret\r\n"},
+        {"two places at once", "movv 1\r\nmovv 2\r\n",
+         R"([[0, 3, 0, 4, ""], [1, 0, 1, 4, "jmp"]])"_json, "mov 1\r\njmp 2\r\n"},
+        {"columns in UTF-16 units", "log \"\xF0\x9F\x98\x80\" movv\r\n",
+         R"([[0, 9, 0, 9, "x"]])"_json, "log \"\xF0\x9F\x98\x80\" xmovv\r\n"},
+        {"a lone CR stays in its line", "log 1\rmovv\r\nret", R"([[0, 7, 0, 8, "x"]])"_json,
+         "log 1\rmxvv\r\nret"},
+        {"all of it replaced", "movv\r\n", R"([[0, 0, 1, 0, "jmp a\nret"]])"_json, "jmp a\r\nret"},
+    };
+    for (const auto &c : cases) {
+        analysed(c.before);
+        const Json findings = edited(c.edits);
+        analysed("");
+        EXPECT_EQ(findings, analysed(c.after)) << c.name;
+        // The module holds the edited text: analysing it again changes no finding.
+        analysed(c.before);
+        edited(c.edits);
+        const auto again = Json::parse(qv_analyse(c.after.data(), c.after.size()));
+        EXPECT_EQ(again["findings"].size(), 0u) << c.name;
+        EXPECT_EQ(again["head"].get<std::size_t>() + again["tail"].get<std::size_t>(),
+                  findings.size())
+            << c.name;
+        qv_analyse("", 0);
+        analysed("");
+    }
+}
+
+TEST(WebService, HoversAsTheLanguageServerDoes)
+{
+    // A label's use and its definition, a variable's, a finding with its repair, a command
+    // word; columns in UTF-16 units after a character of two.
+    analysed("\xF0\x9F\x98\x80: // x\nvar v\nstart:\n  jmp start\n  movv eax, 1\n"
+             "  jmp \xF0\x9F\x98\x80\n  mov v, 1\n");
+    const auto label = Json::parse(qv_hover(3, 8));
+    ASSERT_TRUE(label.is_object()) << "label";
+    EXPECT_EQ(label["line"], 3);
+    EXPECT_EQ(label["from"], 6);
+    EXPECT_EQ(label["to"], 11);
+    EXPECT_EQ(label["definition"], Json({{"place", ""}, {"text", "start:"}}));
+    EXPECT_TRUE(label["findings"].empty());
+    EXPECT_FALSE(label.contains("command"));
+    const auto wide = Json::parse(qv_hover(5, 7));
+    ASSERT_TRUE(wide.is_object()) << "wide";
+    EXPECT_EQ(wide["from"], 6);
+    EXPECT_EQ(wide["to"], 8);
+    EXPECT_EQ(wide["definition"]["text"], "\xF0\x9F\x98\x80: // x");
+    const auto variable = Json::parse(qv_hover(6, 6));
+    ASSERT_TRUE(variable.is_object()) << "variable";
+    EXPECT_EQ(variable["definition"]["text"], "var v");
+    const auto finding = Json::parse(qv_hover(4, 3));
+    ASSERT_TRUE(finding.is_object()) << "finding";
+    ASSERT_EQ(finding["findings"].size(), 1u) << finding.dump();
+    EXPECT_EQ(finding["findings"][0]["code"], "unknown-command");
+    EXPECT_EQ(finding["findings"][0]["fixes"][0]["edits"][0]["text"], "mov");
+    EXPECT_EQ(finding["from"], 2);
+    EXPECT_EQ(finding["to"], 6);
+
+    // The command's description in the language the page speaks: the catalogue's own in
+    // Chinese.
+    const auto description = [] {
+        return Json::parse(qv_hover(3, 3))["command"]["description"].get<std::string>();
+    };
+    ASSERT_EQ(std::string(qv_set_language("en-US")), "en");
+    const std::string english = description();
+    ASSERT_EQ(std::string(qv_set_language("zh-CN")), "zh");
+    const std::string chinese = description();
+    EXPECT_EQ(english, commandDescriptionIn(Language::english(), "jmp"));
+    const auto catalogue = loadCommandSet(QUORVANE_CATALOGUE, true);
+    ASSERT_TRUE(catalogue);
+    EXPECT_EQ(
+        chinese,
+        catalogue->catalogue()[static_cast<std::size_t>(catalogue->find("jmp")->catalogueIndex)]
+            .description);
+    EXPECT_NE(english, chinese);
 }
 
 TEST(WebService, ExplainsACode)
