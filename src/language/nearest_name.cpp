@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <string>
 #include <vector>
 
 namespace quorvane::language {
@@ -71,97 +72,66 @@ int distanceBound(std::string_view a, std::uint64_t aSet, std::string_view b, st
     return std::max(static_cast<int>(std::min<std::size_t>(lengths, 1 << 20)), (bits + 1) / 2);
 }
 
-namespace {
-
-constexpr std::uint64_t base = 0x100000001b3u;
-
-// A polynomial hash of each prefix of a word, ASCII letters without case, so that the hash
-// of the word less one or two of its bytes takes a few multiplications.
-struct PrefixHashes
-{
-    explicit PrefixHashes(std::string_view word)
-        : prefix(word.size() + 1, 0)
-        , power(word.size() + 1, 1)
-    {
-        for (std::size_t i = 0; i < word.size(); ++i) {
-            prefix[i + 1] =
-                prefix[i] * base + static_cast<unsigned char>(folded(word[i], true)) + 1;
-            power[i + 1] = power[i] * base;
-        }
-    }
-    std::uint64_t of(std::size_t from, std::size_t to) const
-    {
-        return prefix[to] - prefix[from] * power[to - from];
-    }
-    std::uint64_t without(std::size_t i) const
-    {
-        const std::size_t n = prefix.size() - 1;
-        return of(0, i) * power[n - i - 1] + of(i + 1, n);
-    }
-    std::uint64_t without(std::size_t i, std::size_t j) const // i < j
-    {
-        const std::size_t n = prefix.size() - 1;
-        return (of(0, i) * power[j - i - 1] + of(i + 1, j)) * power[n - j - 1] + of(j + 1, n);
-    }
-    std::vector<std::uint64_t> prefix;
-    std::vector<std::uint64_t> power;
-};
-
-} // namespace
-
-template<typename Visit>
-void NearNames::forEachVariant(std::string_view word, int deletions, Visit visit) const
-{
-    const PrefixHashes hashes(word);
-    if (!visit(hashes.of(0, word.size())))
-        return;
-    for (std::size_t i = 0; deletions >= 1 && i < word.size(); ++i) {
-        if (!visit(hashes.without(i)))
-            return;
-    }
-    for (std::size_t i = 0; deletions >= 2 && i < word.size(); ++i) {
-        for (std::size_t j = i + 1; j < word.size(); ++j) {
-            if (!visit(hashes.without(i, j)))
-                return;
-        }
-    }
-}
-
-std::size_t NearNames::slotOf(std::uint64_t hash) const
-{
-    std::size_t at = (hash * 0x9E3779B97F4A7C15u) >> m_shift;
-    const auto tag = static_cast<std::uint32_t>(hash);
-    while (m_slots[at].first != none && m_slots[at].tag != tag)
-        at = (at + 1) & (m_slots.size() - 1);
-    return at;
-}
-
 NearNames::NearNames(std::vector<std::string_view> names)
     : m_names(std::move(names))
-    , m_seen(m_names.size(), 0)
 {
-    std::size_t variants = 0;
+    // The indexed names with case aside, in order, each with its index.
+    std::size_t bytes = 0;
+    for (const std::string_view name : m_names)
+        bytes += name.size() <= indexedLength ? name.size() : 0;
+    std::string lower;
+    lower.reserve(bytes);
+    std::vector<std::pair<std::string_view, std::uint32_t>> sorted;
     for (std::size_t n = 0; n < m_names.size(); ++n) {
-        if (m_names[n].size() > indexedLength)
+        if (m_names[n].size() > indexedLength) {
             m_long.push_back(static_cast<std::uint32_t>(n));
-        else
-            variants += 1 + m_names[n].size() * (m_names[n].size() + 1) / 2;
-    }
-    const std::size_t size = std::bit_ceil(variants + variants / 2 + 2);
-    m_slots.resize(size);
-    m_shift = 64 - std::countr_zero(size);
-    m_entries.reserve(variants);
-    for (std::size_t n = 0; n < m_names.size(); ++n) {
-        if (m_names[n].size() > indexedLength)
             continue;
-        forEachVariant(m_names[n], maxLimit, [&](std::uint64_t hash) {
-            Slot &slot = m_slots[slotOf(hash)];
-            slot.tag = static_cast<std::uint32_t>(hash);
-            m_entries.push_back({static_cast<std::uint32_t>(n), slot.first});
-            slot.first = static_cast<std::uint32_t>(m_entries.size() - 1);
-            return true;
-        });
+        }
+        const std::size_t start = lower.size();
+        for (const char c : m_names[n])
+            lower += folded(c, true);
+        sorted.emplace_back(std::string_view(lower).substr(start), static_cast<std::uint32_t>(n));
     }
+    std::sort(sorted.begin(), sorted.end());
+
+    // Each name after the one before it in order: the nodes of the beginning they share are
+    // there already. The path holds the nodes of the name before, the empty beginning first;
+    // a node that leaves it has all that is below it.
+    m_nodes.emplace_back();
+    std::vector<std::uint32_t> path {0};
+    const auto close = [&] {
+        Node &node = m_nodes[path.back()];
+        node.end = static_cast<std::uint32_t>(m_nodes.size());
+        path.pop_back();
+        Node &above = m_nodes[path.back()];
+        above.shortest = std::min(above.shortest, node.shortest);
+        above.longest = std::max(above.longest, node.longest);
+    };
+    std::string_view before;
+    m_order.reserve(sorted.size());
+    for (const auto &[name, index] : sorted) {
+        const std::size_t shared =
+            std::mismatch(name.begin(), name.end(), before.begin(), before.end()).first
+            - name.begin();
+        while (path.size() > shared + 1)
+            close();
+        for (std::size_t depth = shared; depth < name.size(); ++depth) {
+            path.push_back(static_cast<std::uint32_t>(m_nodes.size()));
+            Node &node = m_nodes.emplace_back();
+            node.depth = static_cast<std::uint8_t>(depth + 1);
+            node.byte = name[depth];
+        }
+        Node &last = m_nodes[path.back()];
+        if (last.namesBegin == last.namesEnd)
+            last.namesBegin = static_cast<std::uint32_t>(m_order.size());
+        last.namesEnd = static_cast<std::uint32_t>(m_order.size() + 1);
+        last.shortest = last.longest = static_cast<std::uint8_t>(name.size());
+        m_order.push_back(index);
+        before = name;
+    }
+    while (path.size() > 1)
+        close();
+    m_nodes.front().end = static_cast<std::uint32_t>(m_nodes.size());
 }
 
 std::vector<std::size_t> NearNames::within(std::string_view word, int limit, std::size_t most) const
@@ -170,29 +140,119 @@ std::vector<std::size_t> NearNames::within(std::string_view word, int limit, std
     limit = std::min(limit, maxLimit);
     if (m_names.empty() || most == 0 || limit < 0)
         return found;
-    if (++m_query == 0) {
-        std::fill(m_seen.begin(), m_seen.end(), 0);
-        m_query = 1;
+    for (std::size_t i = 0; i < m_long.size() && found.size() < most; ++i) {
+        if (editDistance(word, m_names[m_long[i]], limit, true) <= limit)
+            found.push_back(m_long[i]);
     }
-    const auto consider = [&](std::uint32_t name) {
-        if (m_seen[name] == m_query)
-            return;
-        m_seen[name] = m_query;
-        if (editDistance(word, m_names[name], limit, true) <= limit)
-            found.push_back(name);
-    };
-    for (std::size_t i = 0; i < m_long.size() && found.size() < most; ++i)
-        consider(m_long[i]);
-    // A word too long to have its deletions filed can be near only a long name.
+    // A word too long for the tree can be near only a long name.
     if (word.size() > indexedLength + static_cast<std::size_t>(limit))
         return found;
-    forEachVariant(word, limit, [&](std::uint64_t hash) {
-        for (std::uint32_t e = m_slots[slotOf(hash)].first; e != none && found.size() < most;
-             e = m_entries[e].next)
-            consider(m_entries[e].name);
-        return found.size() < most;
-    });
+    if (limit > 0) {
+        search(word, limit, most, found);
+        return found;
+    }
+    // The names that are the word, case aside: those of the node at the end of its path.
+    std::size_t at = 0;
+    for (const char c : word) {
+        const std::size_t end = m_nodes[at].end;
+        ++at; // the node's first child, then each next one
+        while (at < end && m_nodes[at].byte != folded(c, true))
+            at = m_nodes[at].end;
+        if (at == end)
+            return found;
+    }
+    for (std::uint32_t k = m_nodes[at].namesBegin; k < m_nodes[at].namesEnd && found.size() < most;
+         ++k)
+        found.push_back(m_order[k]);
     return found;
+}
+
+// The table of edit distances, a column per depth of the tree for the node last met there and
+// a row per beginning of the word, kept as bits (Myers' bit vectors, with Hyyrö's term for a
+// swap), bit i for the row of the word's first i + 1 bytes: of each column, the rows whose
+// entry is one more than the one above (up), one less (down) or the same as the one above and
+// to the left (same), and the rows whose last byte is the node's (matched). Only the entries
+// within limit of the diagonal (the band) can be within limit.
+void NearNames::search(std::string_view word, int limit, std::size_t most,
+                       std::vector<std::size_t> &found) const
+{
+    // A word's rows, and the band around the deepest node, in one 64-bit vector.
+    static_assert(indexedLength - 1 + 2 * maxLimit < 64);
+    struct Column
+    {
+        std::uint64_t up;
+        std::uint64_t down;
+        std::uint64_t same;
+        std::uint64_t matched;
+        int first; // the entry of the band's first row
+        int nearest; // the least entry of the band
+    };
+    const int length = static_cast<int>(word.size());
+    std::array<std::uint64_t, 256> rowsOf {}; // by byte, the rows whose byte of the word it is
+    for (int i = 0; i < length; ++i)
+        rowsOf[static_cast<unsigned char>(folded(word[i], true))] |= std::uint64_t(1) << i;
+    const std::uint64_t band = (std::uint64_t(1) << (2 * limit + 1)) - 1;
+    std::array<Column, indexedLength + 1> columns; // by depth
+    // Against the empty beginning, each row is one more than the one above.
+    columns[0] = {(std::uint64_t(1) << length) - 1, 0, 0, 0, 0, 0};
+
+    std::size_t wanted = most - found.size();
+    const auto add = [&](const Node &node) {
+        for (std::uint32_t k = node.namesBegin; k < node.namesEnd && wanted > 0; ++k, --wanted)
+            found.push_back(m_order[k]);
+    };
+    if (length <= limit)
+        add(m_nodes.front());
+    const Node *const nodes = m_nodes.data();
+    const std::size_t count = m_nodes.size();
+    for (std::size_t at = 1; at < count && wanted > 0;) {
+        const Node &node = nodes[at];
+        const int depth = node.depth;
+        const Column &left = columns[depth - 1];
+        const std::uint64_t matched = rowsOf[static_cast<unsigned char>(node.byte)];
+        // The bytes of the word that the band's entries end on, from depth - limit - 1.
+        const std::uint64_t ends = band << (depth - 1) >> limit;
+        // No name below is near enough in length; or the column to the left is at limit
+        // everywhere in the band, and none of those bytes is the node's, so that each entry
+        // here takes one edit more.
+        if (node.shortest > length + limit || node.longest + limit < length
+            || (left.nearest >= limit && (matched & ends) == 0)) {
+            at = node.end;
+            continue;
+        }
+        Column &column = columns[depth];
+        const std::uint64_t swapped = ((~left.same & matched) << 1) & left.matched;
+        const std::uint64_t same =
+            (((matched & left.up) + left.up) ^ left.up) | matched | left.down | swapped;
+        // The first row's entry is the depth, one more than to the left.
+        const std::uint64_t across = ((left.down | ~(same | left.up)) << 1) | 1; // one more
+        const std::uint64_t back = (left.up & same) << 1; // one less than to the left
+        column.up = back | ~(same | across);
+        column.down = across & same;
+        column.same = same;
+        column.matched = matched;
+
+        // The band's first entry is the one above and to the left, or one more; each after it
+        // the one above it, one more or one less.
+        const int top = std::max(0, depth - limit);
+        const int bottom = std::min(length, depth + limit);
+        column.first =
+            depth <= limit ? depth : left.first + static_cast<int>(~same >> (top - 1) & 1);
+        int entry = column.first;
+        column.nearest = entry;
+        for (int i = top; i < bottom; ++i) {
+            entry += static_cast<int>(column.up >> i & 1) - static_cast<int>(column.down >> i & 1);
+            column.nearest = std::min(column.nearest, entry);
+        }
+        if (bottom == length && entry <= limit)
+            add(node);
+        // The names below the node are shortest to longest bytes long: an entry whose
+        // beginning of the word leaves more or fewer bytes than that takes as many edits more.
+        const int fewer = length - (node.shortest - depth);
+        const int more = length - (node.longest - depth);
+        const int extra = std::max({0, more - bottom, top - fewer});
+        at = column.nearest + extra <= limit ? at + 1 : node.end;
+    }
 }
 
 } // namespace quorvane::language

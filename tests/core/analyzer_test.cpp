@@ -818,8 +818,8 @@ TEST(LineReader, MarksEachFlagAtItsOwnPlace)
 }
 
 // The index finds exactly the names that comparing every pair finds: all words of up to four
-// letters over "aAbc" (so that case, repeats, swaps and every kind of edit occur), and one
-// name longer than the index files.
+// letters over "aAbc" (so that case, repeats, swaps and every kind of edit occur), and names
+// about as long as the index files and longer, edited near their ends.
 TEST(NearNames, FindsWhatComparingEveryPairFinds)
 {
     std::vector<std::string> words {""};
@@ -831,15 +831,21 @@ TEST(NearNames, FindsWhatComparingEveryPairFinds)
         }
         begin = end;
     }
-    const std::string longName(70, 'a');
+    std::vector<std::string> longNames;
+    for (const std::size_t length : {58, 59, 60, 61, 62, 70})
+        longNames.push_back(std::string(length - 2, 'a') + "bc");
     std::vector<std::string_view> names;
     for (std::size_t i = 1; i < words.size(); i += 3)
         names.push_back(words[i]);
-    names.push_back(longName);
+    names.insert(names.end(), longNames.begin(), longNames.end());
     const NearNames index(names);
     std::vector<std::string> queries = words;
-    queries.push_back(longName.substr(1));
-    queries.push_back(longName + "b");
+    for (const std::string &name : longNames) {
+        const std::string stem = name.substr(0, name.size() - 2);
+        for (const std::string_view end : {"", "b", "c", "cb", "bcc", "bcbc", "xc", "Bc", "bxc"})
+            queries.push_back(stem + std::string(end));
+        queries.push_back(stem.substr(2) + "bc");
+    }
     for (const std::string &word : queries) {
         for (int limit = 0; limit <= NearNames::maxLimit; ++limit) {
             std::set<std::size_t> expected;
