@@ -167,6 +167,31 @@ std::vector<std::size_t> NearNames::within(std::string_view word, int limit, std
     return found;
 }
 
+namespace {
+
+// The rows of a band after its first, up to four: for the bits of those that are one more than
+// the row above (the low four) and one less (the high four), the least of their entries and the
+// first's, and the last one, less the first.
+struct Steps
+{
+    std::int8_t least = 0;
+    std::int8_t last = 0;
+};
+constexpr std::array<Steps, 256> bandSteps = [] {
+    std::array<Steps, 256> table;
+    for (int bits = 0; bits < 256; ++bits) {
+        int entry = 0;
+        for (int row = 0; row < 4; ++row) {
+            entry += (bits >> row & 1) - (bits >> (4 + row) & 1);
+            table[bits].least = static_cast<std::int8_t>(std::min<int>(table[bits].least, entry));
+        }
+        table[bits].last = static_cast<std::int8_t>(entry);
+    }
+    return table;
+}();
+
+} // namespace
+
 // The table of edit distances, a column per depth of the tree for the node last met there and
 // a row per beginning of the word, kept as bits (Myers' bit vectors, with Hyyrö's term for a
 // swap), bit i for the row of the word's first i + 1 bytes: of each column, the rows whose
@@ -178,6 +203,7 @@ void NearNames::search(std::string_view word, int limit, std::size_t most,
 {
     // A word's rows, and the band around the deepest node, in one 64-bit vector.
     static_assert(indexedLength - 1 + 2 * maxLimit < 64);
+    static_assert(2 * maxLimit <= 4, "a band's rows after its first in bandSteps");
     struct Column
     {
         std::uint64_t up;
@@ -238,13 +264,10 @@ void NearNames::search(std::string_view word, int limit, std::size_t most,
         const int bottom = std::min(length, depth + limit);
         column.first =
             depth <= limit ? depth : left.first + static_cast<int>(~same >> (top - 1) & 1);
-        int entry = column.first;
-        column.nearest = entry;
-        for (int i = top; i < bottom; ++i) {
-            entry += static_cast<int>(column.up >> i & 1) - static_cast<int>(column.down >> i & 1);
-            column.nearest = std::min(column.nearest, entry);
-        }
-        if (bottom == length && entry <= limit)
+        const std::uint64_t rest = (std::uint64_t(1) << (bottom - top)) - 1;
+        const Steps steps = bandSteps[(column.up >> top & rest) | (column.down >> top & rest) << 4];
+        column.nearest = column.first + steps.least;
+        if (bottom == length && column.first + steps.last <= limit)
             add(node);
         // The names below the node are shortest to longest bytes long: an entry whose
         // beginning of the word leaves more or fewer bytes than that takes as many edits more.
