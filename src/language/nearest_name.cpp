@@ -72,6 +72,51 @@ int distanceBound(std::string_view a, std::uint64_t aSet, std::string_view b, st
     return std::max(static_cast<int>(std::min<std::size_t>(lengths, 1 << 20)), (bits + 1) / 2);
 }
 
+namespace {
+
+constexpr std::uint64_t base = 0x100000001b3u;
+
+// A polynomial hash of each beginning of a word of up to 63 bytes, ASCII letters without case,
+// so that the hash of a beginning less one or two of its bytes takes a few multiplications.
+class PrefixHashes
+{
+public:
+    explicit PrefixHashes(std::string_view word)
+    {
+        for (std::size_t i = 0; i < word.size(); ++i) {
+            m_prefix[i + 1] =
+                m_prefix[i] * base + static_cast<unsigned char>(folded(word[i], true)) + 1;
+            m_power[i + 1] = m_power[i] * base;
+        }
+    }
+
+    // Visits the hash of what deleting from fewest to most of the first n bytes leaves.
+    template<typename Visit>
+    void forEachVariant(std::size_t n, int fewest, int most, Visit visit) const
+    {
+        if (fewest <= 0 && most >= 0)
+            visit(of(0, n));
+        for (std::size_t i = 0; fewest <= 1 && most >= 1 && i < n; ++i)
+            visit(of(0, i) * m_power[n - i - 1] + of(i + 1, n));
+        for (std::size_t i = 0; most >= 2 && i < n; ++i) {
+            for (std::size_t j = i + 1; j < n; ++j)
+                visit((of(0, i) * m_power[j - i - 1] + of(i + 1, j)) * m_power[n - j - 1]
+                      + of(j + 1, n));
+        }
+    }
+
+private:
+    std::uint64_t of(std::size_t from, std::size_t to) const
+    {
+        return m_prefix[to] - m_prefix[from] * m_power[to - from];
+    }
+
+    std::array<std::uint64_t, 64> m_prefix {};
+    std::array<std::uint64_t, 64> m_power {1};
+};
+
+} // namespace
+
 NearNames::NearNames(std::vector<std::string_view> names)
     : m_names(std::move(names))
 {
@@ -107,6 +152,12 @@ NearNames::NearNames(std::vector<std::string_view> names)
         above.shortest = std::min(above.shortest, node.shortest);
         above.longest = std::max(above.longest, node.longest);
     };
+    const auto begins = [&](std::string_view text) {
+        Beginning &beginning = m_beginnings.emplace_back();
+        beginning.node = path.back();
+        beginning.depth = static_cast<std::uint8_t>(text.size());
+        std::copy(text.begin(), text.end(), beginning.bytes.begin());
+    };
     std::string_view before;
     m_order.reserve(sorted.size());
     for (const auto &[name, index] : sorted) {
@@ -117,11 +168,15 @@ NearNames::NearNames(std::vector<std::string_view> names)
             close();
         for (std::size_t depth = shared; depth < name.size(); ++depth) {
             path.push_back(static_cast<std::uint32_t>(m_nodes.size()));
+            if (depth + 1 == beginningLength)
+                begins(name.substr(0, depth + 1));
             Node &node = m_nodes.emplace_back();
             node.depth = static_cast<std::uint8_t>(depth + 1);
             node.byte = name[depth];
         }
         Node &last = m_nodes[path.back()];
+        if (last.namesBegin == last.namesEnd && last.depth < beginningLength)
+            begins(name);
         if (last.namesBegin == last.namesEnd)
             last.namesBegin = static_cast<std::uint32_t>(m_order.size());
         last.namesEnd = static_cast<std::uint32_t>(m_order.size() + 1);
@@ -132,6 +187,39 @@ NearNames::NearNames(std::vector<std::string_view> names)
     while (path.size() > 1)
         close();
     m_nodes.front().end = static_cast<std::uint32_t>(m_nodes.size());
+    if (m_beginnings.size() <= fewBeginnings)
+        return;
+
+    std::size_t variants = 0;
+    for (const Beginning &beginning : m_beginnings) {
+        const std::size_t n = beginning.depth;
+        variants += 1 + n + n * (n - 1) / 2;
+    }
+    const std::size_t size = std::bit_ceil(variants + variants / 2 + 2);
+    m_slots.resize(size);
+    m_shift = 64 - std::countr_zero(size);
+    m_entries.reserve(variants);
+    for (std::size_t b = 0; b < m_beginnings.size(); ++b) {
+        const Beginning &beginning = m_beginnings[b];
+        const int depth = beginning.depth;
+        m_shortestFiled = std::min(m_shortestFiled, std::max(0, depth - maxLimit));
+        PrefixHashes(std::string_view(beginning.bytes.data(), beginning.depth))
+            .forEachVariant(depth, 0, maxLimit, [&](std::uint64_t hash) {
+                Slot &slot = m_slots[slotOf(hash)];
+                slot.tag = static_cast<std::uint32_t>(hash);
+                m_entries.push_back({static_cast<std::uint32_t>(b), slot.first});
+                slot.first = static_cast<std::uint32_t>(m_entries.size() - 1);
+            });
+    }
+}
+
+std::size_t NearNames::slotOf(std::uint64_t hash) const
+{
+    std::size_t at = (hash * 0x9E3779B97F4A7C15u) >> m_shift;
+    const auto tag = static_cast<std::uint32_t>(hash);
+    while (m_slots[at].first != none && m_slots[at].tag != tag)
+        at = (at + 1) & (m_slots.size() - 1);
+    return at;
 }
 
 std::vector<std::size_t> NearNames::within(std::string_view word, int limit, std::size_t most) const
@@ -155,10 +243,12 @@ std::vector<std::size_t> NearNames::within(std::string_view word, int limit, std
     std::size_t at = 0;
     for (const char c : word) {
         const std::size_t end = m_nodes[at].end;
-        ++at; // the node's first child, then each next one
-        while (at < end && m_nodes[at].byte != folded(c, true))
+        // The node's children, in the order of their bytes.
+        const char byte = folded(c, true);
+        for (++at; at < end
+             && static_cast<unsigned char>(m_nodes[at].byte) < static_cast<unsigned char>(byte);)
             at = m_nodes[at].end;
-        if (at == end)
+        if (at == end || m_nodes[at].byte != byte)
             return found;
     }
     for (std::uint32_t k = m_nodes[at].namesBegin; k < m_nodes[at].namesEnd && found.size() < most;
@@ -212,69 +302,140 @@ void NearNames::search(std::string_view word, int limit, std::size_t most,
         std::uint64_t matched;
         int first; // the entry of the band's first row
         int nearest; // the least entry of the band
+        int whole; // the entry of the word's last row, where the band has it
     };
     const int length = static_cast<int>(word.size());
     std::array<std::uint64_t, 256> rowsOf {}; // by byte, the rows whose byte of the word it is
     for (int i = 0; i < length; ++i)
         rowsOf[static_cast<unsigned char>(folded(word[i], true))] |= std::uint64_t(1) << i;
-    const std::uint64_t band = (std::uint64_t(1) << (2 * limit + 1)) - 1;
     std::array<Column, indexedLength + 1> columns; // by depth
     // Against the empty beginning, each row is one more than the one above.
-    columns[0] = {(std::uint64_t(1) << length) - 1, 0, 0, 0, 0, 0};
+    columns[0] = {(std::uint64_t(1) << length) - 1, 0, 0, 0, 0, 0, length};
+
+    // The column of a node of depth with byte, from the one to its left.
+    const auto next = [&](const Column &left, int depth, char byte) {
+        Column column;
+        column.matched = rowsOf[static_cast<unsigned char>(byte)];
+        const std::uint64_t swapped = ((~left.same & column.matched) << 1) & left.matched;
+        column.same = (((column.matched & left.up) + left.up) ^ left.up) | column.matched
+            | left.down | swapped;
+        // The first row's entry is the depth, one more than to the left.
+        const std::uint64_t across = ((left.down | ~(column.same | left.up)) << 1) | 1;
+        const std::uint64_t back = (left.up & column.same) << 1; // one less than to the left
+        column.up = back | ~(column.same | across);
+        column.down = across & column.same;
+        // The band's first entry is the one above and to the left, or one more; each after it
+        // the one above it, one more or one less.
+        const int top = std::max(0, depth - limit);
+        const int bottom = std::min(length, depth + limit);
+        column.first =
+            depth <= limit ? depth : left.first + static_cast<int>(~column.same >> (top - 1) & 1);
+        const std::uint64_t rows = (std::uint64_t(1) << (bottom - top)) - 1;
+        const Steps steps = bandSteps[(column.up >> top & rows) | (column.down >> top & rows) << 4];
+        column.nearest = column.first + steps.least;
+        column.whole = bottom == length ? column.first + steps.last : limit + 1;
+        return column;
+    };
 
     std::size_t wanted = most - found.size();
     const auto add = [&](const Node &node) {
         for (std::uint32_t k = node.namesBegin; k < node.namesEnd && wanted > 0; ++k, --wanted)
             found.push_back(m_order[k]);
     };
-    if (length <= limit)
-        add(m_nodes.front());
-    const Node *const nodes = m_nodes.data();
-    const std::size_t count = m_nodes.size();
-    for (std::size_t at = 1; at < count && wanted > 0;) {
-        const Node &node = nodes[at];
-        const int depth = node.depth;
-        const Column &left = columns[depth - 1];
-        const std::uint64_t matched = rowsOf[static_cast<unsigned char>(node.byte)];
-        // The bytes of the word that the band's entries end on, from depth - limit - 1.
-        const std::uint64_t ends = band << (depth - 1) >> limit;
-        // No name below is near enough in length; or the column to the left is at limit
-        // everywhere in the band, and none of those bytes is the node's, so that each entry
-        // here takes one edit more.
-        if (node.shortest > length + limit || node.longest + limit < length
-            || (left.nearest >= limit && (matched & ends) == 0)) {
-            at = node.end;
-            continue;
-        }
-        Column &column = columns[depth];
-        const std::uint64_t swapped = ((~left.same & matched) << 1) & left.matched;
-        const std::uint64_t same =
-            (((matched & left.up) + left.up) ^ left.up) | matched | left.down | swapped;
-        // The first row's entry is the depth, one more than to the left.
-        const std::uint64_t across = ((left.down | ~(same | left.up)) << 1) | 1; // one more
-        const std::uint64_t back = (left.up & same) << 1; // one less than to the left
-        column.up = back | ~(same | across);
-        column.down = across & same;
-        column.same = same;
-        column.matched = matched;
-
-        // The band's first entry is the one above and to the left, or one more; each after it
-        // the one above it, one more or one less.
-        const int top = std::max(0, depth - limit);
-        const int bottom = std::min(length, depth + limit);
-        column.first =
-            depth <= limit ? depth : left.first + static_cast<int>(~same >> (top - 1) & 1);
-        const std::uint64_t rest = (std::uint64_t(1) << (bottom - top)) - 1;
-        const Steps steps = bandSteps[(column.up >> top & rest) | (column.down >> top & rest) << 4];
-        column.nearest = column.first + steps.least;
-        if (bottom == length && column.first + steps.last <= limit)
+    // The node's column, its names if they are within limit, and whether any below can be.
+    const auto step = [&](const Node &node) {
+        if (node.shortest > length + limit || node.longest + limit < length)
+            return false;
+        const Column &column = columns[node.depth] =
+            next(columns[node.depth - 1], node.depth, node.byte);
+        if (column.whole <= limit)
             add(node);
         // The names below the node are shortest to longest bytes long: an entry whose
         // beginning of the word leaves more or fewer bytes than that takes as many edits more.
-        const int fewer = length - (node.shortest - depth);
-        const int more = length - (node.longest - depth);
-        const int extra = std::max({0, more - bottom, top - fewer});
-        at = column.nearest + extra <= limit ? at + 1 : node.end;
+        const int top = std::max(0, node.depth - limit);
+        const int bottom = std::min(length, node.depth + limit);
+        const int fewer = length - (node.shortest - node.depth);
+        const int more = length - (node.longest - node.depth);
+        return column.nearest + std::max({0, more - bottom, top - fewer}) <= limit;
+    };
+    const std::uint64_t band = (std::uint64_t(1) << (2 * limit + 1)) - 1;
+    const Node *const nodes = m_nodes.data();
+    // The nodes from `from` up to `to`, each after the one above it.
+    const auto walk = [&](std::size_t from, std::size_t to) {
+        for (std::size_t at = from; at < to && wanted > 0;) {
+            const Node &node = nodes[at];
+            const int depth = node.depth;
+            // The bytes of the word that the band's entries end on, from depth - limit - 1.
+            const std::uint64_t ends = band << (depth - 1) >> limit;
+            // The column to the left is at the limit everywhere in the band, and none of those
+            // bytes is the node's, so that each entry here takes one edit more: nor is any of
+            // the node's next siblings that has none of them.
+            if (columns[depth - 1].nearest >= limit
+                && (rowsOf[static_cast<unsigned char>(node.byte)] & ends) == 0) {
+                for (at = node.end; at < to && nodes[at].depth == depth
+                     && (rowsOf[static_cast<unsigned char>(nodes[at].byte)] & ends) == 0;)
+                    at = nodes[at].end;
+                continue;
+            }
+            at = step(node) ? at + 1 : node.end;
+        }
+    };
+
+    if (m_slots.empty()) {
+        if (length <= limit)
+            add(m_nodes.front());
+        walk(1, m_nodes.size());
+        return;
+    }
+    // The beginnings that leave a string which a beginning of the word leaves too, as many
+    // bytes long give or take limit (a name of beginningLength bytes or more), or the whole
+    // word (a shorter name).
+    const PrefixHashes hashes(word);
+    std::vector<std::uint64_t> strings;
+    // Only strings of the lengths filed.
+    const auto variants = [&](int n) {
+        hashes.forEachVariant(static_cast<std::size_t>(n), n - beginningLength,
+                              std::min(limit, n - m_shortestFiled),
+                              [&](std::uint64_t hash) { strings.push_back(hash); });
+    };
+    for (int n = std::max(0, beginningLength - limit);
+         n <= std::min(length, beginningLength + limit); ++n)
+        variants(n);
+    if (length < beginningLength - limit)
+        variants(length);
+    // Each string's slot first, so that the reads of the table overlap.
+    std::vector<std::uint32_t> firsts(strings.size());
+    for (std::size_t i = 0; i < strings.size(); ++i)
+        firsts[i] = m_slots[slotOf(strings[i])].first;
+    std::vector<std::uint32_t> met;
+    for (std::uint32_t e : firsts) {
+        for (; e != none; e = m_entries[e].next)
+            met.push_back(m_entries[e].beginning);
+    }
+    std::sort(met.begin(), met.end());
+    met.erase(std::unique(met.begin(), met.end()), met.end());
+    for (const std::uint32_t b : met) {
+        if (wanted == 0)
+            break;
+        const Beginning &beginning = m_beginnings[b];
+        if (beginning.depth > length + limit) // met only by a string's hash like another's
+            continue;
+        int depth = 1;
+        while (depth < beginning.depth) {
+            columns[depth] = next(columns[depth - 1], depth, beginning.bytes[depth - 1]);
+            if (columns[depth].nearest > limit)
+                break;
+            ++depth;
+        }
+        const Node &node = nodes[beginning.node];
+        if (depth < beginning.depth)
+            continue;
+        if (node.depth == 0) { // the empty name
+            if (length <= limit)
+                add(node);
+        } else if (step(node) && node.depth == beginningLength) {
+            walk(beginning.node + 1, node.end);
+        } // below a shorter name, the longer names have beginnings of their own
     }
 }
 
