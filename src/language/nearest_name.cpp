@@ -280,6 +280,43 @@ constexpr std::array<Steps, 256> bandSteps = [] {
     return table;
 }();
 
+// A column of the table of edit distances (see NearNames::search).
+struct Column
+{
+    std::uint64_t up;
+    std::uint64_t down;
+    std::uint64_t same;
+    std::uint64_t matched;
+    int first; // the entry of the band's first row
+    int nearest; // the least entry of the band
+    int whole; // the entry of the word's last row where the band has it, or limit + 1
+};
+
+// The column of a node of depth, whose byte the word has in the rows matched, from the column
+// to its left.
+inline void nextColumn(Column &column, const Column &left, std::uint64_t matched, int depth,
+                       int limit, int length)
+{
+    column.matched = matched;
+    const std::uint64_t swapped = ((~left.same & matched) << 1) & left.matched;
+    column.same = (((matched & left.up) + left.up) ^ left.up) | matched | left.down | swapped;
+    // The first row's entry is the depth, one more than to the left.
+    const std::uint64_t across = ((left.down | ~(column.same | left.up)) << 1) | 1;
+    const std::uint64_t back = (left.up & column.same) << 1; // one less than to the left
+    column.up = back | ~(column.same | across);
+    column.down = across & column.same;
+    // The band's first entry is the one above and to the left, or one more; each after it the
+    // one above it, one more or one less.
+    const int top = std::max(0, depth - limit);
+    const int bottom = std::min(length, depth + limit);
+    column.first =
+        depth <= limit ? depth : left.first + static_cast<int>(~column.same >> (top - 1) & 1);
+    const std::uint64_t rows = (std::uint64_t(1) << (bottom - top)) - 1;
+    const Steps steps = bandSteps[(column.up >> top & rows) | (column.down >> top & rows) << 4];
+    column.nearest = column.first + steps.least;
+    column.whole = bottom == length ? column.first + steps.last : limit + 1;
+}
+
 } // namespace
 
 // The table of edit distances, a column per depth of the tree for the node last met there and
@@ -294,16 +331,6 @@ void NearNames::search(std::string_view word, int limit, std::size_t most,
     // A word's rows, and the band around the deepest node, in one 64-bit vector.
     static_assert(indexedLength - 1 + 2 * maxLimit < 64);
     static_assert(2 * maxLimit <= 4, "a band's rows after its first in bandSteps");
-    struct Column
-    {
-        std::uint64_t up;
-        std::uint64_t down;
-        std::uint64_t same;
-        std::uint64_t matched;
-        int first; // the entry of the band's first row
-        int nearest; // the least entry of the band
-        int whole; // the entry of the word's last row, where the band has it
-    };
     const int length = static_cast<int>(word.size());
     std::array<std::uint64_t, 256> rowsOf {}; // by byte, the rows whose byte of the word it is
     for (int i = 0; i < length; ++i)
@@ -312,130 +339,111 @@ void NearNames::search(std::string_view word, int limit, std::size_t most,
     // Against the empty beginning, each row is one more than the one above.
     columns[0] = {(std::uint64_t(1) << length) - 1, 0, 0, 0, 0, 0, length};
 
-    // The column of a node of depth with byte, from the one to its left.
-    const auto next = [&](const Column &left, int depth, char byte) {
-        Column column;
-        column.matched = rowsOf[static_cast<unsigned char>(byte)];
-        const std::uint64_t swapped = ((~left.same & column.matched) << 1) & left.matched;
-        column.same = (((column.matched & left.up) + left.up) ^ left.up) | column.matched
-            | left.down | swapped;
-        // The first row's entry is the depth, one more than to the left.
-        const std::uint64_t across = ((left.down | ~(column.same | left.up)) << 1) | 1;
-        const std::uint64_t back = (left.up & column.same) << 1; // one less than to the left
-        column.up = back | ~(column.same | across);
-        column.down = across & column.same;
-        // The band's first entry is the one above and to the left, or one more; each after it
-        // the one above it, one more or one less.
-        const int top = std::max(0, depth - limit);
-        const int bottom = std::min(length, depth + limit);
-        column.first =
-            depth <= limit ? depth : left.first + static_cast<int>(~column.same >> (top - 1) & 1);
-        const std::uint64_t rows = (std::uint64_t(1) << (bottom - top)) - 1;
-        const Steps steps = bandSteps[(column.up >> top & rows) | (column.down >> top & rows) << 4];
-        column.nearest = column.first + steps.least;
-        column.whole = bottom == length ? column.first + steps.last : limit + 1;
-        return column;
-    };
-
     std::size_t wanted = most - found.size();
     const auto add = [&](const Node &node) {
         for (std::uint32_t k = node.namesBegin; k < node.namesEnd && wanted > 0; ++k, --wanted)
             found.push_back(m_order[k]);
     };
-    // The node's column, its names if they are within limit, and whether any below can be.
-    const auto step = [&](const Node &node) {
-        if (node.shortest > length + limit || node.longest + limit < length)
+    // With beginnings filed, those that leave a string which a beginning of the word leaves
+    // too, as many bytes long give or take limit (a name of beginningLength bytes or more), or
+    // the whole word (a shorter name).
+    std::vector<std::uint32_t> met;
+    if (!m_slots.empty()) {
+        const PrefixHashes hashes(word);
+        std::vector<std::uint64_t> strings;
+        // Only strings of the lengths filed.
+        const auto variants = [&](int n) {
+            hashes.forEachVariant(static_cast<std::size_t>(n), n - beginningLength,
+                                  std::min(limit, n - m_shortestFiled),
+                                  [&](std::uint64_t hash) { strings.push_back(hash); });
+        };
+        for (int n = std::max(0, beginningLength - limit);
+             n <= std::min(length, beginningLength + limit); ++n)
+            variants(n);
+        if (length < beginningLength - limit)
+            variants(length);
+        // Each string's slot first, so that the reads of the table overlap.
+        std::vector<std::uint32_t> firsts(strings.size());
+        for (std::size_t i = 0; i < strings.size(); ++i)
+            firsts[i] = m_slots[slotOf(strings[i])].first;
+        for (std::uint32_t e : firsts) {
+            for (; e != none; e = m_entries[e].next)
+                met.push_back(m_entries[e].beginning);
+        }
+        std::sort(met.begin(), met.end());
+        met.erase(std::unique(met.begin(), met.end()), met.end());
+    }
+    // The columns along a beginning met, and the nodes to walk from it: itself and those below
+    // it, or, below a shorter name, itself alone (the longer names have beginnings of their
+    // own). Nothing to walk where no name at or below it can be within limit.
+    const auto replay = [&](const Beginning &beginning, std::size_t &from, std::size_t &to) {
+        if (beginning.depth > length + limit) // met only by a string's hash like another's
             return false;
-        const Column &column = columns[node.depth] =
-            next(columns[node.depth - 1], node.depth, node.byte);
-        if (column.whole <= limit)
-            add(node);
-        // The names below the node are shortest to longest bytes long: an entry whose
-        // beginning of the word leaves more or fewer bytes than that takes as many edits more.
-        const int top = std::max(0, node.depth - limit);
-        const int bottom = std::min(length, node.depth + limit);
-        const int fewer = length - (node.shortest - node.depth);
-        const int more = length - (node.longest - node.depth);
-        return column.nearest + std::max({0, more - bottom, top - fewer}) <= limit;
+        if (beginning.depth == 0) { // the empty name
+            if (length <= limit)
+                add(m_nodes.front());
+            return false;
+        }
+        for (int depth = 1; depth < beginning.depth; ++depth) {
+            const char byte = beginning.bytes[static_cast<std::size_t>(depth - 1)];
+            Column &column = columns[static_cast<std::size_t>(depth)];
+            nextColumn(column, columns[static_cast<std::size_t>(depth - 1)],
+                       rowsOf[static_cast<unsigned char>(byte)], depth, limit, length);
+            if (column.nearest > limit)
+                return false;
+        }
+        from = beginning.node;
+        to = beginning.depth == beginningLength ? m_nodes[beginning.node].end : from + 1;
+        return true;
     };
+
     const std::uint64_t band = (std::uint64_t(1) << (2 * limit + 1)) - 1;
     const Node *const nodes = m_nodes.data();
-    // The nodes from `from` up to `to`, each after the one above it.
-    const auto walk = [&](std::size_t from, std::size_t to) {
-        for (std::size_t at = from; at < to && wanted > 0;) {
+    // From the root, or from each beginning met: each node after the one above it.
+    const std::size_t starts = m_slots.empty() ? 1 : met.size();
+    if (m_slots.empty() && length <= limit)
+        add(m_nodes.front());
+    for (std::size_t start = 0; start < starts && wanted > 0; ++start) {
+        std::size_t at = 1;
+        std::size_t to = m_nodes.size();
+        if (!m_slots.empty() && !replay(m_beginnings[met[start]], at, to))
+            continue;
+        while (at < to && wanted > 0) {
             const Node &node = nodes[at];
             const int depth = node.depth;
+            const Column &left = columns[static_cast<std::size_t>(depth - 1)];
             // The bytes of the word that the band's entries end on, from depth - limit - 1.
             const std::uint64_t ends = band << (depth - 1) >> limit;
             // The column to the left is at the limit everywhere in the band, and none of those
             // bytes is the node's, so that each entry here takes one edit more: nor is any of
             // the node's next siblings that has none of them.
-            if (columns[depth - 1].nearest >= limit
+            if (left.nearest >= limit
                 && (rowsOf[static_cast<unsigned char>(node.byte)] & ends) == 0) {
                 for (at = node.end; at < to && nodes[at].depth == depth
                      && (rowsOf[static_cast<unsigned char>(nodes[at].byte)] & ends) == 0;)
                     at = nodes[at].end;
                 continue;
             }
-            at = step(node) ? at + 1 : node.end;
-        }
-    };
-
-    if (m_slots.empty()) {
-        if (length <= limit)
-            add(m_nodes.front());
-        walk(1, m_nodes.size());
-        return;
-    }
-    // The beginnings that leave a string which a beginning of the word leaves too, as many
-    // bytes long give or take limit (a name of beginningLength bytes or more), or the whole
-    // word (a shorter name).
-    const PrefixHashes hashes(word);
-    std::vector<std::uint64_t> strings;
-    // Only strings of the lengths filed.
-    const auto variants = [&](int n) {
-        hashes.forEachVariant(static_cast<std::size_t>(n), n - beginningLength,
-                              std::min(limit, n - m_shortestFiled),
-                              [&](std::uint64_t hash) { strings.push_back(hash); });
-    };
-    for (int n = std::max(0, beginningLength - limit);
-         n <= std::min(length, beginningLength + limit); ++n)
-        variants(n);
-    if (length < beginningLength - limit)
-        variants(length);
-    // Each string's slot first, so that the reads of the table overlap.
-    std::vector<std::uint32_t> firsts(strings.size());
-    for (std::size_t i = 0; i < strings.size(); ++i)
-        firsts[i] = m_slots[slotOf(strings[i])].first;
-    std::vector<std::uint32_t> met;
-    for (std::uint32_t e : firsts) {
-        for (; e != none; e = m_entries[e].next)
-            met.push_back(m_entries[e].beginning);
-    }
-    std::sort(met.begin(), met.end());
-    met.erase(std::unique(met.begin(), met.end()), met.end());
-    for (const std::uint32_t b : met) {
-        if (wanted == 0)
-            break;
-        const Beginning &beginning = m_beginnings[b];
-        if (beginning.depth > length + limit) // met only by a string's hash like another's
-            continue;
-        int depth = 1;
-        while (depth < beginning.depth) {
-            columns[depth] = next(columns[depth - 1], depth, beginning.bytes[depth - 1]);
-            if (columns[depth].nearest > limit)
-                break;
-            ++depth;
-        }
-        const Node &node = nodes[beginning.node];
-        if (depth < beginning.depth)
-            continue;
-        if (node.depth == 0) { // the empty name
-            if (length <= limit)
+            // No name below is near enough in length.
+            if (node.shortest > length + limit || node.longest + limit < length) {
+                at = node.end;
+                continue;
+            }
+            Column &column = columns[static_cast<std::size_t>(depth)];
+            nextColumn(column, left, rowsOf[static_cast<unsigned char>(node.byte)], depth, limit,
+                       length);
+            if (column.whole <= limit)
                 add(node);
-        } else if (step(node) && node.depth == beginningLength) {
-            walk(beginning.node + 1, node.end);
-        } // below a shorter name, the longer names have beginnings of their own
+            // The names below the node are shortest to longest bytes long: an entry whose
+            // beginning of the word leaves more or fewer bytes than that takes as many edits
+            // more.
+            const int top = std::max(0, depth - limit);
+            const int bottom = std::min(length, depth + limit);
+            const int fewer = length - (node.shortest - depth);
+            const int more = length - (node.longest - depth);
+            const int extra = std::max({0, more - bottom, top - fewer});
+            at = column.nearest + extra <= limit ? at + 1 : node.end;
+        }
     }
 }
 
