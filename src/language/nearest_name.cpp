@@ -350,12 +350,18 @@ void NearNames::search(std::string_view word, int limit, std::size_t most,
     std::vector<std::uint32_t> met;
     if (!m_slots.empty()) {
         const PrefixHashes hashes(word);
-        std::vector<std::uint64_t> strings;
+        // Room for what deleting up to maxLimit bytes leaves of 2 * maxLimit + 1 beginnings of
+        // the word, none longer than beginningLength + maxLimit.
+        constexpr std::size_t longest = beginningLength + maxLimit;
+        constexpr std::size_t room =
+            (2 * maxLimit + 1) * (1 + longest + longest * (longest - 1) / 2);
+        std::array<std::uint64_t, room> strings;
+        std::size_t count = 0;
         // Only strings of the lengths filed.
         const auto variants = [&](int n) {
             hashes.forEachVariant(static_cast<std::size_t>(n), n - beginningLength,
                                   std::min(limit, n - m_shortestFiled),
-                                  [&](std::uint64_t hash) { strings.push_back(hash); });
+                                  [&](std::uint64_t hash) { strings[count++] = hash; });
         };
         for (int n = std::max(0, beginningLength - limit);
              n <= std::min(length, beginningLength + limit); ++n)
@@ -363,11 +369,12 @@ void NearNames::search(std::string_view word, int limit, std::size_t most,
         if (length < beginningLength - limit)
             variants(length);
         // Each string's slot first, so that the reads of the table overlap.
-        std::vector<std::uint32_t> firsts(strings.size());
-        for (std::size_t i = 0; i < strings.size(); ++i)
+        std::array<std::uint32_t, room> firsts;
+        for (std::size_t i = 0; i < count; ++i)
             firsts[i] = m_slots[slotOf(strings[i])].first;
-        for (std::uint32_t e : firsts) {
-            for (; e != none; e = m_entries[e].next)
+        met.reserve(4 * count);
+        for (std::size_t i = 0; i < count; ++i) {
+            for (std::uint32_t e = firsts[i]; e != none; e = m_entries[e].next)
                 met.push_back(m_entries[e].beginning);
         }
         std::sort(met.begin(), met.end());
