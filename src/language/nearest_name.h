@@ -27,10 +27,11 @@ int distanceBound(std::string_view a, std::uint64_t aSet, std::string_view b, st
 // table of edit distances a column per node, so that names which begin alike share the columns
 // of what they share, and leaves a node and all below it once no entry near the diagonal is
 // within the limit, or could be with the lengths of the names below. Near the root nearly every
-// beginning is within the limit, so that many names that begin in many ways would have the
-// search meet most of them: the beginnings of beginningLength bytes (and the names shorter than
-// that) are then filed under the strings that deleting up to maxLimit of their bytes leaves, and
-// the search starts only at those that share such a string with a beginning of the word.
+// beginning is within the limit, so that the search would meet most of many names that begin in
+// many ways: past fewBeginnings of them, the beginnings of beginningLength bytes (and the names
+// shorter than that) are filed under the strings that deleting up to maxLimit of their bytes
+// leaves, and the search starts only at those that share such a string with a beginning of the
+// word.
 class NearNames
 {
 public:
