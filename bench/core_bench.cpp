@@ -132,6 +132,36 @@ void analyseLabelNearMisses(benchmark::State &state)
 }
 BENCHMARK(analyseLabelNearMisses)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// 20,000 labels of ten letters each, far apart, each jumped to once: by its own name, or
+// (argument 1) with one letter dropped, so that each finding suggests its one near label, with
+// a fix and the place of its definition.
+void analyseLabelSuggestions(benchmark::State &state)
+{
+    const bool nearMisses = state.range(0) != 0;
+    std::string script;
+    std::uint32_t random = 1;
+    for (int i = 0; i < 20000; ++i) {
+        std::string label;
+        for (int letter = 0; letter < 10; ++letter) {
+            random = random * 1664525u + 1013904223u;
+            label += static_cast<char>('a' + (random >> 24) % 26);
+        }
+        script += label + ":\r\n";
+        script += "  jmp " + (nearMisses ? label.substr(0, 4) + label.substr(5) : label) + "\r\n";
+    }
+    const auto &commands = shippedCommands();
+    std::size_t fixes = 0;
+    for (auto _ : state) {
+        const auto analysis = language::analyseScript(commands, script);
+        fixes = 0;
+        for (const auto &finding : analysis.diagnostics)
+            fixes += finding.fixes.size();
+        benchmark::DoNotOptimize(fixes);
+    }
+    state.counters["fixes"] = static_cast<double>(fixes);
+}
+BENCHMARK(analyseLabelSuggestions)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void lexLine(benchmark::State &state)
 {
     const std::string script = realisticScript(10);

@@ -45,7 +45,8 @@ std::string quoted(std::string_view text)
     std::string result = "“" + escapeForDisplay(text.substr(0, cut));
     if (cut < text.size())
         result += "…";
-    return result + "”";
+    result += "”";
+    return result;
 }
 
 } // namespace quorvane::language

@@ -83,6 +83,11 @@ std::size_t ColumnCounter::columnOf(std::size_t byte)
     const auto length = static_cast<std::int32_t>(m_line.size());
     auto i = static_cast<std::int32_t>(m_byte);
     while (static_cast<std::size_t>(i) < byte && i < length) {
+        if (s[i] < 0x80) { // one unit in every count
+            ++i;
+            ++m_column;
+            continue;
+        }
         const std::int32_t start = i;
         UChar32 c = 0;
         U8_NEXT(s, i, length, c);

@@ -22,6 +22,14 @@ std::string escapeForDisplay(std::string_view text)
     std::int32_t i = 0;
     while (i < length) {
         const std::int32_t start = i;
+        // Printable ASCII stays as it is, a run at a time.
+        while (i < length && s[i] >= 0x20 && s[i] < 0x7F)
+            ++i;
+        if (i > start) {
+            shown.append(
+                text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
+            continue;
+        }
         UChar32 c = 0;
         U8_NEXT(s, i, length, c);
         char escape[16];

@@ -1000,29 +1000,12 @@ TEST(LineReader, MarksEachFlagAtItsOwnPlace)
     }
 }
 
-// The index finds exactly the names that comparing every pair finds: all words of up to four
-// letters over "aAbc" (so that case, repeats, swaps and every kind of edit occur), and one
-// name longer than the index files.
-TEST(NearNames, FindsWhatComparingEveryPairFinds)
+// The names within each limit of each word that comparing every pair finds, by the index: each
+// once, and as many as asked for when fewer.
+void expectFoundAsByEveryPair(const std::vector<std::string_view> &names,
+                              const std::vector<std::string> &queries)
 {
-    std::vector<std::string> words {""};
-    for (std::size_t begin = 0, length = 0; length < 4; ++length) {
-        const std::size_t end = words.size();
-        for (std::size_t i = begin; i < end; ++i) {
-            for (const char c : std::string_view("aAbc"))
-                words.push_back(words[i] + c);
-        }
-        begin = end;
-    }
-    const std::string longName(70, 'a');
-    std::vector<std::string_view> names;
-    for (std::size_t i = 1; i < words.size(); i += 3)
-        names.push_back(words[i]);
-    names.push_back(longName);
     const NearNames index(names);
-    std::vector<std::string> queries = words;
-    queries.push_back(longName.substr(1));
-    queries.push_back(longName + "b");
     for (const std::string &word : queries) {
         for (int limit = 0; limit <= NearNames::maxLimit; ++limit) {
             std::set<std::size_t> expected;
@@ -1038,6 +1021,82 @@ TEST(NearNames, FindsWhatComparingEveryPairFinds)
                       std::min<std::size_t>(1, expected.size()));
         }
     }
+}
+
+// All words of up to four letters over "aAbc" (so that case, repeats, swaps and every kind of
+// edit occur), and names about as long as the index files and longer, edited near their ends.
+TEST(NearNames, FindsWhatComparingEveryPairFinds)
+{
+    std::vector<std::string> words {""};
+    for (std::size_t begin = 0, length = 0; length < 4; ++length) {
+        const std::size_t end = words.size();
+        for (std::size_t i = begin; i < end; ++i) {
+            for (const char c : std::string_view("aAbc"))
+                words.push_back(words[i] + c);
+        }
+        begin = end;
+    }
+    std::vector<std::string> longNames;
+    for (const std::size_t length : {58, 59, 60, 61, 62, 70})
+        longNames.push_back(std::string(length - 2, 'a') + "bc");
+    std::vector<std::string_view> names;
+    for (std::size_t i = 1; i < words.size(); i += 3)
+        names.push_back(words[i]);
+    names.insert(names.end(), longNames.begin(), longNames.end());
+    std::vector<std::string> queries = words;
+    for (const std::string &name : longNames) {
+        const std::string stem = name.substr(0, name.size() - 2);
+        for (const std::string_view end : {"", "b", "c", "cb", "bcc", "bcbc", "xc", "Bc", "bxc"})
+            queries.push_back(stem + std::string(end));
+        queries.push_back(stem.substr(2) + "bc");
+    }
+    expectFoundAsByEveryPair(names, queries);
+}
+
+// So many names beginning in so many ways that the index files their beginnings: names of up
+// to twelve letters over "aAbcd", the empty one and a long one, and each edited once, twice or
+// thrice, at its beginning, middle or end.
+TEST(NearNames, FindsWhatComparingEveryPairFindsAmongManyBeginnings)
+{
+    std::vector<std::string> words {"", std::string(65, 'b')};
+    std::uint32_t random = 7;
+    const auto next = [&](std::uint32_t below) {
+        random = random * 1664525u + 1013904223u;
+        return (random >> 16) % below;
+    };
+    const std::string_view letters = "aAbcd";
+    while (words.size() < 600) {
+        std::string word;
+        for (std::uint32_t length = next(13); word.size() < length;)
+            word += letters[next(5)];
+        words.push_back(word);
+    }
+    const std::vector<std::string_view> names(words.begin(), words.end());
+    std::vector<std::string> queries;
+    for (std::size_t i = 0; i < words.size(); i += 4) {
+        std::string word = words[i];
+        for (std::uint32_t edits = 1 + next(3); edits > 0; --edits) {
+            const std::size_t at = word.empty() ? 0 : next(static_cast<std::uint32_t>(word.size()));
+            switch (next(4)) {
+            case 0:
+                word.insert(at, 1, letters[next(5)]);
+                break;
+            case 1:
+                if (!word.empty())
+                    word.erase(at, 1);
+                break;
+            case 2:
+                if (!word.empty())
+                    word[at] = letters[next(5)];
+                break;
+            default:
+                if (at + 1 < word.size())
+                    std::swap(word[at], word[at + 1]);
+            }
+        }
+        queries.push_back(word);
+    }
+    expectFoundAsByEveryPair(names, queries);
 }
 
 TEST(EditDistance, CountsEachEditAndASwapAsOne)

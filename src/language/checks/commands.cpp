@@ -930,31 +930,36 @@ private:
     // meant). nullptr otherwise.
     const Place *nearestLabel(std::string_view target)
     {
-        const std::string key(target);
-        if (const auto known = m_nearestLabels.find(key); known != m_nearestLabels.end())
-            return known->second;
         if (!m_labelNames) {
             for (const std::string_view label : m_context.labelOrder) {
                 if (isPlainName(label))
                     m_labelList.push_back(label);
             }
             m_labelNames.emplace(m_labelList);
+        }
+        const auto inCase = m_labelNames->within(target, 0, 2);
+        if (inCase.size() == 1)
+            return &m_context.labels.find(m_labelList[inCase.front()])->second;
+        if (!inCase.empty())
+            return nullptr;
+        const auto near = m_labelNames->within(target, suggestionDistance(target), 2);
+        if (near.size() == 1 && !isJumpTarget(m_labelList[near.front()]))
+            return &m_context.labels.find(m_labelList[near.front()])->second;
+        return nullptr;
+    }
+
+    // Whether a jump of the script names the label as written.
+    bool isJumpTarget(std::string_view label)
+    {
+        if (!m_jumpTargets)
             collectJumpTargets();
-        }
-        const Place *nearest = nullptr;
-        if (const auto inCase = m_labelNames->within(target, 0, 2); inCase.size() == 1) {
-            nearest = &m_context.labels.find(m_labelList[inCase.front()])->second;
-        } else if (inCase.empty()) {
-            const auto near = m_labelNames->within(target, suggestionDistance(target), 2);
-            if (near.size() == 1 && !m_jumpTargets.contains(m_labelList[near.front()]))
-                nearest = &m_context.labels.find(m_labelList[near.front()])->second;
-        }
-        return m_nearestLabels[key] = nearest;
+        return m_jumpTargets->contains(label);
     }
 
     // The targets of the script's jumps, as written.
     void collectJumpTargets()
     {
+        m_jumpTargets.emplace();
         std::vector<Span> operands;
         for (std::size_t i = 0; i < m_context.lines.size(); ++i) {
             const ScriptLine &line = m_context.lines[i];
@@ -967,7 +972,7 @@ private:
             splitOperands(line.text, line.read.operands, !command->splitsAtCommas(), operands);
             for (std::size_t n = 0; n < operands.size(); ++n) {
                 if (operandRole(word, static_cast<int>(n)) == OperandRole::Label)
-                    m_jumpTargets.insert(view(line.text, operands[n]));
+                    m_jumpTargets->insert(view(line.text, operands[n]));
             }
         }
     }
@@ -1237,9 +1242,7 @@ private:
     // The script's labels that a jump can name, and an index of them; built on first need.
     std::vector<std::string_view> m_labelList;
     std::optional<NearNames> m_labelNames;
-    std::unordered_set<std::string_view> m_jumpTargets;
-    // By missing target, copied.
-    std::unordered_map<std::string, const Place *> m_nearestLabels;
+    std::optional<std::unordered_set<std::string_view>> m_jumpTargets; // on first need
 };
 
 } // namespace
