@@ -43,22 +43,41 @@ const language::CatalogueCommand *entryOf(const language::CommandSet &commands,
     return &commands.catalogue()[static_cast<std::size_t>(command->catalogueIndex)];
 }
 
-} // namespace
+// The request's document and line, and what the caret stands in there.
+struct CaretPlace
+{
+    OpenDocument document;
+    Position position;
+    std::string_view line;
+    language::ColumnUnit unit;
+    language::CompletionContext context;
+};
 
-Json completion(DocumentStore &store, const Json &params, bool editRangeDefault)
+std::optional<CaretPlace> caretPlace(DocumentStore &store, const Json &params)
 {
     const auto position = params.at("position").get<Position>();
     auto document = documentOf(store, params);
     if (!document || position.line >= document->text().lineCount())
-        return nullptr;
-    const auto commandSet = document->commands();
+        return std::nullopt;
     const std::string_view line = document->text().line(position.line);
     const language::ColumnUnit unit = document->unit();
     const std::size_t caret = language::byteOfColumn(line, position.character, unit);
-    const auto context = language::completionContext(
-        *commandSet, line, document->tokens().lineState[position.line], caret);
-    const language::WordCase usualCase = document->commandCase();
-    const language::ScriptAnalysis &analysis = document->analysis();
+    auto context = language::completionContext(*document->commands(), line,
+                                               document->tokens().lineState[position.line], caret);
+    return CaretPlace {std::move(*document), position, line, unit, std::move(context)};
+}
+
+} // namespace
+
+Json completion(DocumentStore &store, const Json &params, bool editRangeDefault)
+{
+    auto place = caretPlace(store, params);
+    if (!place)
+        return nullptr;
+    auto &[document, position, line, unit, context] = *place;
+    const language::CommandSet &commandSet = *document.commands();
+    const language::WordCase usualCase = document.commandCase();
+    const language::ScriptAnalysis &analysis = document.analysis();
     Json list = {{"isIncomplete", true}};
     Json &items = list["items"] = Json::array();
     if (context.kind == language::CompletionKind::None)
@@ -70,7 +89,7 @@ Json completion(DocumentStore &store, const Json &params, bool editRangeDefault)
     if (editRangeDefault)
         list["itemDefaults"]["editRange"] = range;
     const auto candidates =
-        language::completionCandidates(context, line, *commandSet, analysis, true, usualCase);
+        language::completionCandidates(context, line, commandSet, analysis, true, usualCase);
     items.get_ref<Json::array_t &>().reserve(candidates.size());
     for (const auto &candidate : candidates) {
         Json &item = items.emplace_back(Json::object());
@@ -92,7 +111,7 @@ Json completion(DocumentStore &store, const Json &params, bool editRangeDefault)
         }
         if (candidate.kind != language::CandidateKind::Command)
             continue;
-        const auto *entry = entryOf(*commandSet, language::toLowerAscii(candidate.name));
+        const auto *entry = entryOf(commandSet, language::toLowerAscii(candidate.name));
         if (entry && !entry->description.empty()) {
             Json &documentation = item["documentation"];
             documentation["kind"] = "plaintext";
@@ -105,19 +124,14 @@ Json completion(DocumentStore &store, const Json &params, bool editRangeDefault)
 
 Json signatureHelp(DocumentStore &store, const Json &params)
 {
-    const auto position = params.at("position").get<Position>();
-    auto document = documentOf(store, params);
-    if (!document || position.line >= document->text().lineCount())
+    const auto place = caretPlace(store, params);
+    if (!place)
         return nullptr;
-    const auto commandSet = document->commands();
-    const std::string_view line = document->text().line(position.line);
-    const language::ColumnUnit unit = document->unit();
-    const std::size_t caret = language::byteOfColumn(line, position.character, unit);
-    const auto context = language::completionContext(
-        *commandSet, line, document->tokens().lineState[position.line], caret);
+    const auto &[document, position, line, unit, context] = *place;
+    const language::CommandSet &commandSet = *document.commands();
     if (context.command.empty() || context.operand < 0)
         return nullptr;
-    const auto *entry = entryOf(*commandSet, context.command);
+    const auto *entry = entryOf(commandSet, context.command);
     if (!entry || entry->syntax.empty())
         return nullptr;
     Json parameters = Json::array();
