@@ -74,7 +74,11 @@ Json completion(DocumentStore &store, const Json &params, bool editRangeDefault)
     auto place = caretPlace(store, params);
     if (!place)
         return nullptr;
-    auto &[document, position, line, unit, context] = *place;
+    OpenDocument &document = place->document;
+    const Position position = place->position;
+    const std::string_view line = place->line;
+    const language::ColumnUnit unit = place->unit;
+    const language::CompletionContext &context = place->context;
     const language::CommandSet &commandSet = *document.commands();
     const language::WordCase usualCase = document.commandCase();
     const language::ScriptAnalysis &analysis = document.analysis();
@@ -127,8 +131,9 @@ Json signatureHelp(DocumentStore &store, const Json &params)
     const auto place = caretPlace(store, params);
     if (!place)
         return nullptr;
-    const auto &[document, position, line, unit, context] = *place;
-    const language::CommandSet &commandSet = *document.commands();
+    const language::CompletionContext &context = place->context;
+    const language::ColumnUnit unit = place->unit;
+    const language::CommandSet &commandSet = *place->document.commands();
     if (context.command.empty() || context.operand < 0)
         return nullptr;
     const auto *entry = entryOf(commandSet, context.command);
