@@ -76,6 +76,20 @@ BENCHMARK(analyseScript)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
 
+// Analyses the script with the shipped commands once per iteration, and says how many
+// findings it has.
+void analyseCountingFindings(benchmark::State &state, const std::string &script)
+{
+    const auto &commands = shippedCommands();
+    std::size_t findings = 0;
+    for (auto _ : state) {
+        const auto analysis = language::analyseScript(commands, script);
+        findings = analysis.diagnostics.size();
+        benchmark::DoNotOptimize(findings);
+    }
+    state.counters["findings"] = static_cast<double>(findings);
+}
+
 // The same shape with a mistake in one line of ten, each of a kind that draws a fix: a
 // misspelt command, a misspelt label, an upper-case register, a 0x number, and an unknown
 // word of its own, which has no command near it.
@@ -99,14 +113,7 @@ void analyseScriptWithMistakes(benchmark::State &state)
         }
         begin = end;
     }
-    const auto &commands = shippedCommands();
-    std::size_t findings = 0;
-    for (auto _ : state) {
-        const auto analysis = language::analyseScript(commands, script);
-        findings = analysis.diagnostics.size();
-        benchmark::DoNotOptimize(findings);
-    }
-    state.counters["findings"] = static_cast<double>(findings);
+    analyseCountingFindings(state, script);
 }
 BENCHMARK(analyseScriptWithMistakes)->Arg(10000)->Unit(benchmark::kMillisecond);
 
@@ -121,14 +128,7 @@ void analyseLabelNearMisses(benchmark::State &state)
         script += label + ":\r\n";
         script += "  jmp " + (nearMisses ? label.substr(0, 1) + label.substr(2) : label) + "\r\n";
     }
-    const auto &commands = shippedCommands();
-    std::size_t findings = 0;
-    for (auto _ : state) {
-        const auto analysis = language::analyseScript(commands, script);
-        findings = analysis.diagnostics.size();
-        benchmark::DoNotOptimize(findings);
-    }
-    state.counters["findings"] = static_cast<double>(findings);
+    analyseCountingFindings(state, script);
 }
 BENCHMARK(analyseLabelNearMisses)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
